@@ -1,0 +1,1 @@
+// IDE body; filled in by the start-up work.

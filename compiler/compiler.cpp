@@ -1,0 +1,1 @@
+// Compiler engine; filled in by the compiler work.

@@ -1,0 +1,1 @@
+// Screen and keyboard; filled in by the terminal work.
