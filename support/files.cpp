@@ -146,32 +146,43 @@ int32_t TFile::Seek(int32_t record) {
   return ::lseek(fd_, offset, SEEK_SET) < 0 ? IoErrorFromErrno(errno) : kIoOk;
 }
 
+namespace {
+
+// Moves `count` records between the buffer and the file with `transfer` (a
+// read or a write of up to n bytes), going on after short transfers, which
+// pipes and signals cause. A transfer of 0 bytes ends it: the end of the
+// file for reading, `stalled` for writing.
+template <typename Transfer>
+int32_t TransferRecords(uint32_t count, uint32_t record_size, uint32_t& done, int32_t stalled,
+                        Transfer transfer) {
+  const uint64_t wanted = uint64_t{count} * record_size;
+  uint64_t moved = 0;
+  int32_t result = kIoOk;
+  while (moved < wanted) {
+    const ssize_t n = transfer(moved, wanted - moved);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      result = n < 0 ? IoErrorFromErrno(errno) : stalled;
+      break;
+    }
+    moved += static_cast<uint64_t>(n);
+  }
+  done = static_cast<uint32_t>(moved / record_size);
+  return result;
+}
+
+}  // namespace
+
 int32_t TFile::Read(void* buffer, uint32_t count, uint32_t& done) {
   done = 0;
   if (!IsOpen()) {
     return kIoFileNotOpen;
   }
-  const uint64_t wanted = uint64_t{count} * record_size_;
-  uint64_t got = 0;
-  int32_t result = kIoOk;
-  // Short reads happen on pipes and after signals; only the end of the file
-  // or an error stops filling.
-  while (got < wanted) {
-    const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + got, wanted - got);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      result = IoErrorFromErrno(errno);
-      break;
-    }
-    if (n == 0) {
-      break;
-    }
-    got += static_cast<uint64_t>(n);
-  }
-  done = static_cast<uint32_t>(got / record_size_);
-  return result;
+  return TransferRecords(count, record_size_, done, kIoOk, [&](uint64_t at, uint64_t n) {
+    return ::read(fd_, static_cast<char*>(buffer) + at, n);
+  });
 }
 
 int32_t TFile::Write(const void* buffer, uint32_t count, uint32_t& done) {
@@ -179,22 +190,9 @@ int32_t TFile::Write(const void* buffer, uint32_t count, uint32_t& done) {
   if (!IsOpen()) {
     return kIoFileNotOpen;
   }
-  const uint64_t wanted = uint64_t{count} * record_size_;
-  uint64_t put = 0;
-  int32_t result = kIoOk;
-  while (put < wanted) {
-    const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + put, wanted - put);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      result = n < 0 ? IoErrorFromErrno(errno) : kIoDiskFull;
-      break;
-    }
-    put += static_cast<uint64_t>(n);
-  }
-  done = static_cast<uint32_t>(put / record_size_);
-  return result;
+  return TransferRecords(count, record_size_, done, kIoDiskFull, [&](uint64_t at, uint64_t n) {
+    return ::write(fd_, static_cast<const char*>(buffer) + at, n);
+  });
 }
 
 int32_t TFile::Close() {

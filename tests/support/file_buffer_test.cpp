@@ -1,11 +1,7 @@
 #include "support/file_buffer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -238,15 +234,8 @@ TEST(FileBuffer, ReadsAFileThatMayNotBeWritten) {
   // reader asks only to read, so such a file opens at once.
   ScratchDir dir;
   BusyExecutable busy(dir);
-  if (!busy.Running()) {
-    GTEST_SKIP() << "cannot start a program to hold a file";
-  }
-  const int probe = ::open(busy.Path().c_str(), O_RDWR);
-  if (probe >= 0) {
-    ::close(probe);
-  }
-  if (probe >= 0 || errno != ETXTBSY) {
-    GTEST_SKIP() << "this system lets a running program be written";
+  if (!busy.RefusesOpen(O_RDWR)) {
+    GTEST_SKIP() << "no running program here holds its file against writing";
   }
 
   TFileBuffer reader(16384);

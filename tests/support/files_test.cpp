@@ -1,11 +1,7 @@
 #include "support/files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -216,15 +212,8 @@ TEST(RetryingFiles, NameWithANulByteNeverReachesAShorterName) {
 TEST(RetryingFiles, RetriesWhileAnotherProcessHoldsTheFile) {
   ScratchDir dir;
   BusyExecutable busy(dir);
-  if (!busy.Running()) {
-    GTEST_SKIP() << "cannot start a program to hold a file";
-  }
-  const int probe = ::open(busy.Path().c_str(), O_WRONLY);
-  if (probe >= 0) {
-    ::close(probe);
-  }
-  if (probe >= 0 || errno != ETXTBSY) {
-    GTEST_SKIP() << "this system lets a running program be written";
+  if (!busy.RefusesOpen(O_WRONLY)) {
+    GTEST_SKIP() << "no running program here holds its file against writing";
   }
 
   TFile file(busy.Path());
@@ -243,15 +232,8 @@ TEST(RetryingFiles, RetriesWhileAnotherProcessHoldsTheFile) {
 TEST(RetryingFiles, GivesUpAfterThirtyAttemptsOnAFileThatStaysHeld) {
   ScratchDir dir;
   BusyExecutable busy(dir);
-  if (!busy.Running()) {
-    GTEST_SKIP() << "cannot start a program to hold a file";
-  }
-  const int probe = ::open(busy.Path().c_str(), O_WRONLY);
-  if (probe >= 0) {
-    ::close(probe);
-  }
-  if (probe >= 0 || errno != ETXTBSY) {
-    GTEST_SKIP() << "this system lets a running program be written";
+  if (!busy.RefusesOpen(O_WRONLY)) {
+    GTEST_SKIP() << "no running program here holds its file against writing";
   }
 
   TFile file(busy.Path());

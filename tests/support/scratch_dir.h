@@ -4,11 +4,13 @@
 // and a running program that keeps its own executable busy, which refuses
 // write access to it even for root.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,6 +84,19 @@ class BusyExecutable {
   BusyExecutable& operator=(const BusyExecutable&) = delete;
 
   bool Running() const { return pid_ > 0; }
+  // Whether the system refuses opening the running program's file with
+  // `flags` as busy; where it does not, tests that need that must skip.
+  bool RefusesOpen(int flags) const {
+    if (!Running()) {
+      return false;
+    }
+    const int fd = ::open(path_.c_str(), flags);
+    if (fd >= 0) {
+      ::close(fd);
+      return false;
+    }
+    return errno == ETXTBSY;
+  }
   const std::string& Path() const { return path_; }
 
   void Stop() {
