@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace qide {
@@ -50,9 +51,8 @@ int32_t IoErrorFromErrno(int error_number) {
 }
 
 void SleepMs(uint32_t ms) {
-  timespec wait{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-  }
+  // Resumes after signals until the whole time has passed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 TFile::TFile(std::string name) : name_(std::move(name)) {}
