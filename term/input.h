@@ -62,6 +62,7 @@ class TInputLinux {
   void decodeEscape();
   void decodeMouse();
   void endInput();
+  uint8_t inputEnded();  // calls OnInputEnded (not from inside it) and gives 0
 
   std::array<uint8_t, kRawBufSize> raw_buf_{};
   int32_t raw_count_ = 0;
@@ -71,6 +72,7 @@ class TInputLinux {
   int32_t key_in_ = 0;
   int32_t key_out_ = 0;
   bool input_open_ = true;
+  bool in_hook_ = false;
   int fd_ = 0;
 };
 

@@ -136,9 +136,13 @@ class TOutputLinux {
   void queueScrollRegion(int top, int bottom);
   void queueCellByte(uint8_t b);  // a drawn character, made harmless for the terminal
   void writeOut(const char* data, size_t len);
+  void appendRaw(char c);                         // one byte into the buffer, untranslated
 
   termios saved_termios_{};
   bool termios_saved_ = false;
+  bool reported_size_ = false;  // the terminal answered the size query with a real size
+  int reported_cols_ = 0;       // what it answered, before limiting
+  int reported_rows_ = 0;
   int fd_ = 1;
   int32_t start_cols_ = kDefaultCols;
   int32_t start_rows_ = kDefaultRows;
