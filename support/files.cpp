@@ -1,0 +1,277 @@
+#include "support/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <utility>
+
+namespace qide {
+
+int32_t LastIoError = kIoOk;
+
+int32_t IoErrorFromErrno(int error_number) {
+  switch (error_number) {
+    case 0:
+      return kIoOk;
+    case ENOENT:
+      return kIoFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kIoPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kIoTooManyOpenFiles;
+    // Everything that means "not now, not by you": a lock or another process
+    // holding the file is among them, which is why these are retried.
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+      return kIoAccessDenied;
+    case EBADF:
+      return kIoInvalidHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kIoDiskFull;
+    default:
+      return kIoFailed;
+  }
+}
+
+void SleepMs(uint32_t ms) {
+  timespec wait{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
+TFile::TFile(std::string name) : name_(std::move(name)) {}
+
+TFile::~TFile() {
+  if (IsOpen()) Close();
+}
+
+TFile::TFile(TFile&& other) noexcept
+    : name_(std::move(other.name_)), fd_(std::exchange(other.fd_, -1)), record_size_(other.record_size_) {}
+
+TFile& TFile::operator=(TFile&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) Close();
+    name_ = std::move(other.name_);
+    fd_ = std::exchange(other.fd_, -1);
+    record_size_ = other.record_size_;
+  }
+  return *this;
+}
+
+void TFile::Assign(std::string name) {
+  if (IsOpen()) Close();
+  name_ = std::move(name);
+}
+
+namespace {
+
+// A name with a NUL byte in it would reach the system cut at that byte and
+// name a different file.
+bool UsableName(const std::string& name) {
+  return name.find('\0') == std::string::npos;
+}
+
+int32_t OpenFd(const std::string& name, int flags, int& fd) {
+  if (!UsableName(name)) return kIoFileNotFound;
+  do {
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? IoErrorFromErrno(errno) : kIoOk;
+}
+
+}  // namespace
+
+int32_t TFile::Open(uint32_t record_size, uint32_t access_mode) {
+  int flags = 0;
+  switch (access_mode & 3u) {
+    case 0:
+      flags = O_RDONLY;
+      break;
+    case 1:
+      flags = O_WRONLY;
+      break;
+    case 2:
+      flags = O_RDWR;
+      break;
+    default:
+      return kIoInvalidAccess;
+  }
+  if (IsOpen()) Close();
+  record_size_ = record_size == 0 ? 1 : record_size;
+  return OpenFd(name_, flags, fd_);
+}
+
+int32_t TFile::Create(uint32_t record_size) {
+  if (IsOpen()) Close();
+  record_size_ = record_size == 0 ? 1 : record_size;
+  return OpenFd(name_, O_RDWR | O_CREAT | O_TRUNC, fd_);
+}
+
+int32_t TFile::Seek(int32_t record) {
+  if (!IsOpen()) return kIoFileNotOpen;
+  if (record < 0) return kIoFailed;
+  const off_t offset = static_cast<off_t>(record) * static_cast<off_t>(record_size_);
+  return ::lseek(fd_, offset, SEEK_SET) < 0 ? IoErrorFromErrno(errno) : kIoOk;
+}
+
+int32_t TFile::Read(void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  if (!IsOpen()) return kIoFileNotOpen;
+  const uint64_t wanted = uint64_t{count} * record_size_;
+  uint64_t got = 0;
+  int32_t result = kIoOk;
+  // Short reads happen on pipes and after signals; only the end of the file
+  // or an error stops filling.
+  while (got < wanted) {
+    const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + got, wanted - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result = IoErrorFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<uint64_t>(n);
+  }
+  done = static_cast<uint32_t>(got / record_size_);
+  return result;
+}
+
+int32_t TFile::Write(const void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  if (!IsOpen()) return kIoFileNotOpen;
+  const uint64_t wanted = uint64_t{count} * record_size_;
+  uint64_t put = 0;
+  int32_t result = kIoOk;
+  while (put < wanted) {
+    const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + put, wanted - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      result = n < 0 ? IoErrorFromErrno(errno) : kIoDiskFull;
+      break;
+    }
+    put += static_cast<uint64_t>(n);
+  }
+  done = static_cast<uint32_t>(put / record_size_);
+  return result;
+}
+
+int32_t TFile::Close() {
+  if (!IsOpen()) return kIoFileNotOpen;
+  // Not retried on EINTR: the descriptor is gone either way on this system.
+  const int rc = ::close(std::exchange(fd_, -1));
+  return rc < 0 && errno != EINTR ? IoErrorFromErrno(errno) : kIoOk;
+}
+
+int64_t TFile::Size() const {
+  struct stat info {};
+  if (!IsOpen() || ::fstat(fd_, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+int64_t TFile::Position() const {
+  if (!IsOpen()) return -1;
+  return static_cast<int64_t>(::lseek(fd_, 0, SEEK_CUR));
+}
+
+bool TFile::AtEof() const {
+  const int64_t position = Position();
+  const int64_t size = Size();
+  return position < 0 || size < 0 || position >= size;
+}
+
+bool RunRetrying(const std::function<int32_t()>& attempt, const SleepFn& sleep) {
+  LastIoError = kIoAccessDenied;
+  int attempts = 0;
+  while (attempts < RetryCount && LastIoError == kIoAccessDenied) {
+    LastIoError = attempt();
+    ++attempts;
+    if (LastIoError == kIoAccessDenied && sleep) sleep(RetryDelayMs);
+  }
+  return LastIoError == kIoOk;
+}
+
+bool OpenRetry(TFile& file, uint32_t record_size, uint32_t access_mode, const SleepFn& sleep) {
+  return RunRetrying([&] { return file.Open(record_size, access_mode); }, sleep);
+}
+
+bool CreateRetry(TFile& file, uint32_t record_size, uint32_t /*access_mode*/, const SleepFn& sleep) {
+  return RunRetrying([&] { return file.Create(record_size); }, sleep);
+}
+
+bool SeekRetry(TFile& file, int32_t record, const SleepFn& sleep) {
+  return RunRetrying([&] { return file.Seek(record); }, sleep);
+}
+
+bool ReadRetry(TFile& file, void* buffer, uint32_t count, uint32_t& done, const SleepFn& sleep) {
+  return RunRetrying([&] { return file.Read(buffer, count, done); }, sleep);
+}
+
+bool WriteRetry(TFile& file, const void* buffer, uint32_t count, uint32_t& done, const SleepFn& sleep) {
+  return RunRetrying([&] { return file.Write(buffer, count, done); }, sleep);
+}
+
+namespace {
+
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+std::size_t LastSeparator(std::string_view path) {
+  return path.find_last_of("/\\");
+}
+
+}  // namespace
+
+std::string WithSlash(std::string_view path) {
+  std::string result(path);
+  if (result.empty() || !IsSeparator(result.back())) result.push_back('/');
+  return result;
+}
+
+std::string PathPart(std::string_view path) {
+  const std::size_t pos = LastSeparator(path);
+  return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
+}
+
+std::string NamePart(std::string_view path) {
+  const std::size_t pos = LastSeparator(path);
+  return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));
+}
+
+std::string StripExtension(std::string_view name) {
+  return std::string(name.substr(0, name.rfind('.')));
+}
+
+bool PathExists(std::string_view name) {
+  const std::string text(name);
+  return UsableName(text) && ::access(text.c_str(), F_OK) == 0;
+}
+
+bool IsDirectory(std::string_view path) {
+  if (path.empty()) return false;
+  const std::size_t last = path.find_last_not_of('/');
+  // Asking for "<path>/." makes the system itself check that every part of
+  // the path, the last one included, is a directory.
+  std::string probe(last == std::string_view::npos ? std::string_view() : path.substr(0, last + 1));
+  probe += "/.";
+  struct stat info {};
+  return UsableName(probe) && ::stat(probe.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace qide
