@@ -34,6 +34,9 @@ void TMenuForm::Clear() {
   Count = 0;
   Current = 1;
   Changed = false;
+  // Execute folds the input's flag into Changed; an edit made before Clear
+  // must not make the next form look changed.
+  Input.Changed = false;
 }
 
 bool TMenuForm::AddField(char HotKey, const std::string& Label, int X, int Y, int FieldX, int FieldY,

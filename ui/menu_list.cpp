@@ -316,7 +316,10 @@ void TMenuList::DrawSearchText(TMenuList& List, const std::string& Text) {
     shown = "[" + Text.substr(skip) + "]";
   }
   shown.resize(kSearchDisplay, edge);
-  DrawClipped(List.Screen, List.SearchX, List.SearchY, List.SearchColor, shown);
+  // Kept within the list's columns: on a list narrower than the display it
+  // would otherwise run past the frame, where closing the box does not reach.
+  DrawClipped(List.Screen, List.SearchX, List.SearchY, List.SearchColor, shown, List.Left,
+              List.Left + List.Width + 1);
 }
 
 }  // namespace qide
