@@ -60,7 +60,6 @@ bool TFileBuffer::Open(std::string_view file_name, int open_mode, uint8_t file_m
 
   Buffer = std::make_unique<uint8_t[]>(static_cast<std::size_t>(BufSize));
   data_ = Buffer.get();
-  fill_limit_ = BufSize;
   Fill();
   if (LastIoError != kIoOk) {
     File.Close();
@@ -79,16 +78,23 @@ void TFileBuffer::Close() {
 void TFileBuffer::Release() {
   Buffer.reset();
   data_ = &kNoByte;
-  fill_limit_ = 0;
+  cur_ = data_;
+  end_ = data_;
   BufCount = 0;
   BufStart = 0;
   BufEnd = 0;
-  BufPos = 0;
   FileEnded = true;
 }
 
+uint8_t TFileBuffer::ReadPastBlock() {
+  // A block is refilled once all of its BufSize bytes have been passed.
+  if (!IsOpen() || cur_ >= data_ + BufSize) Fill();
+  return *cur_++;
+}
+
 void TFileBuffer::Fill() {
-  BufPos = 0;
+  cur_ = data_;
+  end_ = data_;
   if (!IsOpen()) {
     BufCount = 0;
     BufEnd = BufStart;
@@ -100,6 +106,7 @@ void TFileBuffer::Fill() {
   ReadRetry(File, Buffer.get(), static_cast<uint32_t>(BufSize), done, RetrySleep);
   BufCount = static_cast<int32_t>(done);
   BufEnd = Wrap32(int64_t{BufStart} + BufCount);
+  end_ = data_ + BufCount;
   // A short block also ends the file: past it there is nothing to deliver
   // until a seek, whatever the file does meanwhile.
   FileEnded = BufCount < BufSize || File.AtEof();
@@ -107,7 +114,7 @@ void TFileBuffer::Fill() {
 
 bool TFileBuffer::SeekTo(int32_t pos) {
   if (BufStart <= pos && pos < BufEnd) {
-    BufPos = pos - BufStart;
+    cur_ = data_ + (pos - BufStart);
     return true;
   }
   if (!IsOpen() || !SeekRetry(File, pos, RetrySleep)) return false;

@@ -59,14 +59,17 @@ constexpr Utf8Form encode(char16_t cp) {
 
 constexpr std::array<Utf8Form, 256> makeTable() {
   std::array<Utf8Form, 256> t{};
-  for (int b = 0; b < 128; ++b) t[b] = encode(static_cast<char16_t>(b));
-  for (int b = 0; b < 128; ++b) t[128 + b] = encode(kUpperHalf[b]);
+  for (int b = 0; b < 128; ++b)
+    t[b] = encode(static_cast<char16_t>(b));
+  for (int b = 0; b < 128; ++b)
+    t[128 + b] = encode(kUpperHalf[b]);
   return t;
 }
 
 constexpr std::array<Utf8Form, 33> makeControlTable() {
   std::array<Utf8Form, 33> t{};
-  for (int b = 0; b < 32; ++b) t[b] = encode(kControlGlyphs[b]);
+  for (int b = 0; b < 32; ++b)
+    t[b] = encode(kControlGlyphs[b]);
   t[32] = encode(kDelGlyph);
   return t;
 }
@@ -74,11 +77,15 @@ constexpr std::array<Utf8Form, 33> makeControlTable() {
 constexpr std::array<Utf8Form, 256> kUtf8 = makeTable();
 constexpr std::array<Utf8Form, 33> kControlUtf8 = makeControlTable();
 
-std::string_view view(const Utf8Form& f) { return {f.bytes.data(), f.len}; }
+std::string_view view(const Utf8Form& f) {
+  return {f.bytes.data(), f.len};
+}
 
 }  // namespace
 
-std::string_view Cp437ToUtf8(uint8_t b) { return view(kUtf8[b]); }
+std::string_view Cp437ToUtf8(uint8_t b) {
+  return view(kUtf8[b]);
+}
 
 std::string_view Cp437ControlGlyph(uint8_t b) {
   if (b < 32) return view(kControlUtf8[b]);

@@ -17,8 +17,8 @@ namespace {
 // Alt + one of these characters arrives as ESC and the character; its
 // position picks the scan code.
 constexpr std::string_view kAltKeys = "qwertyuiopasdfghjklzxcvbnm1234567890-=";
-constexpr uint8_t kAltCodes[] = {16, 17, 18, 19, 20,  21,  22,  23,  24,  25,  30,  31,  32,
-                                 33, 34, 35, 36, 37,  38,  44,  45,  46,  47,  48,  49,  50,
+constexpr uint8_t kAltCodes[] = {16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  30,  31, 32,
+                                 33,  34,  35,  36,  37,  38,  44,  45,  46,  47,  48,  49, 50,
                                  120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131};
 static_assert(sizeof(kAltCodes) == kAltKeys.size());
 
@@ -29,15 +29,15 @@ constexpr uint8_t kMouseWheelDown = 65;
 
 // States of the escape decoder, named by what has been read so far.
 enum class Esc {
-  kAfterEsc,         // ESC
-  kAfterCsi,         // ESC [
-  kAfterCsiCsi,      // ESC [ [        (Linux console F1..F5)
-  kAfterCsi1,        // ESC [ 1
-  kAfterCsi2,        // ESC [ 2
-  kAfterCsi3,        // ESC [ 3
-  kAfterSs3,         // ESC O
-  kAfterCsi15,       // ESC [ 1 5
-  kSkip,             // one more byte (the closing '~') to drop
+  kAfterEsc,     // ESC
+  kAfterCsi,     // ESC [
+  kAfterCsiCsi,  // ESC [ [        (Linux console F1..F5)
+  kAfterCsi1,    // ESC [ 1
+  kAfterCsi2,    // ESC [ 2
+  kAfterCsi3,    // ESC [ 3
+  kAfterSs3,     // ESC O
+  kAfterCsi15,   // ESC [ 1 5
+  kSkip,         // one more byte (the closing '~') to drop
   kDone,
 };
 
@@ -48,7 +48,9 @@ bool TerminalReportsSize(int fd) {
   return ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col != 0 && ws.ws_row != 0;
 }
 
-TInputLinux::TInputLinux(int fd) : fd_(fd) { DelIsBackspace = TerminalReportsSize(1); }
+TInputLinux::TInputLinux(int fd) : fd_(fd) {
+  DelIsBackspace = TerminalReportsSize(1);
+}
 
 TInputLinux::~TInputLinux() = default;
 
@@ -60,7 +62,7 @@ uint8_t TInputLinux::AltScanCode(uint8_t c) {
 // ---- the key queue ----
 
 void TInputLinux::QueueKey(uint8_t key) {
-  const int32_t next = (key_in_ + 1) % kKeyQueueSize;
+  const int32_t next = (key_in_ + 1) & (kKeyQueueSize - 1);
   if (next == key_out_) return;
   key_queue_[key_in_] = key;
   key_in_ = next;
@@ -74,20 +76,22 @@ void TInputLinux::QueueExtKey(uint8_t scan_code) {
 uint8_t TInputLinux::DequeueKey() {
   if (key_in_ == key_out_) return 0;
   const uint8_t key = key_queue_[key_out_];
-  key_out_ = (key_out_ + 1) % kKeyQueueSize;
+  key_out_ = (key_out_ + 1) & (kKeyQueueSize - 1);
   return key;
 }
 
 // ---- raw input ----
 
-void TInputLinux::endInput() { input_open_ = false; }
+void TInputLinux::endInput() {
+  input_open_ = false;
+}
 
 TInputLinux::WaitResult TInputLinux::waitReadable(int timeout_ms) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
   for (;;) {
     if (!input_open_) return WaitResult::kEnded;
-    if (EndSignalArrived()) {
+    if (fd_ < 0 || EndSignalArrived()) {
       endInput();
       return WaitResult::kEnded;
     }
@@ -137,13 +141,13 @@ bool TInputLinux::fetch(uint8_t& byte) {
       if (poll(&p, 1, 0) != 0) endInput();
     } else {
       raw_count_ += static_cast<int32_t>(n);
-      raw_in_ = (raw_in_ + static_cast<int32_t>(n)) % kRawBufSize;
+      raw_in_ = (raw_in_ + static_cast<int32_t>(n)) & (kRawBufSize - 1);
     }
   }
   if (raw_count_ == 0) return false;
   byte = raw_buf_[raw_out_];
   --raw_count_;
-  raw_out_ = (raw_out_ + 1) % kRawBufSize;
+  raw_out_ = (raw_out_ + 1) & (kRawBufSize - 1);
   return true;
 }
 
@@ -157,7 +161,9 @@ uint8_t TInputLinux::FetchRawByte() {
   return fetch(byte) ? byte : 0;
 }
 
-bool TInputLinux::RawReady() { return raw_count_ > 0 || waitReadable(0) == WaitResult::kReady; }
+bool TInputLinux::RawReady() {
+  return raw_count_ > 0 || waitReadable(0) == WaitResult::kReady;
+}
 
 bool TInputLinux::WaitInput(int ms) {
   if (key_in_ != key_out_ || raw_count_ > 0) return true;
@@ -179,6 +185,15 @@ uint8_t TInputLinux::inputEnded() {
 uint8_t TInputLinux::NextKey() {
   if (key_in_ != key_out_) return DequeueKey();
   if (input_open_ && EndSignalArrived()) endInput();
+  // Pasted text: a plain byte already in the ring needs no decoding.
+  if (raw_count_ > 0 && input_open_) {
+    const uint8_t b = raw_buf_[raw_out_];
+    if (b != kKeyEscape && b != kKeyDelByte) {
+      --raw_count_;
+      raw_out_ = (raw_out_ + 1) & (kRawBufSize - 1);
+      return b;
+    }
+  }
   if (!input_open_) return inputEnded();
   if (raw_count_ == 0 && waitReadable(-1) != WaitResult::kReady) return inputEnded();
   uint8_t b = 0;
@@ -248,34 +263,62 @@ Esc afterCsi(TInputLinux& in, uint8_t c) {
     return Esc::kSkip;
   };
   switch (c) {
-    case '1': return Esc::kAfterCsi1;
-    case '2': return Esc::kAfterCsi2;
-    case '3': return Esc::kAfterCsi3;
-    case '4': return keyThenSkip(kScanEnd);
-    case '5': return keyThenSkip(kScanPgUp);
-    case '6': return keyThenSkip(kScanPgDn);
-    case 'A': return key(kScanUp);
-    case 'B': return key(kScanDown);
-    case 'C': return key(kScanRight);
-    case 'D': return key(kScanLeft);
-    case 'F': return key(kScanEnd);
-    case 'G': return key(kScanPgDn);
-    case 'H': return key(kScanHome);
-    case 'I': return key(kScanPgUp);
-    case 'K': return key(kScanEnd);
-    case 'L': return key(kScanInsert);
-    case 'U': return key(kScanPgDn);
-    case 'V': return key(kScanPgUp);
-    case 'W': return key(kScanF11);
-    case 'X': return key(kScanF12);
-    case 'Y': return key(kScanShiftF1);
-    case 'Z': return key(kScanShiftF1 + 1);
-    case 'i': return key(kScanShiftF11);
-    case 'j': return key(kScanShiftF12);
-    case 'u': return key(kScanCtrlF11);
-    case 'v': return key(kScanCtrlF12);
-    case '[': return Esc::kAfterCsiCsi;
-    default: break;
+    case '1':
+      return Esc::kAfterCsi1;
+    case '2':
+      return Esc::kAfterCsi2;
+    case '3':
+      return Esc::kAfterCsi3;
+    case '4':
+      return keyThenSkip(kScanEnd);
+    case '5':
+      return keyThenSkip(kScanPgUp);
+    case '6':
+      return keyThenSkip(kScanPgDn);
+    case 'A':
+      return key(kScanUp);
+    case 'B':
+      return key(kScanDown);
+    case 'C':
+      return key(kScanRight);
+    case 'D':
+      return key(kScanLeft);
+    case 'F':
+      return key(kScanEnd);
+    case 'G':
+      return key(kScanPgDn);
+    case 'H':
+      return key(kScanHome);
+    case 'I':
+      return key(kScanPgUp);
+    case 'K':
+      return key(kScanEnd);
+    case 'L':
+      return key(kScanInsert);
+    case 'U':
+      return key(kScanPgDn);
+    case 'V':
+      return key(kScanPgUp);
+    case 'W':
+      return key(kScanF11);
+    case 'X':
+      return key(kScanF12);
+    case 'Y':
+      return key(kScanShiftF1);
+    case 'Z':
+      return key(kScanShiftF1 + 1);
+    case 'i':
+      return key(kScanShiftF11);
+    case 'j':
+      return key(kScanShiftF12);
+    case 'u':
+      return key(kScanCtrlF11);
+    case 'v':
+      return key(kScanCtrlF12);
+    case '[':
+      return Esc::kAfterCsiCsi;
+    default:
+      break;
   }
   // SCO function keys: N..T are F2..F8, a..h Shift-F3..Shift-F10, k..t Ctrl-F1..Ctrl-F10.
   if (c >= 'N' && c <= 'T') return key(static_cast<uint8_t>(kScanF2 + (c - 'N')));
@@ -296,32 +339,69 @@ Esc afterCsiCsi(TInputLinux& in, uint8_t c) {
 // ESC [ 1 x ~: F1..F8 (no F5 here: that is ESC [ 1 5 ~), or Home.
 Esc afterCsi1(TInputLinux& in, uint8_t c) {
   switch (c) {
-    case '1': in.QueueExtKey(kScanF1); return Esc::kSkip;
-    case '2': in.QueueExtKey(kScanF2); return Esc::kSkip;
-    case '3': in.QueueExtKey(kScanF3); return Esc::kSkip;
-    case '4': in.QueueExtKey(kScanF4); return Esc::kSkip;
-    case '5': return Esc::kAfterCsi15;
-    case '7': in.QueueExtKey(kScanF6); return Esc::kSkip;
-    case '8': in.QueueExtKey(kScanF7); return Esc::kSkip;
-    case '9': in.QueueExtKey(kScanF8); return Esc::kSkip;
-    case '~': in.QueueExtKey(kScanHome); return Esc::kDone;
-    default: return Esc::kSkip;
+    case '1':
+      in.QueueExtKey(kScanF1);
+      return Esc::kSkip;
+    case '2':
+      in.QueueExtKey(kScanF2);
+      return Esc::kSkip;
+    case '3':
+      in.QueueExtKey(kScanF3);
+      return Esc::kSkip;
+    case '4':
+      in.QueueExtKey(kScanF4);
+      return Esc::kSkip;
+    case '5':
+      return Esc::kAfterCsi15;
+    case '7':
+      in.QueueExtKey(kScanF6);
+      return Esc::kSkip;
+    case '8':
+      in.QueueExtKey(kScanF7);
+      return Esc::kSkip;
+    case '9':
+      in.QueueExtKey(kScanF8);
+      return Esc::kSkip;
+    case '~':
+      in.QueueExtKey(kScanHome);
+      return Esc::kDone;
+    default:
+      return Esc::kSkip;
   }
 }
 
 // ESC [ 2 x ~: F9..F12, Shift-F3..Shift-F6, or Insert.
 Esc afterCsi2(TInputLinux& in, uint8_t c) {
   switch (c) {
-    case '0': in.QueueExtKey(kScanF9); break;
-    case '1': in.QueueExtKey(kScanF10); break;
-    case '3': in.QueueExtKey(kScanF11); break;
-    case '4': in.QueueExtKey(kScanF12); break;
-    case '5': in.QueueExtKey(kScanShiftF1 + 2); break;
-    case '6': in.QueueExtKey(kScanShiftF1 + 3); break;
-    case '8': in.QueueExtKey(kScanShiftF1 + 4); break;
-    case '9': in.QueueExtKey(kScanShiftF1 + 5); break;
-    case '~': in.QueueExtKey(kScanInsert); return Esc::kDone;
-    default: break;
+    case '0':
+      in.QueueExtKey(kScanF9);
+      break;
+    case '1':
+      in.QueueExtKey(kScanF10);
+      break;
+    case '3':
+      in.QueueExtKey(kScanF11);
+      break;
+    case '4':
+      in.QueueExtKey(kScanF12);
+      break;
+    case '5':
+      in.QueueExtKey(kScanShiftF1 + 2);
+      break;
+    case '6':
+      in.QueueExtKey(kScanShiftF1 + 3);
+      break;
+    case '8':
+      in.QueueExtKey(kScanShiftF1 + 4);
+      break;
+    case '9':
+      in.QueueExtKey(kScanShiftF1 + 5);
+      break;
+    case '~':
+      in.QueueExtKey(kScanInsert);
+      return Esc::kDone;
+    default:
+      break;
   }
   return Esc::kSkip;
 }
@@ -329,12 +409,23 @@ Esc afterCsi2(TInputLinux& in, uint8_t c) {
 // ESC [ 3 x ~: Shift-F7..Shift-F10, or Delete.
 Esc afterCsi3(TInputLinux& in, uint8_t c) {
   switch (c) {
-    case '1': in.QueueExtKey(kScanShiftF1 + 6); break;
-    case '2': in.QueueExtKey(kScanShiftF1 + 7); break;
-    case '3': in.QueueExtKey(kScanShiftF1 + 8); break;
-    case '4': in.QueueExtKey(kScanShiftF1 + 9); break;
-    case '~': in.QueueExtKey(kScanDelete); return Esc::kDone;
-    default: break;
+    case '1':
+      in.QueueExtKey(kScanShiftF1 + 6);
+      break;
+    case '2':
+      in.QueueExtKey(kScanShiftF1 + 7);
+      break;
+    case '3':
+      in.QueueExtKey(kScanShiftF1 + 8);
+      break;
+    case '4':
+      in.QueueExtKey(kScanShiftF1 + 9);
+      break;
+    case '~':
+      in.QueueExtKey(kScanDelete);
+      return Esc::kDone;
+    default:
+      break;
   }
   return Esc::kSkip;
 }
@@ -342,17 +433,38 @@ Esc afterCsi3(TInputLinux& in, uint8_t c) {
 // ESC O x: application-mode cursor keys and F1..F4.
 Esc afterSs3(TInputLinux& in, uint8_t c) {
   switch (c) {
-    case 'A': in.QueueExtKey(kScanUp); break;
-    case 'B': in.QueueExtKey(kScanDown); break;
-    case 'C': in.QueueExtKey(kScanRight); break;
-    case 'D': in.QueueExtKey(kScanLeft); break;
-    case 'F': in.QueueExtKey(kScanEnd); break;
-    case 'H': in.QueueExtKey(kScanHome); break;
-    case 'P': in.QueueExtKey(kScanF1); break;
-    case 'Q': in.QueueExtKey(kScanF2); break;
-    case 'R': in.QueueExtKey(kScanF3); break;
-    case 'S': in.QueueExtKey(kScanF4); break;
-    default: break;
+    case 'A':
+      in.QueueExtKey(kScanUp);
+      break;
+    case 'B':
+      in.QueueExtKey(kScanDown);
+      break;
+    case 'C':
+      in.QueueExtKey(kScanRight);
+      break;
+    case 'D':
+      in.QueueExtKey(kScanLeft);
+      break;
+    case 'F':
+      in.QueueExtKey(kScanEnd);
+      break;
+    case 'H':
+      in.QueueExtKey(kScanHome);
+      break;
+    case 'P':
+      in.QueueExtKey(kScanF1);
+      break;
+    case 'Q':
+      in.QueueExtKey(kScanF2);
+      break;
+    case 'R':
+      in.QueueExtKey(kScanF3);
+      break;
+    case 'S':
+      in.QueueExtKey(kScanF4);
+      break;
+    default:
+      break;
   }
   return Esc::kDone;
 }
@@ -371,7 +483,9 @@ void TInputLinux::decodeEscape() {
     uint8_t c = 0;
     if (!fetch(c)) break;
     switch (state) {
-      case Esc::kAfterEsc: state = afterEsc(*this, c); break;
+      case Esc::kAfterEsc:
+        state = afterEsc(*this, c);
+        break;
       case Esc::kAfterCsi:
         if (c == 'M') {
           decodeMouse();
@@ -380,14 +494,29 @@ void TInputLinux::decodeEscape() {
           state = afterCsi(*this, c);
         }
         break;
-      case Esc::kAfterCsiCsi: state = afterCsiCsi(*this, c); break;
-      case Esc::kAfterCsi1: state = afterCsi1(*this, c); break;
-      case Esc::kAfterCsi2: state = afterCsi2(*this, c); break;
-      case Esc::kAfterCsi3: state = afterCsi3(*this, c); break;
-      case Esc::kAfterSs3: state = afterSs3(*this, c); break;
-      case Esc::kAfterCsi15: state = afterCsi15(*this, c); break;
-      case Esc::kSkip: state = Esc::kDone; break;
-      case Esc::kDone: break;
+      case Esc::kAfterCsiCsi:
+        state = afterCsiCsi(*this, c);
+        break;
+      case Esc::kAfterCsi1:
+        state = afterCsi1(*this, c);
+        break;
+      case Esc::kAfterCsi2:
+        state = afterCsi2(*this, c);
+        break;
+      case Esc::kAfterCsi3:
+        state = afterCsi3(*this, c);
+        break;
+      case Esc::kAfterSs3:
+        state = afterSs3(*this, c);
+        break;
+      case Esc::kAfterCsi15:
+        state = afterCsi15(*this, c);
+        break;
+      case Esc::kSkip:
+        state = Esc::kDone;
+        break;
+      case Esc::kDone:
+        break;
     }
     if (state != Esc::kDone) WaitInput(EscapeWait);
   }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "support/object.h"
+
 // The keyboard: raw bytes from a descriptor decoded into PC key codes.
 // Ordinary characters arrive as one byte, special keys as 0 followed by a
 // scan code (term/keys.h). Escape sequences of VT100/xterm, the Linux console
@@ -15,8 +17,10 @@ namespace qide {
 inline constexpr int kRawBufSize = 256;
 inline constexpr int kKeyQueueSize = 128;  // holds at most 127 bytes
 inline constexpr int kEscapeWaitMs = 10;
+static_assert((kRawBufSize & (kRawBufSize - 1)) == 0 && (kKeyQueueSize & (kKeyQueueSize - 1)) == 0,
+              "the rings wrap by masking");
 
-class TInputLinux {
+class TInputLinux : public TObject {
  public:
   // fd: the descriptor to read (standard input by default; tests give a pipe).
   explicit TInputLinux(int fd = 0);

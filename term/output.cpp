@@ -135,14 +135,18 @@ void TOutputLinux::QueueByte(uint8_t b) {
     appendRaw(static_cast<char>(b));
     return;
   }
-  for (char c : Cp437ToUtf8(b)) appendRaw(c);
+  for (char c : Cp437ToUtf8(b))
+    appendRaw(c);
 }
 
 void TOutputLinux::QueueText(std::string_view text) {
-  for (char c : text) QueueByte(static_cast<uint8_t>(c));
+  for (char c : text)
+    QueueByte(static_cast<uint8_t>(c));
 }
 
-std::string TOutputLinux::EncodeUtf8(uint8_t b) { return std::string(Cp437ToUtf8(b)); }
+std::string TOutputLinux::EncodeUtf8(uint8_t b) {
+  return std::string(Cp437ToUtf8(b));
+}
 
 void TOutputLinux::queueNumber(int n) {
   char digits[12];
@@ -152,7 +156,8 @@ void TOutputLinux::queueNumber(int n) {
     digits[len++] = static_cast<char>('0' + v % 10);
     v /= 10;
   } while (v != 0);
-  while (len > 0) appendRaw(digits[--len]);
+  while (len > 0)
+    appendRaw(digits[--len]);
 }
 
 void TOutputLinux::queueCellByte(uint8_t b) {
@@ -165,7 +170,8 @@ void TOutputLinux::queueCellByte(uint8_t b) {
   } else if (b == 0) {
     appendRaw(' ');
   } else if (UseUtf8) {
-    for (char c : Cp437ControlGlyph(b)) appendRaw(c);
+    for (char c : Cp437ControlGlyph(b))
+      appendRaw(c);
   } else {
     appendRaw('?');
   }
@@ -207,7 +213,8 @@ std::string TOutputLinux::AnsiColorChange(uint8_t attr) {
 void TOutputLinux::ChangeColor(uint8_t attr) {
   if (attr != color_attr_) {
     // The sequence is ASCII, so it goes in untranslated.
-    for (char c : AnsiColorChange(attr)) appendRaw(c);
+    for (char c : AnsiColorChange(attr))
+      appendRaw(c);
   }
 }
 
@@ -302,7 +309,8 @@ void TOutputLinux::ClearAll() {
   const TCell blank{color_attr_, ' '};
   if (scroll_top_ == 1 && scroll_bottom_ == screen_rows_) {
     QueueText("\x1b[1;1H\x1b[2J");
-    for (auto& row : image_) row.fill(blank);
+    for (auto& row : image_)
+      row.fill(blank);
   } else {
     for (int y = scroll_top_; y <= scroll_bottom_; ++y) {
       queueCursor(1, y);
@@ -324,7 +332,8 @@ void TOutputLinux::ScrollImageUp() {
   // top move up one, the region's last row is vacated.
   const int top = std::clamp(static_cast<int>(scroll_top_), 1, kImageRows);
   const int bottom = std::clamp(static_cast<int>(scroll_bottom_), 1, kImageRows);
-  for (int y = top; y < bottom; ++y) image_[y - 1] = image_[y];
+  for (int y = top; y < bottom; ++y)
+    image_[y - 1] = image_[y];
   image_[bottom - 1].fill(kBlankZero);
 }
 
@@ -373,12 +382,14 @@ void TOutputLinux::PutChar(uint8_t c) {
 }
 
 void TOutputLinux::PutText(std::string_view text) {
-  for (char c : text) PutChar(static_cast<uint8_t>(c));
+  for (char c : text)
+    PutChar(static_cast<uint8_t>(c));
   FlushOutput();
 }
 
 void TOutputLinux::PutLine(std::string_view text) {
-  for (char c : text) PutChar(static_cast<uint8_t>(c));
+  for (char c : text)
+    PutChar(static_cast<uint8_t>(c));
   PutChar(kCarriageReturn);
   PutChar(kLineFeed);
   FlushOutput();

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/object.h"
+
 // The screen: an in-memory image of every terminal cell, the cursor and the
 // current colour, turned into ANSI/VT100 sequences that are collected in one
 // output buffer and written in one go. Because the image mirrors the
@@ -47,7 +49,7 @@ struct ScreenSnapshot {
 // Coordinates are 1-based columns (x) and rows (y). Any value is accepted:
 // what falls outside the screen is clipped, nothing outside the image is
 // ever read or written.
-class TOutputLinux {
+class TOutputLinux : public TObject {
  public:
   // console: a terminal is attached. When false nothing is written, the
   // terminal mode is not touched and the size is not asked; image and
@@ -136,7 +138,7 @@ class TOutputLinux {
   void queueScrollRegion(int top, int bottom);
   void queueCellByte(uint8_t b);  // a drawn character, made harmless for the terminal
   void writeOut(const char* data, size_t len);
-  void appendRaw(char c);                         // one byte into the buffer, untranslated
+  void appendRaw(char c);  // one byte into the buffer, untranslated
 
   termios saved_termios_{};
   bool termios_saved_ = false;

@@ -7,17 +7,19 @@
 #include <csignal>
 
 namespace qide {
-namespace {
 
 // The only state a signal handler may touch: a flag and the write end of a
 // pipe whose read end every key wait polls.
-volatile sig_atomic_t g_end_signal = 0;
+volatile std::sig_atomic_t detail::g_end_signal = 0;
+
+namespace {
+
 int g_signal_pipe_read = -1;
 int g_signal_pipe_write = -1;
 
 extern "C" void onEndSignal(int /*signo*/) {
   const int saved_errno = errno;
-  g_end_signal = 1;
+  detail::g_end_signal = 1;
   if (g_signal_pipe_write >= 0) {
     const char byte = 1;
     // Non-blocking: when the pipe is full it is readable already.
@@ -44,8 +46,8 @@ bool InstallEndSignals() {
   return hup && term;
 }
 
-bool EndSignalArrived() { return g_end_signal != 0; }
-
-int EndSignalFd() { return g_signal_pipe_read; }
+int EndSignalFd() {
+  return g_signal_pipe_read;
+}
 
 }  // namespace qide

@@ -1,7 +1,6 @@
 // Pipe-coded text and screen snapshots: drawing services built on the image.
 #include <algorithm>
 #include <cstdint>
-#include <string>
 
 #include "support/strings.h"
 #include "term/output.h"
@@ -11,7 +10,9 @@ namespace {
 
 constexpr char kPipe = '|';
 
-uint8_t lowByte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+uint8_t lowByte(int v) {
+  return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
 
 }  // namespace
 
@@ -43,7 +44,7 @@ void TOutputLinux::DrawPipeText(int x, int y, uint8_t attr, int width, std::stri
     const auto b = static_cast<uint8_t>(text[i]);
     if (b == kPipe) {
       const std::string_view code = text.substr(i + 1, 2);
-      const auto v = static_cast<uint8_t>(TextToInt(std::string(code)));
+      const auto v = static_cast<uint8_t>(TextToInt(code));
       if (code == "00" || (v >= 1 && v <= 31 && code[0] != '&' && code[0] != '$')) {
         i += 2;
         if (v < 16) {
@@ -60,7 +61,8 @@ void TOutputLinux::DrawPipeText(int x, int y, uint8_t attr, int width, std::stri
     if (remaining == 0) break;
   }
   // Padding past the right edge would draw nothing.
-  while (remaining > 0 && col <= screen_cols_) put(' ');
+  while (remaining > 0 && col <= screen_cols_)
+    put(' ');
 
   ChangeColor(saved_attr);
   placeCursor(saved_col, saved_row, screen_rows_);
