@@ -46,7 +46,7 @@ class TMenuBox : public TObject {
   static constexpr uint8_t kDefaultStyle = 6;
 
   explicit TMenuBox(TOutput& Screen);
-  virtual ~TMenuBox();
+  ~TMenuBox() override;
   TMenuBox(const TMenuBox&) = delete;
   TMenuBox& operator=(const TMenuBox&) = delete;
 

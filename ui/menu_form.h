@@ -75,7 +75,7 @@ class TMenuForm : public TObject {
   static constexpr uint8_t kBit = 15;
 
   TMenuForm(TOutput& Screen, TInput& Keyboard);
-  virtual ~TMenuForm();
+  ~TMenuForm() override;
   TMenuForm(const TMenuForm&) = delete;
   TMenuForm& operator=(const TMenuForm&) = delete;
 

@@ -21,7 +21,7 @@ class TMenuInput : public TObject {
   static constexpr uint8_t kModeDate = 3;
 
   TMenuInput(TOutput& Screen, TInput& Keyboard);
-  virtual ~TMenuInput();
+  ~TMenuInput() override;
   TMenuInput(const TMenuInput&) = delete;
   TMenuInput& operator=(const TMenuInput&) = delete;
 

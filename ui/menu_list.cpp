@@ -260,7 +260,8 @@ void TMenuList::Search(const std::string& Text) {
 
 void TMenuList::DrawItem(int X, int Y, int32_t Index, bool Selected) {
   const uint8_t color = Selected ? BarColor : ItemColor;
-  const bool exists = Index >= 1 && Index <= Count;
+  // DrawAll may run before any Open has checked Count against the entries.
+  const bool exists = Index >= 1 && Index <= Count && Index <= static_cast<int32_t>(Items.size());
   const auto width = static_cast<uint8_t>(Width);
   std::string text;
   if (exists) {

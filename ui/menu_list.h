@@ -32,7 +32,7 @@ class TMenuList : public TObject {
   using SearchRoutine = std::function<void(TMenuList& List, const std::string& Text)>;
 
   TMenuList(TOutput& Screen, TInput& Keyboard);
-  virtual ~TMenuList();
+  ~TMenuList() override;
   TMenuList(const TMenuList&) = delete;
   TMenuList& operator=(const TMenuList&) = delete;
 

@@ -27,7 +27,7 @@ class TQuickSort : public TObject {
   static constexpr uint8_t kByValueDescending = 3;
 
   TQuickSort();
-  virtual ~TQuickSort();
+  ~TQuickSort() override;
   TQuickSort(const TQuickSort&) = delete;
   TQuickSort& operator=(const TQuickSort&) = delete;
 

@@ -100,13 +100,13 @@ TEST(QuickSort, TableHoldsTenThousandEntriesAndRefusesMore) {
 }
 
 TEST(QuickSort, LargeInputsOfEveryShapeEndSorted) {
-  const int n = TQuickSort::kMaxSortItems;
+  constexpr int n = TQuickSort::kMaxSortItems;
   const std::vector<std::pair<const char*, std::function<std::string(int)>>> shapes = {
       {"ascending", [](int i) { return std::to_string(100000 + i); }},
-      {"descending", [n](int i) { return std::to_string(100000 + n - i); }},
+      {"descending", [](int i) { return std::to_string(100000 + n - i); }},
       {"all equal", [](int) { return std::string("same"); }},
       {"two values", [](int i) { return std::string(i % 2 ? "b" : "a"); }},
-      {"organ pipe", [n](int i) { return std::to_string(100000 + std::min(i, n - i)); }},
+      {"organ pipe", [](int i) { return std::to_string(100000 + std::min(i, n - i)); }},
   };
   for (const auto& [name, make] : shapes) {
     SCOPED_TRACE(name);
