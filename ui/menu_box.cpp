@@ -7,9 +7,9 @@
 
 namespace qide {
 
-uint8_t FrameChar(uint8_t Style, FramePart Part) {
+uint8_t FrameChar(uint8_t Style, FramePiece Piece) {
   const uint8_t row = Style >= 1 && Style <= FrameChars.size() ? Style : TMenuBox::kDefaultStyle;
-  return FrameChars[row - 1][static_cast<std::size_t>(Part)];
+  return FrameChars[row - 1][static_cast<std::size_t>(Piece)];
 }
 
 namespace {
@@ -42,7 +42,7 @@ void TMenuBox::Open(int X1, int Y1, int X2, int Y2) {
   Y2 = ClampCoord(Y2);
   const int w = X2 - X1 - 1;
   if (!IsOpen) {
-    // Only the part of the rectangle that is on the screen is saved, so the
+    // Only the piece of the rectangle that is on the screen is saved, so the
     // later restore never writes outside the image.
     const int right = Shadow ? X2 + 2 : X2;
     const int bottom = Shadow ? Y2 + 1 : Y2;
@@ -60,19 +60,19 @@ void TMenuBox::Open(int X1, int Y1, int X2, int Y2) {
   // A box less than two columns or two rows across has no inside and its
   // edges would cross; nothing is drawn for it.
   if (X2 <= X1 || Y2 <= Y1) return;
-  auto ch = [this](FramePart part) { return static_cast<char>(FrameChar(FrameStyle, part)); };
+  auto ch = [this](FramePiece piece) { return static_cast<char>(FrameChar(FrameStyle, piece)); };
 
-  DrawClipped(Screen, X1, Y1, FrameColor, ch(FramePart::TopLeft) + Repeat(ch(FramePart::Top), w));
-  DrawClipped(Screen, X2, Y1, UpperRightColor, std::string(1, ch(FramePart::TopRight)));
-  const std::string inner = ch(FramePart::Left) + Repeat(' ', w);
-  const std::string right_side(1, ch(FramePart::Right));
+  DrawClipped(Screen, X1, Y1, FrameColor, ch(FramePiece::TopLeft) + Repeat(ch(FramePiece::Top), w));
+  DrawClipped(Screen, X2, Y1, UpperRightColor, std::string(1, ch(FramePiece::TopRight)));
+  const std::string inner = ch(FramePiece::Left) + Repeat(' ', w);
+  const std::string right_side(1, ch(FramePiece::Right));
   for (int y = std::max(Y1 + 1, 1); y <= std::min(Y2 - 1, int{Screen.ScreenRows}); ++y) {
     DrawClipped(Screen, X1, y, FrameColor, inner);
     DrawClipped(Screen, X2, y, DarkEdgeColor, right_side);
   }
-  DrawClipped(Screen, X1, Y2, LowerLeftColor, std::string(1, ch(FramePart::BottomLeft)));
+  DrawClipped(Screen, X1, Y2, LowerLeftColor, std::string(1, ch(FramePiece::BottomLeft)));
   DrawClipped(Screen, X1 + 1, Y2, DarkEdgeColor,
-              Repeat(ch(FramePart::Bottom), w) + ch(FramePart::BottomRight));
+              Repeat(ch(FramePiece::Bottom), w) + ch(FramePiece::BottomRight));
 
   const std::string title = Title.substr(0, 255);
   if (!title.empty() && TitleAlign <= 2) {

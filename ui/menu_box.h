@@ -26,7 +26,7 @@ inline constexpr std::array<std::array<uint8_t, 8>, 8> FrameChars = {{
 }};
 
 // Positions inside a FrameChars row.
-enum class FramePart : uint8_t {
+enum class FramePiece : uint8_t {
   TopLeft,
   Top,
   TopRight,
@@ -39,7 +39,7 @@ enum class FramePart : uint8_t {
 
 // The frame character of a style; styles outside 1..8 draw as the default
 // style 6 rather than reading past the table.
-uint8_t FrameChar(uint8_t Style, FramePart Part);
+uint8_t FrameChar(uint8_t Style, FramePiece Piece);
 
 class TMenuBox : public TObject {
  public:
@@ -51,8 +51,8 @@ class TMenuBox : public TObject {
   TMenuBox& operator=(const TMenuBox&) = delete;
 
   // (X1, Y1) is the top-left and (X2, Y2) the bottom-right cell of the frame.
-  // The first call saves the screen; later calls only redraw. Parts that fall
-  // off the screen are not drawn.
+  // The first call saves the screen; later calls only redraw. Whatever falls
+  // off the screen is not drawn.
   void Open(int X1, int Y1, int X2, int Y2);
   // Puts back the screen saved by the first Open; may be called repeatedly.
   void Close();

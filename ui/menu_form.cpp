@@ -109,7 +109,7 @@ void TMenuForm::DrawLabelIn(uint16_t N, uint8_t Color, uint8_t HotColor) {
   const FormItem& f = Item(N);
   const std::string label = PadRight(f.Label, f.LabelWidth, ' ');
   DrawClipped(Screen, f.X, f.Y, Color, label);
-  // The hot-key letter is looked for only in the part of the label that is
+  // The hot-key letter is looked for only in the piece of the label that is
   // shown, so it is never drawn beyond the label's width.
   const std::string shown = UpperText(f.Label.substr(0, f.LabelWidth));
   const std::size_t at = shown.find(f.HotKey);

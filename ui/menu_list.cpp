@@ -310,7 +310,7 @@ void TMenuList::DrawScrollThumb() {
 }
 
 void TMenuList::DrawSearchText(TMenuList& List, const std::string& Text) {
-  const char edge = static_cast<char>(FrameChar(List.Box.FrameStyle, FramePart::Bottom));
+  const char edge = static_cast<char>(FrameChar(List.Box.FrameStyle, FramePiece::Bottom));
   std::string shown;
   if (!Text.empty()) {
     const std::size_t skip = Text.size() > kSearchShown ? Text.size() - kSearchShown : 0;
