@@ -1,0 +1,29 @@
+// The IDE's two general dialogs: a centred one-line message with an OK button
+// or YES and NO buttons, and a centred one-line input box. Both draw over the
+// screen, read keys until answered and put back what they covered.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "term/input.h"
+#include "term/output.h"
+
+namespace qide {
+
+enum MsgKind : uint8_t {
+  MsgInfo = 0,   // the text and an OK button
+  MsgYesNo = 1,  // the text and YES / NO buttons
+};
+
+// True for OK or YES. Any key answers an info box; a yes/no box takes
+// Left/Right/Space to choose, Enter to answer, or Y / N, and ignores Esc.
+// When the input ends the info box answers true and the yes/no box No.
+bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::string& Text);
+
+// The text entered; empty when the user pressed Esc (even over a default) or
+// the input ended.
+std::string InputBox(TOutput& Screen, TInput& Keyboard, const std::string& Title, const std::string& Label,
+                     const std::string& Default, int FieldWidth, int MaxLength);
+
+}  // namespace qide

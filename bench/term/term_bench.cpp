@@ -1,0 +1,118 @@
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "term/input.h"
+#include "term/output.h"
+
+namespace qide {
+namespace {
+
+constexpr size_t kPasteBytes = 1 << 20;
+constexpr uint8_t kShade = 176;
+constexpr uint8_t kVertical = 179;
+
+// A pasted megabyte of plain text, fed from a memory file so that the
+// measurement is the decoder's and not a pipe's.
+void BM_PasteDecode(benchmark::State& state) {
+  const int fd = memfd_create("paste", MFD_CLOEXEC);
+  std::string text;
+  text.reserve(kPasteBytes);
+  for (size_t i = 0; i < kPasteBytes; ++i)
+    text += static_cast<char>(i % 80 == 79 ? '\r' : 'a' + i % 26);
+  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    state.SkipWithError("cannot write the paste file");
+    return;
+  }
+  uint64_t reads = 0;
+  uint64_t sum = 0;
+  for (auto _ : state) {
+    lseek(fd, 0, SEEK_SET);
+    TInput keyboard(fd);
+    for (size_t i = 0; i < kPasteBytes; ++i)
+      sum += keyboard.NextKey();
+    reads += keyboard.ReadCalls;
+  }
+  benchmark::DoNotOptimize(sum);
+  close(fd);
+  const double per_256 = static_cast<double>(reads) / static_cast<double>(state.iterations()) /
+                         (static_cast<double>(kPasteBytes) / 256.0);
+  state.counters["reads_per_256B"] = per_256;
+  if (per_256 > 1.0) state.SkipWithError("more than one read per 256 bytes");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPasteBytes));
+}
+BENCHMARK(BM_PasteDecode)->Unit(benchmark::kMillisecond);
+
+// The desktop as the IDE draws it: every row but the last in light shade,
+// then the status line; one DrawText per row.
+void DrawDesktop(TOutput& screen) {
+  const int cols = screen.ScreenCols;
+  const std::string shade(static_cast<size_t>(cols), static_cast<char>(kShade));
+  for (int y = 1; y < screen.ScreenRows; ++y)
+    screen.DrawText(1, y, 0x08, shade);
+  std::string status = " QIDE v2.0.0 ";
+  status += static_cast<char>(kVertical);
+  status += std::string(static_cast<size_t>(std::max(cols - 25, 0)), ' ');
+  status += static_cast<char>(kVertical);
+  status += " ESC/Menu ";
+  screen.DrawText(1, screen.ScreenRows, 0x70, status);
+}
+
+void BM_DesktopRedraw(benchmark::State& state) {
+  const int cols = static_cast<int>(state.range(0));
+  const int rows = static_cast<int>(state.range(1));
+  const bool utf8 = state.range(2) != 0;
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  TOutput screen(true, cols, rows, null_fd);
+  screen.UseUtf8 = utf8;
+  const uint64_t writes0 = screen.WriteCalls;
+  const uint64_t bytes0 = screen.BytesWritten;
+  for (auto _ : state)
+    DrawDesktop(screen);
+  const double n = static_cast<double>(state.iterations());
+  const double writes = static_cast<double>(screen.WriteCalls - writes0) / n;
+  const double bytes = static_cast<double>(screen.BytesWritten - bytes0) / n;
+  const double cells = static_cast<double>(cols * rows);
+  // Every cell is one character of at most three bytes; the rest are the
+  // cursor and colour sequences around each row.
+  const double text_bytes = utf8 ? cells * 3 : cells;
+  state.counters["writes_per_redraw"] = writes;
+  state.counters["draw_calls"] = rows;
+  state.counters["bytes_per_redraw"] = bytes;
+  state.counters["escape_bytes_per_redraw"] = bytes - text_bytes;
+  if (writes > rows) state.SkipWithError("more than one write per drawing call");
+  close(null_fd);
+}
+BENCHMARK(BM_DesktopRedraw)
+    ->Args({80, 25, 1})
+    ->Args({80, 25, 0})
+    ->Args({132, 43, 1})
+    ->Args({160, 60, 1})
+    ->ArgNames({"cols", "rows", "utf8"});
+
+// Putting back a whole screen from a snapshot: one write per 8192 bytes.
+void BM_RestoreFullScreen(benchmark::State& state) {
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  TOutput screen(true, 80, 25, null_fd);
+  screen.UseUtf8 = true;
+  DrawDesktop(screen);
+  ScreenSnapshot snap;
+  screen.SaveRegion(1, 1, 80, 25, snap);
+  const uint64_t writes0 = screen.WriteCalls;
+  const uint64_t bytes0 = screen.BytesWritten;
+  for (auto _ : state)
+    screen.RestoreRegion(snap);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["writes_per_restore"] = static_cast<double>(screen.WriteCalls - writes0) / n;
+  state.counters["bytes_per_restore"] = static_cast<double>(screen.BytesWritten - bytes0) / n;
+  close(null_fd);
+}
+BENCHMARK(BM_RestoreFullScreen);
+
+}  // namespace
+}  // namespace qide
+
+BENCHMARK_MAIN();

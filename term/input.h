@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "support/object.h"
+
+// The keyboard: raw bytes from a descriptor decoded into PC key codes.
+// Ordinary characters arrive as one byte, special keys as 0 followed by a
+// scan code (term/keys.h). Escape sequences of VT100/xterm, the Linux console
+// and the SCO scheme are decoded; a lone Escape is told from a sequence by a
+// short pause. The keyboard never changes a terminal setting: the screen puts
+// the terminal into raw mode.
+namespace qide {
+
+inline constexpr int kRawBufSize = 256;
+inline constexpr int kKeyQueueSize = 128;  // holds at most 127 bytes
+inline constexpr int kEscapeWaitMs = 10;
+static_assert((kRawBufSize & (kRawBufSize - 1)) == 0 && (kKeyQueueSize & (kKeyQueueSize - 1)) == 0,
+              "the rings wrap by masking");
+
+class TInputLinux : public TObject {
+ public:
+  // fd: the descriptor to read (standard input by default; tests give a pipe).
+  explicit TInputLinux(int fd = 0);
+  virtual ~TInputLinux();
+  TInputLinux(const TInputLinux&) = delete;
+  TInputLinux& operator=(const TInputLinux&) = delete;
+
+  // The next key byte; blocks (in the system's wait, never spinning) until
+  // input arrives. Returns 0 for good once the input has ended or failed or
+  // a hang-up or termination signal arrived (see term/signals.h): InputOpen
+  // is then false and OnInputEnded, when set, is called first.
+  uint8_t NextKey();
+
+  uint8_t FetchRawByte();      // next raw byte, refilling by one read; 0 when none
+  bool RawReady();             // a byte is buffered or the descriptor is readable now
+  bool WaitInput(int ms);      // true at once when a byte is queued; else waits up to ms
+  void QueueKey(uint8_t key);  // dropped when the queue is full
+  void QueueExtKey(uint8_t scan_code);
+  uint8_t DequeueKey();                   // 0 when the queue is empty
+  static uint8_t AltScanCode(uint8_t c);  // 0 for a character without an Alt code
+
+  // Byte 127 is delivered as Backspace (8) rather than as Delete (0 83).
+  // Set at construction from whether standard output reports a size.
+  bool DelIsBackspace = false;
+
+  // How long (milliseconds) the decoder waits for the next byte of an escape
+  // sequence before taking what it has.
+  int EscapeWait = kEscapeWaitMs;
+
+  // Called by NextKey when it returns 0 because the input is gone. The IDE
+  // sets its exit path here; a hook that returns lets NextKey return 0.
+  std::function<void()> OnInputEnded;
+
+  const bool& InputOpen = input_open_;  // the descriptor is still usable
+
+  uint64_t ReadCalls = 0;  // reads made, for measurements
+
+ private:
+  enum class WaitResult { kReady, kTimeout, kEnded };
+  WaitResult waitReadable(int timeout_ms);
+  bool fetch(uint8_t& byte);
+  bool fetchWaiting(uint8_t& byte);
+  void decodeEscape();
+  void decodeMouse();
+  void endInput();
+  uint8_t inputEnded();  // calls OnInputEnded (not from inside it) and gives 0
+
+  std::array<uint8_t, kRawBufSize> raw_buf_{};
+  int32_t raw_count_ = 0;
+  int32_t raw_in_ = 0;
+  int32_t raw_out_ = 0;
+  std::array<uint8_t, kKeyQueueSize> key_queue_{};
+  int32_t key_in_ = 0;
+  int32_t key_out_ = 0;
+  bool input_open_ = true;
+  bool in_hook_ = false;
+  int fd_ = 0;
+};
+
+// What callers create.
+class TInput : public TInputLinux {
+ public:
+  using TInputLinux::TInputLinux;
+};
+
+// True when the window-size query on fd succeeds with non-zero columns and rows.
+bool TerminalReportsSize(int fd);
+
+}  // namespace qide

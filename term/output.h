@@ -1,0 +1,175 @@
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "support/object.h"
+
+// The screen: an in-memory image of every terminal cell, the cursor and the
+// current colour, turned into ANSI/VT100 sequences that are collected in one
+// output buffer and written in one go. Because the image mirrors the
+// terminal, a rectangle can be saved and put back without asking the
+// terminal anything.
+namespace qide {
+
+inline constexpr int kImageCols = 160;  // the image is always this wide ...
+inline constexpr int kImageRows = 60;   // ... and this high, whatever the terminal
+inline constexpr int kDefaultCols = 80;
+inline constexpr int kDefaultRows = 25;
+inline constexpr int kOutBufSize = 8192;
+inline constexpr uint8_t kDefaultAttr = 7;  // light grey on black
+
+// A cell is the attribute, then the character. A row vacated by scrolling
+// holds zero bytes in both.
+struct TCell {
+  uint8_t Attr = 0;
+  uint8_t Ch = 0;
+  bool operator==(const TCell&) const = default;
+};
+
+using TImage = std::array<std::array<TCell, kImageCols>, kImageRows>;  // [row - 1][col - 1]
+
+// A copy of the whole screen image plus the cursor, the colour and the
+// rectangle that RestoreRegion puts back. Owned by whoever saved it.
+struct ScreenSnapshot {
+  TImage Cells{};
+  uint8_t CursorCol = 0;
+  uint8_t CursorRow = 0;
+  uint8_t ColorAttr = 0;
+  uint8_t Left = 0;
+  uint8_t Right = 0;
+  uint8_t Top = 0;
+  uint8_t Bottom = 0;
+};
+
+// Coordinates are 1-based columns (x) and rows (y). Any value is accepted:
+// what falls outside the screen is clipped, nothing outside the image is
+// ever read or written.
+class TOutputLinux : public TObject {
+ public:
+  // console: a terminal is attached. When false nothing is written, the
+  // terminal mode is not touched and the size is not asked; image and
+  // cursor are kept as usual.
+  // cols, rows: the size to use instead of asking the terminal (0 = ask;
+  // with console false, 0 means 80 x 25). Either way the size is limited as
+  // a reported one is: 0 becomes 80 x 25, more than 160 x 60 is cut.
+  // fd: the descriptor whose settings are switched to raw mode, whose size
+  // is asked and to which the bytes go (standard output by default; tests
+  // give a pipe or a pseudo-terminal).
+  explicit TOutputLinux(bool console, int cols = 0, int rows = 0, int fd = 1);
+  virtual ~TOutputLinux();
+  TOutputLinux(const TOutputLinux&) = delete;
+  TOutputLinux& operator=(const TOutputLinux&) = delete;
+
+  // Colours
+  void ChangeColor(uint8_t attr);             // queues the change when attr differs
+  std::string AnsiColorChange(uint8_t attr);  // the sequence from ColorAttr to attr; stores attr
+
+  // Cursor and scroll region
+  void MoveCursor(int x, int y);          // x in 1..ScreenCols, y in 1..ScrollBottom
+  void MoveCursorAnywhere(int x, int y);  // y in 1..ScreenRows
+  void SetScrollRegion(int left, int top, int right, int bottom, bool home);
+
+  // Clearing and scrolling
+  virtual void ClearAll();  // the scroll region, or the whole screen
+  void EraseToLineEnd();
+  virtual void ScrollImageUp();  // the image only; the terminal scrolls by itself
+
+  // Teletype output at the cursor
+  void PutChar(uint8_t c);
+  void PutText(std::string_view text);
+  void PutLine(std::string_view text);  // text, CR, LF
+
+  void SetTitle(std::string_view text);
+
+  // The output buffer
+  void QueueByte(uint8_t b);  // translated to UTF-8 when UseUtf8
+  void QueueText(std::string_view text);
+  void FlushOutput();
+  void SendDirect(std::string_view text);    // bypasses the buffer
+  static std::string EncodeUtf8(uint8_t b);  // code page 437 -> UTF-8
+
+  void SetTerminalRaw(bool on);
+
+  // Positioned drawing; cursor and colour are the same afterwards.
+  void DrawText(int x, int y, uint8_t attr, std::string_view text);
+  // text carries "|NN" colour codes; the result fills exactly width cells.
+  void DrawPipeText(int x, int y, uint8_t attr, int width, std::string_view text);
+
+  // Image queries; 0 outside the screen image.
+  uint8_t CellChar(int x, int y) const;
+  uint8_t CellAttr(int x, int y) const;
+
+  // Snapshots
+  void SaveRegion(int left, int top, int right, int bottom, ScreenSnapshot& snapshot) const;
+  void RestoreRegion(const ScreenSnapshot& snapshot);
+
+  // Read-only views of the screen's state (written only by the screen).
+  const int32_t& StartCols = start_cols_;
+  const int32_t& StartRows = start_rows_;
+  const uint8_t& ColorAttr = color_attr_;
+  const uint16_t& ScrollTop = scroll_top_;
+  const uint16_t& CursorCol = cursor_col_;
+  const uint16_t& CursorRow = cursor_row_;
+  const uint16_t& OutLen = out_len_;
+  const uint16_t& ScreenCols = screen_cols_;
+  const uint16_t& ScreenRows = screen_rows_;
+  const bool& Console = console_;
+  const uint8_t& ScrollBottom = scroll_bottom_;
+
+  // Written by the IDE's start-up once the settings are read.
+  bool UseUtf8 = false;
+
+  // Counters of what reached the descriptor, for measurements.
+  uint64_t WriteCalls = 0;
+  uint64_t BytesWritten = 0;
+
+ private:
+  TCell* cell(int x, int y);
+  const TCell* cell(int x, int y) const;
+  void fillRow(int y, int from_x, TCell value);
+  void queueNumber(int n);
+  void queueCursor(int x, int y);               // ESC [ y ; x H, no flush
+  void placeCursor(int x, int y, int max_row);  // limits, queues and stores the cursor
+  void queueScrollRegion(int top, int bottom);
+  void queueCellByte(uint8_t b);  // a drawn character, made harmless for the terminal
+  void writeOut(const char* data, size_t len);
+  void appendRaw(char c);  // one byte into the buffer, untranslated
+
+  termios saved_termios_{};
+  bool termios_saved_ = false;
+  bool reported_size_ = false;  // the terminal answered the size query with a real size
+  int reported_cols_ = 0;       // what it answered, before limiting
+  int reported_rows_ = 0;
+  int fd_ = 1;
+  int32_t start_cols_ = kDefaultCols;
+  int32_t start_rows_ = kDefaultRows;
+  std::array<char, kOutBufSize> out_buf_{};
+  uint8_t color_attr_ = kDefaultAttr;
+  uint16_t scroll_top_ = 1;
+  uint16_t cursor_col_ = 1;
+  uint16_t cursor_row_ = 1;
+  uint16_t out_len_ = 0;
+  uint16_t screen_cols_ = kDefaultCols;
+  uint16_t screen_rows_ = kDefaultRows;
+  TImage image_{};
+  bool console_ = false;
+  uint8_t scroll_bottom_ = kDefaultRows;
+};
+
+// What the application creates.
+class TOutput : public TOutputLinux {
+ public:
+  using TOutputLinux::TOutputLinux;
+};
+
+// Limits a terminal size as the screen does: 0 becomes the default, more
+// than the image is cut to the image.
+int LimitScreenCols(int cols);
+int LimitScreenRows(int rows);
+
+}  // namespace qide

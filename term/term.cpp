@@ -1,1 +1,0 @@
-// Screen and keyboard; filled in by the terminal work.

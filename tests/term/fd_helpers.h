@@ -1,0 +1,98 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+// Descriptors that stand in for the terminal in the screen and keyboard tests.
+namespace qide::testing {
+
+// A pipe: the screen writes into one end, the test reads what it sent.
+class OutputPipe {
+ public:
+  OutputPipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    read_fd_ = fds[0];
+    write_fd_ = fds[1];
+    fcntl(read_fd_, F_SETFL, O_NONBLOCK);
+    fcntl(write_fd_, F_SETPIPE_SZ, 1 << 20);
+  }
+  ~OutputPipe() {
+    close(read_fd_);
+    close(write_fd_);
+  }
+  OutputPipe(const OutputPipe&) = delete;
+  OutputPipe& operator=(const OutputPipe&) = delete;
+
+  int WriteFd() const { return write_fd_; }
+
+  // Everything written so far and not yet taken.
+  std::string Take() {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+      ssize_t n = read(read_fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+
+ private:
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+};
+
+// A pseudo-terminal pair: the screen works on the subordinate side as on a
+// real terminal; the test sets its size and reads its output on the other.
+class PseudoTerminal {
+ public:
+  PseudoTerminal(unsigned short cols, unsigned short rows) {
+    main_fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (main_fd_ < 0 || grantpt(main_fd_) != 0 || unlockpt(main_fd_) != 0) std::abort();
+    sub_fd_ = open(ptsname(main_fd_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (sub_fd_ < 0) std::abort();
+    fcntl(main_fd_, F_SETFL, O_NONBLOCK);
+    SetSize(cols, rows);
+  }
+  ~PseudoTerminal() {
+    close(sub_fd_);
+    close(main_fd_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  void SetSize(unsigned short cols, unsigned short rows) {
+    winsize ws{};
+    ws.ws_col = cols;
+    ws.ws_row = rows;
+    ioctl(main_fd_, TIOCSWINSZ, &ws);
+  }
+  int Fd() const { return sub_fd_; }
+  termios Settings() const {
+    termios t{};
+    tcgetattr(sub_fd_, &t);
+    return t;
+  }
+  std::string Take() {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+      ssize_t n = read(main_fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+  }
+
+ private:
+  int main_fd_ = -1;
+  int sub_fd_ = -1;
+};
+
+}  // namespace qide::testing

@@ -1,0 +1,348 @@
+#include "term/input.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "term/fd_helpers.h"
+#include "term/keys.h"
+
+namespace qide {
+namespace {
+
+using Keys = std::vector<int>;
+
+// A keyboard reading from a pipe the test writes into.
+class KeyboardPipe {
+ public:
+  KeyboardPipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    read_fd_ = fds[0];
+    write_fd_ = fds[1];
+    keyboard_ = std::make_unique<TInput>(read_fd_);
+    keyboard_->DelIsBackspace = true;
+  }
+  ~KeyboardPipe() {
+    keyboard_.reset();
+    CloseWriter();
+    close(read_fd_);
+  }
+
+  TInput& Keyboard() { return *keyboard_; }
+
+  void Write(const std::string& bytes) const {
+    ASSERT_EQ(write(write_fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void CloseWriter() {
+    if (write_fd_ >= 0) close(write_fd_);
+    write_fd_ = -1;
+  }
+  // Waits until the keyboard has read everything written so far.
+  void AwaitDrained() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int pending = 1;
+    while (pending > 0 && std::chrono::steady_clock::now() < deadline) {
+      ioctl(read_fd_, FIONREAD, &pending);
+      if (pending > 0) std::this_thread::yield();
+    }
+  }
+
+  Keys Next(size_t n) {
+    Keys keys;
+    for (size_t i = 0; i < n; ++i)
+      keys.push_back(keyboard_->NextKey());
+    return keys;
+  }
+
+ private:
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+  std::unique_ptr<TInput> keyboard_;
+};
+
+struct DecodeCase {
+  std::string input;
+  Keys keys;
+};
+
+// Every case arrives in one write; after its keys the input ends, which
+// proves the case left no further key behind.
+void ExpectDecodes(const std::vector<DecodeCase>& cases, bool del_is_backspace = true) {
+  for (const auto& c : cases) {
+    KeyboardPipe kb;
+    kb.Keyboard().DelIsBackspace = del_is_backspace;
+    kb.Write(c.input);
+    Keys got = kb.Next(c.keys.size());
+    std::string shown;
+    for (unsigned char ch : c.input)
+      shown += ch == 27 ? std::string("ESC ") : std::string(1, static_cast<char>(ch)) + " ";
+    EXPECT_EQ(got, c.keys) << shown;
+    kb.CloseWriter();
+    EXPECT_EQ(kb.Keyboard().NextKey(), 0) << shown;
+    EXPECT_FALSE(kb.Keyboard().InputOpen) << shown;
+  }
+}
+
+TEST(Decoder, PlainBytes) {
+  ExpectDecodes({
+      {"a", {'a'}},
+      {"\r", {13}},
+      {"\t", {9}},
+      {"\x03", {3}},  // Ctrl-C is a key, not a signal
+      {"\x1a", {26}},
+      {"\xb3\xff", {0xB3, 0xFF}},
+      {"\xc3\xbc", {0xC3, 0xBC}},  // no UTF-8 decoding
+  });
+}
+
+TEST(Decoder, ByteDelFollowsDelIsBackspace) {
+  ExpectDecodes({{"\x7f", {8}}}, true);
+  ExpectDecodes({{"\x7f", {0, kScanDelete}}}, false);
+}
+
+TEST(Decoder, LoneEscapeAfterThePause) {
+  ExpectDecodes({{"\x1b", {27}}});
+}
+
+TEST(Decoder, CursorAndEditingKeys) {
+  ExpectDecodes({
+      {"\x1b[A", {0, 72}},  {"\x1b[B", {0, 80}},  {"\x1b[C", {0, 77}},  {"\x1b[D", {0, 75}},
+      {"\x1b[F", {0, 79}},  {"\x1b[G", {0, 81}},  {"\x1b[H", {0, 71}},  {"\x1b[I", {0, 73}},
+      {"\x1b[K", {0, 79}},  {"\x1b[L", {0, 82}},  {"\x1b[U", {0, 81}},  {"\x1b[V", {0, 73}},
+      {"\x1b[4~", {0, 79}}, {"\x1b[5~", {0, 73}}, {"\x1b[6~", {0, 81}}, {"\x1b[1~", {0, 71}},
+      {"\x1b[2~", {0, 82}}, {"\x1b[3~", {0, 83}}, {"\x1bOA", {0, 72}},  {"\x1bOB", {0, 80}},
+      {"\x1bOC", {0, 77}},  {"\x1bOD", {0, 75}},  {"\x1bOF", {0, 79}},  {"\x1bOH", {0, 71}},
+  });
+}
+
+TEST(Decoder, FunctionKeys) {
+  ExpectDecodes({
+      {"\x1bOP", {0, 59}},    {"\x1bOQ", {0, 60}},   {"\x1bOR", {0, 61}},   {"\x1bOS", {0, 62}},
+      {"\x1b[[A", {0, 59}},   {"\x1b[[B", {0, 60}},  {"\x1b[[C", {0, 61}},  {"\x1b[[D", {0, 62}},
+      {"\x1b[[E", {0, 63}},   {"\x1b[11~", {0, 59}}, {"\x1b[12~", {0, 60}}, {"\x1b[13~", {0, 61}},
+      {"\x1b[14~", {0, 62}},  {"\x1b[15~", {0, 63}}, {"\x1b[17~", {0, 64}}, {"\x1b[18~", {0, 65}},
+      {"\x1b[19~", {0, 66}},  {"\x1b[20~", {0, 67}}, {"\x1b[21~", {0, 68}}, {"\x1b[23~", {0, 133}},
+      {"\x1b[24~", {0, 134}}, {"\x1b[25~", {0, 86}}, {"\x1b[26~", {0, 87}}, {"\x1b[28~", {0, 88}},
+      {"\x1b[29~", {0, 89}},  {"\x1b[31~", {0, 90}}, {"\x1b[32~", {0, 91}}, {"\x1b[33~", {0, 92}},
+      {"\x1b[34~", {0, 93}},
+  });
+}
+
+TEST(Decoder, ScoFunctionKeys) {
+  std::vector<DecodeCase> cases;
+  const std::string letters = "NOPQRSTWXYZabcdefghijklmnopqrstuv";
+  const int codes[] = {60, 61, 62,  63,  64, 65, 66, 133, 134, 84, 85,  86,  87,  88,  89,  90, 91,
+                       92, 93, 135, 136, 94, 95, 96, 97,  98,  99, 100, 101, 102, 103, 137, 138};
+  for (size_t i = 0; i < letters.size(); ++i)
+    cases.push_back({std::string("\x1b[") + letters[i], {0, codes[i]}});
+  ExpectDecodes(cases);
+}
+
+TEST(Decoder, AltKeys) {
+  const std::string chars = "qwertyuiopasdfghjklzxcvbnm1234567890-=";
+  const int codes[] = {16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  30,  31, 32,
+                       33,  34,  35,  36,  37,  38,  44,  45,  46,  47,  48,  49, 50,
+                       120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131};
+  std::vector<DecodeCase> cases;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    cases.push_back({std::string("\x1b") + chars[i], {0, codes[i]}});
+    EXPECT_EQ(TInput::AltScanCode(static_cast<uint8_t>(chars[i])), codes[i]);
+  }
+  ExpectDecodes(cases);
+  EXPECT_EQ(TInput::AltScanCode('Q'), 0);
+  EXPECT_EQ(TInput::AltScanCode('!'), 0);
+  EXPECT_EQ(TInput::AltScanCode(0), 0);
+}
+
+TEST(Decoder, UnknownSequencesPassAsTyped) {
+  ExpectDecodes({
+      {"\x1b\n", {10}},
+      {"\x1b!", {27, '!'}},
+      {"\x1bQ", {27, 'Q'}},
+      {"\x1b\x1b", {27, 27}},
+      {"\x1b[!", {27, '[', '!'}},
+      {"\x1b[z", {27, '[', 'z'}},
+  });
+}
+
+TEST(Decoder, SequencesThatYieldNoKey) {
+  ExpectDecodes({
+      {"\x1b[1;5A", {0, 'A'}},  // the modifier form: ESC [ 1 ; 5 is eaten, 'A' follows
+      {"\x1b[16~", {0}},
+      {"\x1b[22~", {0}},
+      {"\x1b[37~", {0}},
+      {"\x1b[15x", {0}},
+      {"\x1bOZ", {0}},
+      {"\x1b[[Z", {0}},
+      {"\x1b[2", {0}},  // cut short: the pause ends it
+  });
+}
+
+TEST(Decoder, BytesAfterASequenceAreOrdinaryInput) {
+  ExpectDecodes({
+      {"\x1b[Ax", {0, 72, 'x'}},
+      {"\x1b[5~\x1b[6~", {0, 73, 0, 81}},
+      {"ab\x1bOPc", {'a', 'b', 0, 59, 'c'}},
+  });
+}
+
+TEST(Decoder, MouseWheelReports) {
+  ExpectDecodes({
+      {"\x1b[M` !", {0, 72}},  // button 96: wheel up
+      {"\x1b[Ma !", {0, 80}},  // 97: wheel down
+      {"\x1b[Mp !", {0, 72}},  // wheel up with Ctrl (modifier bits masked off)
+      {"\x1b[M  !", {0}},      // a click: no key
+      {"\x1b[M` !x", {0, 72, 'x'}},
+  });
+}
+
+// ---- sequences split over two writes ----
+
+// The second part is written only once the keyboard has read the first, so
+// the decoder must wait for it; the pause is made long so that a slow
+// machine cannot turn the split into a timeout.
+Keys DecodeSplit(const std::string& first, const std::string& second, size_t n) {
+  KeyboardPipe kb;
+  kb.Keyboard().EscapeWait = 5000;
+  kb.Write(first);
+  std::thread writer([&] {
+    kb.AwaitDrained();
+    kb.Write(second);
+  });
+  Keys keys = kb.Next(n);
+  writer.join();
+  return keys;
+}
+
+TEST(SplitSequence, DecoderWaitsForTheRest) {
+  EXPECT_EQ(DecodeSplit("\x1b", "[A", 2), (Keys{0, 72}));
+  EXPECT_EQ(DecodeSplit("\x1b[", "A", 2), (Keys{0, 72}));
+  EXPECT_EQ(DecodeSplit("\x1b[1", "5~", 2), (Keys{0, 63}));
+  EXPECT_EQ(DecodeSplit("\x1b[2", "4~", 2), (Keys{0, 134}));
+}
+
+TEST(SplitSequence, MouseReportWaitsForItsThreeBytes) {
+  EXPECT_EQ(DecodeSplit("\x1b[M`", " !", 2), (Keys{0, 72}));
+}
+
+TEST(SplitSequence, EscapeAloneIsFinalOnceThePauseIsOver) {
+  KeyboardPipe kb;
+  kb.Write("\x1b");
+  EXPECT_EQ(kb.Keyboard().NextKey(), 27);
+  kb.Write("[A");
+  EXPECT_EQ(kb.Next(2), (Keys{'[', 'A'}));
+}
+
+// ---- end of input ----
+
+TEST(EndOfInput, QueuedKeysFirstThenZeroForGood) {
+  KeyboardPipe kb;
+  int hook_calls = 0;
+  kb.Keyboard().OnInputEnded = [&] { ++hook_calls; };
+  kb.Write("ab\x1b[A");
+  kb.CloseWriter();
+  EXPECT_EQ(kb.Next(4), (Keys{'a', 'b', 0, 72}));
+  EXPECT_EQ(hook_calls, 0);
+  EXPECT_EQ(kb.Next(3), (Keys{0, 0, 0}));
+  EXPECT_FALSE(kb.Keyboard().InputOpen);
+  EXPECT_EQ(hook_calls, 3);
+}
+
+TEST(EndOfInput, EscapeAsTheLastByteIsStillDelivered) {
+  KeyboardPipe kb;
+  kb.Write("\x1b");
+  kb.CloseWriter();
+  EXPECT_EQ(kb.Next(2), (Keys{27, 0}));
+  EXPECT_FALSE(kb.Keyboard().InputOpen);
+}
+
+TEST(EndOfInput, UnusableDescriptorEndsInput) {
+  TInput keyboard(-1);
+  bool called = false;
+  keyboard.OnInputEnded = [&] { called = true; };
+  EXPECT_EQ(keyboard.NextKey(), 0);
+  EXPECT_FALSE(keyboard.InputOpen);
+  EXPECT_TRUE(called);
+}
+
+TEST(EndOfInput, HookThatWaitsForKeysGetsZeroWithoutRecursion) {
+  KeyboardPipe kb;
+  int depth = 0;
+  int max_depth = 0;
+  kb.Keyboard().OnInputEnded = [&] {
+    ++depth;
+    max_depth = std::max(max_depth, depth);
+    EXPECT_EQ(kb.Keyboard().NextKey(), 0);
+    --depth;
+  };
+  kb.CloseWriter();
+  EXPECT_EQ(kb.Keyboard().NextKey(), 0);
+  EXPECT_EQ(max_depth, 1);
+}
+
+TEST(EndOfInput, WaitersReportNothingReady) {
+  KeyboardPipe kb;
+  kb.CloseWriter();
+  EXPECT_EQ(kb.Keyboard().NextKey(), 0);
+  EXPECT_FALSE(kb.Keyboard().RawReady());
+  EXPECT_FALSE(kb.Keyboard().WaitInput(1000));
+  EXPECT_EQ(kb.Keyboard().FetchRawByte(), 0);
+}
+
+// ---- rings and reads ----
+
+TEST(KeyQueue, HoldsAtMost127Bytes) {
+  TInput keyboard(-1);
+  for (int i = 1; i <= 200; ++i)
+    keyboard.QueueKey(static_cast<uint8_t>(i));
+  for (int i = 1; i <= 127; ++i)
+    ASSERT_EQ(keyboard.DequeueKey(), i);
+  EXPECT_EQ(keyboard.DequeueKey(), 0);
+  keyboard.QueueExtKey(72);
+  EXPECT_EQ(keyboard.DequeueKey(), 0);
+  EXPECT_EQ(keyboard.DequeueKey(), 72);
+}
+
+TEST(RawRing, PastedBytesAreReadInFullRings) {
+  KeyboardPipe kb;
+  std::string pasted;
+  for (int i = 0; i < 1000; ++i)
+    pasted += static_cast<char>('a' + i % 26);
+  kb.Write(pasted);
+  std::string got;
+  for (size_t i = 0; i < pasted.size(); ++i)
+    got += static_cast<char>(kb.Keyboard().NextKey());
+  EXPECT_EQ(got, pasted);
+  EXPECT_EQ(kb.Keyboard().ReadCalls, 4u);  // 1000 bytes in rings of 256
+}
+
+TEST(RawRing, WaitInputSeesBufferedBytes) {
+  KeyboardPipe kb;
+  kb.Write("xy");
+  EXPECT_TRUE(kb.Keyboard().WaitInput(0));
+  EXPECT_EQ(kb.Keyboard().FetchRawByte(), 'x');
+  EXPECT_TRUE(kb.Keyboard().RawReady());
+  EXPECT_TRUE(kb.Keyboard().WaitInput(0));
+  EXPECT_EQ(kb.Keyboard().FetchRawByte(), 'y');
+  EXPECT_FALSE(kb.Keyboard().WaitInput(0));
+}
+
+TEST(DelIsBackspace, FollowsWhetherATerminalReportsASize) {
+  testing::PseudoTerminal sized(80, 25);
+  EXPECT_TRUE(TerminalReportsSize(sized.Fd()));
+  testing::PseudoTerminal unsized(0, 0);
+  EXPECT_FALSE(TerminalReportsSize(unsized.Fd()));
+  testing::OutputPipe pipe;
+  EXPECT_FALSE(TerminalReportsSize(pipe.WriteFd()));
+}
+
+}  // namespace
+}  // namespace qide

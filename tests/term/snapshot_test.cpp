@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "term/fd_helpers.h"
+#include "term/output.h"
+
+namespace qide {
+namespace {
+
+using testing::OutputPipe;
+
+struct PipedScreen {
+  OutputPipe pipe;
+  TOutput screen;
+  explicit PipedScreen(int cols = 80, int rows = 25) : screen(true, cols, rows, pipe.WriteFd()) {
+    pipe.Take();
+  }
+  std::string Take() { return pipe.Take(); }
+};
+
+// The characters and attributes of cells x..x+n-1 of row y.
+std::string RowText(const TOutput& s, int x, int y, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i)
+    out += static_cast<char>(s.CellChar(x + i, y));
+  return out;
+}
+
+// ---- DrawPipeText ----
+
+TEST(DrawPipeText, ColourCodesTakeNoCellAndTheTextFillsTheWidth) {
+  PipedScreen s;
+  s.screen.DrawPipeText(5, 3, 0x1F, 10, "|04Red|07 ok");
+  EXPECT_EQ(RowText(s.screen, 5, 3, 10), "Red ok    ");
+  for (int x = 5; x <= 7; ++x)
+    EXPECT_EQ(s.screen.CellAttr(x, 3), 0x14) << x;
+  for (int x = 8; x <= 14; ++x)
+    EXPECT_EQ(s.screen.CellAttr(x, 3), 0x17) << x;
+  EXPECT_EQ(s.screen.CellAttr(15, 3), 7);  // beyond the width: untouched
+  EXPECT_EQ(s.screen.ColorAttr, 7);
+  EXPECT_EQ(s.screen.CursorCol, 1);
+  EXPECT_EQ(s.screen.CursorRow, 1);
+  // The terminal is told to go back to the old colour and cursor.
+  EXPECT_EQ(s.Take(), "\x1b[3;5H\x1b[1;44m\x1b[0;31;44mRed\x1b[0;44m ok    \x1b[0m\x1b[1;1H");
+}
+
+struct PipeCase {
+  const char* text;
+  uint8_t attr;
+  const char* cells;   // the first cells drawn
+  uint8_t first_attr;  // attribute of the first cell
+};
+
+TEST(DrawPipeText, WhatCountsAsAColourCode) {
+  const PipeCase cases[] = {
+      {"|00x", 0x1F, "x", 0x10},  // foreground black
+      {"|16x", 0x1F, "x", 0x0F},  // background black
+      {"|24x", 0x1F, "x", 0x8F},  // background black with the blink bit
+      {"|31x", 0x07, "x", 0xF7},    {"|15x", 0x10, "x", 0x1F},
+      {"|32x", 0x1F, "|32x", 0x1F}, {"|99x", 0x1F, "|99x", 0x1F},
+      {"|abx", 0x1F, "|abx", 0x1F}, {"|-1x", 0x1F, "|-1x", 0x1F},
+      {"|$1x", 0x1F, "|$1x", 0x1F}, {"|&1x", 0x1F, "|&1x", 0x1F},
+      {"ab|", 0x1F, "ab|", 0x1F},  // a pipe at the very end is text
+  };
+  for (const auto& c : cases) {
+    TOutput screen(false);
+    screen.DrawPipeText(1, 1, c.attr, 6, c.text);
+    const std::string expected = c.cells;
+    EXPECT_EQ(RowText(screen, 1, 1, static_cast<int>(expected.size())), expected) << c.text;
+    EXPECT_EQ(screen.CellAttr(1, 1), c.first_attr) << c.text;
+    EXPECT_EQ(screen.ColorAttr, 7) << c.text;
+  }
+}
+
+TEST(DrawPipeText, SingleDigitAtTheEndAppliesTheColour) {
+  TOutput screen(false);
+  screen.DrawPipeText(1, 1, 0x1F, 4, "ab|5");
+  EXPECT_EQ(RowText(screen, 1, 1, 4), "ab  ");
+  EXPECT_EQ(screen.CellAttr(2, 1), 0x1F);
+  EXPECT_EQ(screen.CellAttr(3, 1), 0x15);  // the padding is in the colour current at the end
+  EXPECT_EQ(screen.CellAttr(4, 1), 0x15);
+}
+
+TEST(DrawPipeText, WidthCutsEvenBeforeColourCodes) {
+  PipedScreen s;
+  s.screen.DrawPipeText(1, 2, 7, 3, "abc|04def");
+  EXPECT_EQ(RowText(s.screen, 1, 2, 4), "abc ");
+  EXPECT_EQ(s.screen.CellAttr(4, 2), 7);
+  EXPECT_EQ(s.Take(), "\x1b[2;1Habc\x1b[1;1H");
+}
+
+TEST(DrawPipeText, RightEdgeAndLeftOfTheScreenAreClipped) {
+  TOutput screen(false, 80, 25);
+  screen.DrawPipeText(78, 1, 7, 10, "|04abcdef");
+  EXPECT_EQ(RowText(screen, 78, 1, 3), "abc");
+  EXPECT_EQ(screen.CellChar(81, 1), ' ');
+  EXPECT_EQ(screen.CellAttr(81, 1), 7);
+  screen.DrawPipeText(-1, 2, 7, 5, "abcdef");
+  EXPECT_EQ(RowText(screen, 1, 2, 4), "cde ");  // five cells from column -1: columns 1..3 show
+}
+
+TEST(DrawPipeText, NoWidthDrawsNothing) {
+  PipedScreen s;
+  s.screen.DrawPipeText(1, 1, 0x1F, 0, "|04abc");
+  s.screen.DrawPipeText(1, 1, 0x1F, -5, "abc");
+  EXPECT_EQ(s.Take(), "");
+  EXPECT_EQ(s.screen.CellChar(1, 1), ' ');
+}
+
+TEST(DrawPipeText, HugeWidthStopsAtTheEdge) {
+  PipedScreen s;
+  s.screen.DrawPipeText(1, 1, 7, 2000000000, "x");
+  const std::string out = s.Take();
+  EXPECT_EQ(out, "\x1b[1;1Hx" + std::string(79, ' ') + "\x1b[1;1H");
+}
+
+// ---- snapshots ----
+
+TEST(Snapshot, RestorePutsBackExactlyTheRectangle) {
+  TOutput screen(false);
+  screen.DrawText(3, 2, 0x1F, "abc");
+  screen.DrawText(3, 3, 0x4E, "def");
+  screen.MoveCursor(7, 9);
+  screen.ChangeColor(0x30);
+  ScreenSnapshot snap;
+  screen.SaveRegion(3, 2, 5, 3, snap);
+
+  screen.ChangeColor(7);
+  screen.MoveCursor(1, 1);
+  screen.DrawText(1, 2, 0x70, "XXXXXXXX");
+  screen.DrawText(1, 3, 0x70, "XXXXXXXX");
+  screen.RestoreRegion(snap);
+
+  EXPECT_EQ(RowText(screen, 1, 2, 8), "XXabcXXX");
+  EXPECT_EQ(RowText(screen, 1, 3, 8), "XXdefXXX");
+  EXPECT_EQ(screen.CellAttr(3, 2), 0x1F);
+  EXPECT_EQ(screen.CellAttr(5, 3), 0x4E);
+  EXPECT_EQ(screen.CellAttr(6, 3), 0x70);
+  EXPECT_EQ(screen.CursorCol, 7);
+  EXPECT_EQ(screen.CursorRow, 9);
+  EXPECT_EQ(screen.ColorAttr, 0x30);
+}
+
+TEST(Snapshot, OneColourChangePerRunAndOneWrite) {
+  PipedScreen s;
+  s.screen.DrawText(3, 2, 0x1F, "abc");
+  s.screen.DrawText(3, 3, 0x1F, "de");
+  s.screen.DrawText(5, 3, 0x4E, "f");
+  ScreenSnapshot snap;
+  s.screen.SaveRegion(3, 2, 5, 3, snap);
+  s.screen.ClearAll();
+  s.Take();
+  const uint64_t writes = s.screen.WriteCalls;
+  s.screen.RestoreRegion(snap);
+  EXPECT_EQ(s.screen.WriteCalls, writes + 1);
+  EXPECT_EQ(s.Take(),
+            "\x1b[1;25r"
+            "\x1b[2;3H\x1b[1;44mabc"
+            "\x1b[3;3Hde\x1b[0;1;33;41mf"
+            "\x1b[0m\x1b[1;1H"
+            "\x1b[1;25r\x1b[1;1H");
+}
+
+TEST(Snapshot, VacatedCellIsSentAsABlankAndStaysZero) {
+  PipedScreen s(80, 25);
+  s.screen.MoveCursor(1, 25);
+  s.screen.PutChar(10);  // scrolls: row 25 is vacated
+  ASSERT_EQ(s.screen.CellChar(1, 25), 0);
+  ScreenSnapshot snap;
+  s.screen.SaveRegion(1, 25, 1, 25, snap);
+  s.screen.DrawText(1, 25, 7, "q");
+  s.Take();
+  s.screen.RestoreRegion(snap);
+  EXPECT_EQ(s.screen.CellChar(1, 25), 0);
+  EXPECT_EQ(s.screen.CellAttr(1, 25), 0);
+  EXPECT_EQ(s.Take(), "\x1b[1;25r\x1b[25;1H\x1b[30m \x1b[0m\x1b[25;1H\x1b[1;25r\x1b[25;1H");
+}
+
+TEST(Snapshot, EmptyRectangleStillRestoresColourCursorAndRegion) {
+  PipedScreen s;
+  s.screen.MoveCursor(4, 4);
+  s.screen.ChangeColor(0x1F);
+  ScreenSnapshot snap;
+  s.screen.SaveRegion(5, 5, 4, 4, snap);
+  s.screen.ChangeColor(7);
+  s.screen.SetScrollRegion(1, 1, 80, 10, false);
+  s.screen.MoveCursor(1, 1);
+  s.Take();
+  s.screen.RestoreRegion(snap);
+  EXPECT_EQ(s.Take(), "\x1b[1;25r\x1b[1;44m\x1b[4;4H\x1b[1;10r\x1b[4;4H");
+  EXPECT_EQ(s.screen.ColorAttr, 0x1F);
+  EXPECT_EQ(s.screen.CursorRow, 4);
+  EXPECT_EQ(s.screen.ScrollBottom, 10);
+}
+
+TEST(Snapshot, RectangleBeyondTheScreenIsClipped) {
+  TOutput screen(false, 20, 6);
+  screen.DrawText(19, 6, 0x1F, "ab");
+  ScreenSnapshot snap;
+  screen.SaveRegion(15, 4, 300, 200, snap);
+  EXPECT_EQ(snap.Right, 255);
+  screen.ClearAll();
+  screen.RestoreRegion(snap);
+  EXPECT_EQ(screen.CellChar(19, 6), 'a');
+  EXPECT_EQ(screen.CellChar(20, 6), 'b');
+}
+
+}  // namespace
+}  // namespace qide

@@ -1,1 +1,0 @@
-// Widgets; filled in by the toolkit work.
