@@ -18,11 +18,15 @@ int32_t Wrap32(int64_t value) {
 TFileBuffer::TFileBuffer(int32_t buf_size) : BufSize(std::max<int32_t>(buf_size, 1)) {}
 
 TFileBuffer::~TFileBuffer() {
-  if (IsOpen()) Close();
+  if (IsOpen()) {
+    Close();
+  }
 }
 
 bool TFileBuffer::Open(std::string_view file_name, int open_mode, uint8_t file_mode, int32_t start_pos) {
-  if (IsOpen()) Close();
+  if (IsOpen()) {
+    Close();
+  }
   File.Assign(std::string(file_name));
 
   // Asking for write access would refuse a file that may only be read, and
@@ -36,7 +40,9 @@ bool TFileBuffer::Open(std::string_view file_name, int open_mode, uint8_t file_m
     case kOpenOrCreate:
     case kOpenAtEnd:
       opened = OpenRetry(File, 1, read_mode, RetrySleep);
-      if (!opened && !PathExists(file_name)) opened = CreateRetry(File, 1, file_mode, RetrySleep);
+      if (!opened && !PathExists(file_name)) {
+        opened = CreateRetry(File, 1, file_mode, RetrySleep);
+      }
       break;
     case kOpenCreateEmpty:
       opened = CreateRetry(File, 1, file_mode, RetrySleep);
@@ -45,7 +51,9 @@ bool TFileBuffer::Open(std::string_view file_name, int open_mode, uint8_t file_m
       LastIoError = kIoInvalidAccess;
       break;
   }
-  if (!opened) return false;
+  if (!opened) {
+    return false;
+  }
 
   // On a failure below, the file is closed without recording that close, so
   // LastIoError keeps the reason for the failure.
@@ -70,7 +78,9 @@ bool TFileBuffer::Open(std::string_view file_name, int open_mode, uint8_t file_m
 }
 
 void TFileBuffer::Close() {
-  if (!IsOpen()) return;
+  if (!IsOpen()) {
+    return;
+  }
   LastIoError = File.Close();
   Release();
 }
@@ -88,7 +98,9 @@ void TFileBuffer::Release() {
 
 uint8_t TFileBuffer::ReadPastBlock() {
   // A block is refilled once all of its BufSize bytes have been passed.
-  if (!IsOpen() || cur_ >= data_ + BufSize) Fill();
+  if (!IsOpen() || cur_ >= data_ + BufSize) {
+    Fill();
+  }
   return *cur_++;
 }
 
@@ -117,19 +129,25 @@ bool TFileBuffer::SeekTo(int32_t pos) {
     cur_ = data_ + (pos - BufStart);
     return true;
   }
-  if (!IsOpen() || !SeekRetry(File, pos, RetrySleep)) return false;
+  if (!IsOpen() || !SeekRetry(File, pos, RetrySleep)) {
+    return false;
+  }
   Fill();
   return true;
 }
 
 int32_t TFileBuffer::FileSize() const {
   const int64_t size = File.Size();
-  if (size < 0) return 0;
+  if (size < 0) {
+    return 0;
+  }
   return static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
 }
 
 std::string NormalizeDir(std::string_view text) {
-  if (text.empty()) return std::string();
+  if (text.empty()) {
+    return std::string();
+  }
   std::string result = WithSlash(text);
   std::replace(result.begin(), result.end(), '\\', '/');
   return result;

@@ -1,11 +1,7 @@
 #include "support/file_buffer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -21,16 +17,18 @@ constexpr uint8_t kShared = 66;  // read and write access, shared
 
 std::string Pattern(std::size_t size) {
   std::string bytes(size, '\0');
-  for (std::size_t i = 0; i < size; ++i)
+  for (std::size_t i = 0; i < size; ++i) {
     bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+  }
   return bytes;
 }
 
 // Everything up to AtEnd, testing it before every byte as the compiler does.
 std::string ReadRest(TFileBuffer& reader) {
   std::string bytes;
-  while (!reader.AtEnd())
+  while (!reader.AtEnd()) {
     bytes.push_back(static_cast<char>(reader.ReadByte()));
+  }
   return bytes;
 }
 
@@ -91,8 +89,9 @@ TEST(FileBuffer, SeekOutsideTheBlockRefills) {
   const std::string bytes = Pattern(1000);
   TFileBuffer reader(64);
   ASSERT_TRUE(reader.Open(dir.Write("seek.bin", bytes), kOpenExisting, kShared, 0));
-  for (int i = 0; i < 200; ++i)
+  for (int i = 0; i < 200; ++i) {
     reader.ReadByte();
+  }
 
   ASSERT_TRUE(reader.SeekTo(0));  // back before the current block
   EXPECT_EQ(reader.ReadByte(), static_cast<uint8_t>(bytes[0]));
@@ -107,8 +106,9 @@ TEST(FileBuffer, FailedSeekKeepsTheOffset) {
   ScratchDir dir;
   TFileBuffer reader(4);
   ASSERT_TRUE(reader.Open(dir.Write("s.qps", "abcdefghij"), kOpenExisting, kShared, 0));
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < 5; ++i) {
     reader.ReadByte();
+  }
   EXPECT_FALSE(reader.SeekTo(-1));
   EXPECT_EQ(reader.Offset(), 5);
   EXPECT_EQ(ReadRest(reader), "fghij");
@@ -196,9 +196,10 @@ TEST(FileBuffer, CloseRecordsItsResultAndLeavesASafeReader) {
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_FALSE(reader.SeekTo(0));
   EXPECT_EQ(reader.FileSize(), 0);
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(reader.ReadByte(), 0);  // defined, not a crash
-  reader.Close();                     // twice is harmless
+  }
+  reader.Close();  // twice is harmless
 }
 
 TEST(FileBuffer, NeverOpenedReaderIsSafe) {
@@ -233,10 +234,9 @@ TEST(FileBuffer, ReadsAFileThatMayNotBeWritten) {
   // reader asks only to read, so such a file opens at once.
   ScratchDir dir;
   BusyExecutable busy(dir);
-  if (!busy.Running()) GTEST_SKIP() << "cannot start a program to hold a file";
-  const int probe = ::open(busy.Path().c_str(), O_RDWR);
-  if (probe >= 0) ::close(probe);
-  if (probe >= 0 || errno != ETXTBSY) GTEST_SKIP() << "this system lets a running program be written";
+  if (!busy.RefusesOpen(O_RDWR)) {
+    GTEST_SKIP() << "no running program here holds its file against writing";
+  }
 
   TFileBuffer reader(16384);
   int pauses = 0;
@@ -255,8 +255,9 @@ TEST(NormalizeDir, EndsWithOneForwardSlash) {
       {"src\\inc", "src/inc/"}, {"lib/", "lib/"}, {"a\\", "a/"}, {"/", "/"}, {"a", "a/"}, {"", ""},
       {"\\\\", "//"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(NormalizeDir(c.text), c.want) << c.text;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,7 @@
 #include "support/files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -45,8 +41,9 @@ TEST(IoErrorFromErrno, MapsTheSystemErrorsToResultCodes) {
       {ENOSPC, kIoDiskFull},
       {EIO, kIoFailed},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(IoErrorFromErrno(c.error_number), c.want) << c.error_number;
+  }
 }
 
 TEST(RunRetrying, RetriesOnlyWhileAccessIsDenied) {
@@ -80,8 +77,9 @@ TEST(RunRetrying, RetriesOnlyWhileAccessIsDenied) {
     EXPECT_EQ(attempts, c.want_attempts) << c.what;
     EXPECT_EQ(log.pauses.size(), c.want_pauses) << c.what;
     EXPECT_EQ(LastIoError, c.want_error) << c.what;
-    for (const uint32_t ms : log.pauses)
+    for (const uint32_t ms : log.pauses) {
       EXPECT_EQ(ms, RetryDelayMs) << c.what;
+    }
   }
 }
 
@@ -214,16 +212,17 @@ TEST(RetryingFiles, NameWithANulByteNeverReachesAShorterName) {
 TEST(RetryingFiles, RetriesWhileAnotherProcessHoldsTheFile) {
   ScratchDir dir;
   BusyExecutable busy(dir);
-  if (!busy.Running()) GTEST_SKIP() << "cannot start a program to hold a file";
-  const int probe = ::open(busy.Path().c_str(), O_WRONLY);
-  if (probe >= 0) ::close(probe);
-  if (probe >= 0 || errno != ETXTBSY) GTEST_SKIP() << "this system lets a running program be written";
+  if (!busy.RefusesOpen(O_WRONLY)) {
+    GTEST_SKIP() << "no running program here holds its file against writing";
+  }
 
   TFile file(busy.Path());
   std::vector<uint32_t> pauses;
   const bool opened = OpenRetry(file, 1, 1, [&](uint32_t ms) {
     pauses.push_back(ms);
-    if (pauses.size() == 3) busy.Stop();  // the holder lets go during the third pause
+    if (pauses.size() == 3) {
+      busy.Stop();  // the holder lets go during the third pause
+    }
   });
   EXPECT_TRUE(opened);
   EXPECT_EQ(LastIoError, kIoOk);
@@ -233,10 +232,9 @@ TEST(RetryingFiles, RetriesWhileAnotherProcessHoldsTheFile) {
 TEST(RetryingFiles, GivesUpAfterThirtyAttemptsOnAFileThatStaysHeld) {
   ScratchDir dir;
   BusyExecutable busy(dir);
-  if (!busy.Running()) GTEST_SKIP() << "cannot start a program to hold a file";
-  const int probe = ::open(busy.Path().c_str(), O_WRONLY);
-  if (probe >= 0) ::close(probe);
-  if (probe >= 0 || errno != ETXTBSY) GTEST_SKIP() << "this system lets a running program be written";
+  if (!busy.RefusesOpen(O_WRONLY)) {
+    GTEST_SKIP() << "no running program here holds its file against writing";
+  }
 
   TFile file(busy.Path());
   PauseLog log;
@@ -282,8 +280,9 @@ TEST(PathHelpers, TakePathsApart) {
       {StripExtension(".hidden"), ""},
       {StripExtension(""), ""},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(c.got, c.want);
+  }
 }
 
 TEST(PathHelpers, ExistenceAndDirectories) {

@@ -120,8 +120,9 @@ TEST_F(IniReader, EveryLineEndReadsTheSame) {
                                           "tab_spaces = 4", "name=last"};
   for (const std::string& end : {"\n"s, "\r\n"s, "\r"s}) {
     std::string file;
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
       file += line + end;
+    }
     EXPECT_EQ(Ask(file, "General", "tab_spaces"), "4");
     EXPECT_EQ(Ask(file, "General", "name"), "last");
     file.resize(file.size() - end.size());  // no line end after the last line
@@ -141,8 +142,9 @@ TEST_F(IniReader, OnlyTheFirst255BytesOfALineCount) {
 
 TEST_F(IniReader, LargeFileAcrossTheTextBuffer) {
   std::string file = "[General]\n";
-  for (int i = 0; i < 2000; ++i)
+  for (int i = 0; i < 2000; ++i) {
     file += "filler" + IntToText(i) + " = " + std::string(20, 'f') + "\r\n";
+  }
   file += "[Colors]\r\nsyn_keyword = 15\r\n";
   TIniReader reader(dir_.Write("qide.ini", file));
   EXPECT_EQ(reader.ReadString("Colors", "syn_keyword", kUnset), "15");

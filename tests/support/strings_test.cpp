@@ -35,8 +35,9 @@ TEST(Padding, CutsOrFillsToTheWidth) {
       {PadCenter("", 3, '-', true), "---"},
       {PadCenter("QIDE", 40, ' ', true), std::string(18, ' ') + "QIDE" + std::string(18, ' ')},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(c.got, c.want);
+  }
 }
 
 TEST(Padding, PadCenterIsALongText) {
@@ -101,8 +102,9 @@ TEST(NumberText, GroupThousands) {
       {-100000, "-100,000"},
       {std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(GroupThousands(c.value), c.want) << c.value;
+  }
 }
 
 TEST(TextToInt, ReadsTheWholeTextOrGivesZero) {
@@ -157,8 +159,9 @@ TEST(TextToInt, ReadsTheWholeTextOrGivesZero) {
       {"1" + std::string(300, ' '), 1},
       {std::string(255, ' ') + "5", 0},  // only the first 255 bytes count
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(TextToInt(c.text), c.want) << '"' << c.text << '"';
+  }
 }
 
 TEST(HexToInt, TakesTheLeadingDigits) {
@@ -179,8 +182,9 @@ TEST(HexToInt, TakesTheLeadingDigits) {
       {"1" + std::string(16, '0'), 0},  // the seventeenth digit pushes the first out
       {"123456789abcdef01", 0x23456789abcdef01},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(HexToInt(c.text), c.want) << '"' << c.text << '"';
+  }
 }
 
 TEST(NthWord, PicksThePiecesBetweenSeparators) {
@@ -251,8 +255,9 @@ TEST(ReplaceAll, SearchesAgainFromTheStart) {
 
 TEST(ReplaceAll, WorksOnLongTexts) {
   std::string text;
-  for (int i = 0; i < 1000; ++i)
+  for (int i = 0; i < 1000; ++i) {
     text += "ab";
+  }
   EXPECT_EQ(ReplaceAll(text, "ab", "c"), std::string(1000, 'c'));
 }
 
