@@ -54,7 +54,9 @@ class CurrentDirectoryKeeper {
  public:
   CurrentDirectoryKeeper() : fd_(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
   ~CurrentDirectoryKeeper() {
-    if (fd_ < 0) return;
+    if (fd_ < 0) {
+      return;
+    }
     const int result = fchdir(fd_);
     static_cast<void>(result);
     close(fd_);
@@ -139,7 +141,9 @@ bool TOpenDialog::Run(std::string& name) {
         break;
     }
   }
-  if (stage == Stage::kChosen) name = Files.Item(Files.Current).Text;
+  if (stage == Stage::kChosen) {
+    name = Files.Item(Files.Current).Text;
+  }
   Box.Close();
   return stage == Stage::kChosen;
 }
@@ -149,7 +153,9 @@ TOpenDialog::Stage TOpenDialog::RunFiles() {
     Files.Open(kFilesLeft, kListTop, kFilesRight, kListBottom);
     switch (Files.ExitKey) {
       case kKeyEnter:
-        if (Files.Count > 0) return Stage::kChosen;
+        if (Files.Count > 0) {
+          return Stage::kChosen;
+        }
         break;
       case kKeyEscape:
         return Stage::kCancelled;
@@ -262,24 +268,31 @@ void TOpenDialog::ReadDirectory() {
   Files.Clear();
   Dirs.Clear();
   std::string path = Dir;
-  while (path.size() > 1 && path.back() == '/')
+  while (path.size() > 1 && path.back() == '/') {
     path.pop_back();
+  }
   const bool entered = !path.empty() && chdir(path.c_str()) == 0;
   Dir = path == "/" ? path : path + "/";
-  if (!entered) return;
+  if (!entered) {
+    return;
+  }
   Files.Current = Files.TopIndex = 1;
   Dirs.Current = Dirs.TopIndex = 1;
   DrawDialogFields();
   TDirectoryListing listing;
   ListDirectory(Mask, listing, TMenuList::kMaxListItems);
-  for (const std::string& d : listing.Dirs)
+  for (const std::string& d : listing.Dirs) {
     Dirs.AddItem(d, 0);
-  for (const std::string& f : listing.Files)
+  }
+  for (const std::string& f : listing.Files) {
     Files.AddItem(f, 0);
+  }
   // Padded, never cut: ten thousand entries take one column more.
   auto count = [](int32_t n) {
     std::string text = "(" + GroupThousands(n) + ")";
-    if (text.size() < kCountWidth) text.resize(kCountWidth, ' ');
+    if (text.size() < kCountWidth) {
+      text.resize(kCountWidth, ' ');
+    }
     return text;
   };
   Label(kFileCountX, kListTop, count(Files.Count));
@@ -300,13 +313,17 @@ void TOpenDialog::ShowFileInfo(const std::string& text) {
 // can be: it carries each name's index, and the full name is taken back.
 std::vector<std::string> SortedNames(const std::vector<std::string>& names) {
   TQuickSort sorter;
-  for (size_t i = 0; i < names.size(); ++i)
-    if (!sorter.Add(names[i], static_cast<int32_t>(i))) break;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!sorter.Add(names[i], static_cast<int32_t>(i))) {
+      break;
+    }
+  }
   sorter.Sort(1, sorter.Count, TQuickSort::kByName);
   std::vector<std::string> sorted;
   sorted.reserve(sorter.Count);
-  for (uint16_t i = 1; i <= sorter.Count; ++i)
+  for (uint16_t i = 1; i <= sorter.Count; ++i) {
     sorted.push_back(names[static_cast<size_t>(sorter.Item(i).Data)]);
+  }
   return sorted;
 }
 
@@ -329,8 +346,9 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
       return false;
     }
   }
-  while (m < mask.size() && mask[m] == '*')
+  while (m < mask.size() && mask[m] == '*') {
     ++m;
+  }
   return m == mask.size();
 }
 
@@ -338,17 +356,25 @@ bool ListDirectory(std::string_view mask, TDirectoryListing& listing, size_t lim
   listing.Dirs.clear();
   listing.Files.clear();
   DIR* dir = opendir(".");
-  if (!dir) return false;
+  if (!dir) {
+    return false;
+  }
   limit = std::min<size_t>(limit, TQuickSort::kMaxSortItems);
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name == ".") continue;
+    if (name == ".") {
+      continue;
+    }
     struct stat st {};
     const bool is_dir = stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (is_dir) {
-      if (listing.Dirs.size() < limit) listing.Dirs.push_back(name);
+      if (listing.Dirs.size() < limit) {
+        listing.Dirs.push_back(name);
+      }
     } else if (MatchesMask(name, mask)) {
-      if (listing.Files.size() < limit) listing.Files.push_back(name);
+      if (listing.Files.size() < limit) {
+        listing.Files.push_back(name);
+      }
     }
   }
   closedir(dir);

@@ -24,7 +24,9 @@ void EmitToken(TOutput& s, THighlightScan& scan, int hscroll) {
       ++scan.VisibleCol;
       continue;
     }
-    if (s.CursorCol >= s.ScreenCols - 1) return;
+    if (s.CursorCol >= s.ScreenCols - 1) {
+      return;
+    }
     const auto b = static_cast<uint8_t>(c);
     if (b < 32 || b == 127) {
       // A control byte from the file would act on the terminal; it is shown
@@ -41,7 +43,9 @@ void EmitToken(TOutput& s, THighlightScan& scan, int hscroll) {
 
 void DrawColoured(TIde& ide, int row, std::string_view text, int hscroll) {
   TOutput& s = ide.Screen;
-  if (row < 1 || row > s.ScreenRows) return;
+  if (row < 1 || row > s.ScreenRows) {
+    return;
+  }
   THighlightScan scan(text);
   s.MoveCursor(2, row);
   // A row without tokens is erased in the normal colour, not in whatever
@@ -105,10 +109,14 @@ std::string WindowTitle(const TEditWindow& w, int slot) {
 }
 
 void DrawEditWindow(TIde& ide, int slot) {
-  if (slot < 1 || slot > kMaxWindows || !ide.Windows[slot]) return;
+  if (slot < 1 || slot > kMaxWindows || !ide.Windows[slot]) {
+    return;
+  }
   TEditWindow& w = *ide.Windows[slot];
   TOutput& s = ide.Screen;
-  if (!w.Box) w.Box = std::make_unique<TMenuBox>(s);
+  if (!w.Box) {
+    w.Box = std::make_unique<TMenuBox>(s);
+  }
   TMenuBox& box = *w.Box;
   box.FrameStyle = kDoubleFrame;
   box.Raised = false;
@@ -117,13 +125,16 @@ void DrawEditWindow(TIde& ide, int slot) {
   box.Shadow = false;
   box.Title = WindowTitle(w, slot);
   box.Open(1, 1, s.ScreenCols, s.ScreenRows - 1);
-  for (int y = 2; y <= s.ScreenRows - 2; ++y)
+  for (int y = 2; y <= s.ScreenRows - 2; ++y) {
     PutTrackCell(s, y);
+  }
   DrawRows(ide, w);
 }
 
 void DrawTextArea(TIde& ide) {
-  if (const TEditWindow* w = ide.Current()) DrawRows(ide, *w);
+  if (const TEditWindow* w = ide.Current()) {
+    DrawRows(ide, *w);
+  }
 }
 
 void DrawEditLine(TIde& ide, int row, std::string_view text) {

@@ -15,14 +15,16 @@
 namespace qide {
 namespace {
 
-constexpr size_t kReadChunk = 64 * 1024;
+constexpr size_t kReadChunk = size_t{64} * 1024;
 
 // Closes the descriptor on every way out of the reader.
 class FdCloser {
  public:
   explicit FdCloser(int fd) : fd_(fd) {}
   ~FdCloser() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) {
+      close(fd_);
+    }
   }
   FdCloser(const FdCloser&) = delete;
   FdCloser& operator=(const FdCloser&) = delete;
@@ -42,15 +44,23 @@ LoadResult FinishLine(std::string& raw, uint8_t tab_spaces, std::vector<std::str
       } else {
         expanded.push_back(c);
       }
-      if (expanded.size() >= kMaxLineBuffer) break;
+      if (expanded.size() >= kMaxLineBuffer) {
+        break;
+      }
     }
-    if (expanded.size() > kMaxLineBuffer) expanded.resize(kMaxLineBuffer);
+    if (expanded.size() > kMaxLineBuffer) {
+      expanded.resize(kMaxLineBuffer);
+    }
     raw.swap(expanded);
   }
   const size_t last = raw.find_last_not_of(' ');
   raw.resize(last == std::string::npos ? 0 : last + 1);
-  if (raw.size() > kMaxLineLength) return LoadResult::kLineTooLong;
-  if (lines.size() >= static_cast<size_t>(kMaxLines)) return LoadResult::kTooManyLines;
+  if (raw.size() > kMaxLineLength) {
+    return LoadResult::kLineTooLong;
+  }
+  if (lines.size() >= static_cast<size_t>(kMaxLines)) {
+    return LoadResult::kTooManyLines;
+  }
   lines.push_back(raw);
   raw.clear();
   return LoadResult::kOk;
@@ -74,12 +84,16 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
   for (;;) {
     const ssize_t n = read(fd, chunk.data(), chunk.size());
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        continue;
+      }
       LastIoError = IoErrorFromErrno(errno);
       lines.clear();
       return LoadResult::kUnreadable;
     }
-    if (n == 0) break;
+    if (n == 0) {
+      break;
+    }
     const char* p = chunk.data();
     const char* const end = p + n;
     while (p < end) {
@@ -91,15 +105,18 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
         }
       }
       const char* stop = p;
-      while (stop < end && *stop != '\n' && *stop != '\r')
+      while (stop < end && *stop != '\n' && *stop != '\r') {
         ++stop;
+      }
       if (stop > p) {
         in_line = true;
         const size_t room = kMaxLineBuffer - raw.size();
         raw.append(p, std::min(room, static_cast<size_t>(stop - p)));
       }
       p = stop;
-      if (p == end) break;
+      if (p == end) {
+        break;
+      }
       after_cr = *p == '\r';
       ++p;
       in_line = false;
@@ -118,7 +135,9 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
     }
   }
   LastIoError = kIoOk;
-  if (lines.empty()) lines.emplace_back();
+  if (lines.empty()) {
+    lines.emplace_back();
+  }
   return LoadResult::kOk;
 }
 
@@ -151,7 +170,9 @@ bool LoadFile(TIde& ide, TEditWindow& w) {
 
 void InsertEmptyLine(TIde& ide, int n) {
   TEditWindow* w = ide.Current();
-  if (!w || w->LineCount >= kMaxLines) return;
+  if (!w || w->LineCount >= kMaxLines) {
+    return;
+  }
   n = std::clamp(n, 1, static_cast<int>(w->LineCount) + 1);
   w->Lines.insert(w->Lines.begin() + (n - 1), std::string());
   ++w->LineCount;
@@ -160,7 +181,9 @@ void InsertEmptyLine(TIde& ide, int n) {
 
 void DeleteLine(TIde& ide, bool redraw) {
   TEditWindow* w = ide.Current();
-  if (!w || w->LineCount == 0) return;
+  if (!w || w->LineCount == 0) {
+    return;
+  }
   if (w->LineCount == 1 || w->CurLine >= w->LineCount) {
     w->CurrentLine().clear();
   } else {
@@ -169,7 +192,9 @@ void DeleteLine(TIde& ide, bool redraw) {
   }
   if (redraw) {
     const int length = static_cast<int>(w->CurrentLine().size());
-    if (length + 1 < w->CurX) w->CurX = static_cast<int16_t>(length + 1);
+    if (length + 1 < w->CurX) {
+      w->CurX = static_cast<int16_t>(length + 1);
+    }
     DrawTextArea(ide);
   }
   w->Modified = true;

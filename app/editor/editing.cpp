@@ -38,7 +38,9 @@ TEditGeometry EditGeometry(const TIde& ide) {
 
 void FitCursor(TIde& ide, bool redraw) {
   TEditWindow* w = ide.Current();
-  if (!w) return;
+  if (!w) {
+    return;
+  }
   const TEditGeometry g = EditGeometry(ide);
   const int length = Length(w->CurrentLine());
   if (w->Pos() > length) {
@@ -48,26 +50,34 @@ void FitCursor(TIde& ide, bool redraw) {
       redraw = true;
     }
   }
-  if (redraw) DrawTextArea(ide);
+  if (redraw) {
+    DrawTextArea(ide);
+  }
 }
 
 void ScrollUpOne(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w || w->TopLine == 1) return;
+  if (!w || w->TopLine == 1) {
+    return;
+  }
   --w->TopLine;
   DrawTextArea(ide);
 }
 
 void ScrollDownOne(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w || w->TopLine + EditGeometry(ide).P() == w->LineCount) return;
+  if (!w || w->TopLine + EditGeometry(ide).P() == w->LineCount) {
+    return;
+  }
   ++w->TopLine;
   DrawTextArea(ide);
 }
 
 void CursorUp(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w || w->CurLine <= 1) return;
+  if (!w || w->CurLine <= 1) {
+    return;
+  }
   --w->CurLine;
   if (w->CurRow > 1) {
     --w->CurRow;
@@ -79,7 +89,9 @@ void CursorUp(TIde& ide) {
 
 void CursorDown(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w || w->CurLine >= w->LineCount) return;
+  if (!w || w->CurLine >= w->LineCount) {
+    return;
+  }
   ++w->CurLine;
   if (w->CurRow < EditGeometry(ide).V()) {
     ++w->CurRow;
@@ -91,7 +103,9 @@ void CursorDown(TIde& ide) {
 
 void CursorLeft(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) return;
+  if (!w) {
+    return;
+  }
   if (w->CurX > 1) {
     --w->CurX;
   } else if (w->HScroll > 0) {
@@ -102,7 +116,9 @@ void CursorLeft(TIde& ide) {
 
 void CursorRight(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w || w->Pos() >= Length(w->CurrentLine()) + 1) return;
+  if (!w || w->Pos() >= Length(w->CurrentLine()) + 1) {
+    return;
+  }
   const TEditGeometry g = EditGeometry(ide);
   if (w->CurX < g.MaxCurX()) {
     ++w->CurX;
@@ -114,7 +130,9 @@ void CursorRight(TIde& ide) {
 
 void CursorHome(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) return;
+  if (!w) {
+    return;
+  }
   w->CurX = 1;
   if (w->HScroll > 0) {
     w->HScroll = 0;
@@ -124,15 +142,21 @@ void CursorHome(TIde& ide) {
 
 void CursorEnd(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) return;
+  if (!w) {
+    return;
+  }
   const bool was_scrolled = w->HScroll > 0;
   PlaceAt(*w, EditGeometry(ide), Length(w->CurrentLine()) + 1);
-  if (w->HScroll > 0 || was_scrolled) DrawTextArea(ide);
+  if (w->HScroll > 0 || was_scrolled) {
+    DrawTextArea(ide);
+  }
 }
 
 void PageUp(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) return;
+  if (!w) {
+    return;
+  }
   const int p = EditGeometry(ide).P();
   if (w->CurLine > p) {
     w->TopLine = I16(w->TopLine - p);
@@ -156,12 +180,16 @@ void PageUp(TIde& ide) {
 
 void PageDown(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) return;
+  if (!w) {
+    return;
+  }
   const int p = EditGeometry(ide).P();
   if (w->CurLine + p > w->LineCount) {
     // The last line comes to the cursor's row.
     const int top = w->LineCount - w->CurRow + 1;
-    if (top == w->TopLine) return;
+    if (top == w->TopLine) {
+      return;
+    }
     w->TopLine = I16(top);
     w->CurLine = w->LineCount;
   } else {
@@ -173,9 +201,13 @@ void PageDown(TIde& ide) {
 
 void InsertChar(TIde& ide, uint8_t c) {
   TEditWindow* w = ide.Current();
-  if (!w) return;
+  if (!w) {
+    return;
+  }
   std::string& line = w->CurrentLine();
-  if (line.size() >= kMaxLineLength) return;
+  if (line.size() >= kMaxLineLength) {
+    return;
+  }
   // A cursor beyond the end of the line appends.
   const size_t at = std::min(static_cast<size_t>(std::max(w->Pos() - 1, 0)), line.size());
   line.insert(line.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>(c));
@@ -190,13 +222,16 @@ void InsertChar(TIde& ide, uint8_t c) {
 }
 
 void InsertTab(TIde& ide) {
-  for (int i = 0; i < ide.Settings.TabSpaces; ++i)
+  for (int i = 0; i < ide.Settings.TabSpaces; ++i) {
     InsertChar(ide, ' ');
+  }
 }
 
 void DeleteChar(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) return;
+  if (!w) {
+    return;
+  }
   w->Modified = true;
   std::string& line = w->CurrentLine();
   const int length = Length(line);
@@ -208,7 +243,9 @@ void DeleteChar(TIde& ide) {
   } else if (w->CurLine < w->LineCount) {
     // The next line is joined as it is, without trimming.
     const std::string& next = w->Line(w->CurLine + 1);
-    if (line.size() + next.size() > kMaxLineLength) return;
+    if (line.size() + next.size() > kMaxLineLength) {
+      return;
+    }
     std::string joined = line + next;
     DeleteLine(ide, false);
     w->CurrentLine() = std::move(joined);
@@ -218,7 +255,9 @@ void DeleteChar(TIde& ide) {
 
 void BackspaceKey(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) return;
+  if (!w) {
+    return;
+  }
   w->Modified = true;
   const TEditGeometry g = EditGeometry(ide);
   if (w->CurLine > 1 && w->CurrentLine().empty()) {
@@ -251,11 +290,15 @@ void BackspaceKey(TIde& ide) {
   std::string& line = w->CurrentLine();
   const size_t before = static_cast<size_t>(std::max(w->Pos() - 2, 0));
   if (w->CurX > 1) {
-    if (before < line.size()) line.erase(before, 1);
+    if (before < line.size()) {
+      line.erase(before, 1);
+    }
     --w->CurX;
     RedrawRow(ide, *w);
   } else if (w->HScroll > 0) {
-    if (before < line.size()) line.erase(before, 1);
+    if (before < line.size()) {
+      line.erase(before, 1);
+    }
     --w->HScroll;
     DrawTextArea(ide);
   }
@@ -265,21 +308,26 @@ void NewLine(TIde& ide) {
   TEditWindow* w = ide.Current();
   // A full document takes no new line; Enter then changes nothing, so no
   // line beyond the last one allowed is ever touched.
-  if (!w || w->LineCount >= kMaxLines) return;
+  if (!w || w->LineCount >= kMaxLines) {
+    return;
+  }
   const TEditGeometry g = EditGeometry(ide);
   InsertEmptyLine(ide, w->CurLine + 1);
   std::string& a = w->CurrentLine();
   std::string& b = w->Line(w->CurLine + 1);
   int indent = 1;
-  if (ide.Settings.AutoIndent && b.empty())
+  if (ide.Settings.AutoIndent && b.empty()) {
     indent = 1 + static_cast<int>(std::min(a.find_first_not_of(' '), a.size()));
+  }
   const size_t cut = std::min(static_cast<size_t>(std::max(w->Pos() - 1, 0)), a.size());
   std::string rest = a.substr(cut) + b;
   const size_t first = rest.find_first_not_of(' ');
   rest =
       first == std::string::npos ? std::string() : rest.substr(first, rest.find_last_not_of(' ') - first + 1);
   b = std::string(static_cast<size_t>(indent - 1), ' ') + rest;
-  if (b.size() > kMaxLineBuffer) b.resize(kMaxLineBuffer);
+  if (b.size() > kMaxLineBuffer) {
+    b.resize(kMaxLineBuffer);
+  }
   a.resize(cut);
   a.resize(a.find_last_not_of(' ') + 1);
   ++w->CurLine;

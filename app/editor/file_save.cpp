@@ -15,7 +15,7 @@ namespace qide {
 namespace {
 
 constexpr int kMaxLinkHops = 40;
-constexpr size_t kWriteBatch = 64 * 1024;
+constexpr size_t kWriteBatch = size_t{64} * 1024;
 constexpr int kMaxRecoveryNumber = 9999;
 // Room for the temporary file's prefix and suffix within a name component.
 constexpr size_t kMaxTempStem = 200;
@@ -34,7 +34,9 @@ bool WriteLines(int fd, const std::vector<std::string>& lines, int& error_number
     size_t done = 0;
     while (done < batch.size()) {
       const ssize_t n = write(fd, batch.data() + done, batch.size() - done);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
       if (n <= 0) {
         error_number = n < 0 ? errno : ENOSPC;
         return false;
@@ -47,7 +49,9 @@ bool WriteLines(int fd, const std::vector<std::string>& lines, int& error_number
   for (const std::string& line : lines) {
     batch += line;
     batch += '\n';
-    if (batch.size() >= kWriteBatch && !flush()) return false;
+    if (batch.size() >= kWriteBatch && !flush()) {
+      return false;
+    }
   }
   return flush();
 }
@@ -58,10 +62,14 @@ std::string ResolveLinks(const std::string& name) {
   std::string path = name;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      return path;
+    }
     std::string target(PATH_MAX, '\0');
     const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0) return path;
+    if (n <= 0) {
+      return path;
+    }
     target.resize(static_cast<size_t>(n));
     path = target[0] == '/' ? target : PathPart(path) + target;
   }
@@ -76,7 +84,9 @@ mode_t NewFileMode() {
 
 void SyncDirectory(const std::string& dir) {
   const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) {
+    return;
+  }
   fsync(fd);
   close(fd);
 }
@@ -85,11 +95,17 @@ void SyncDirectory(const std::string& dir) {
 // replace: the text is written into it.
 bool WriteInPlace(const std::string& path, const std::vector<std::string>& lines, std::string& reason) {
   const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return Fail(reason, errno);
+  if (fd < 0) {
+    return Fail(reason, errno);
+  }
   int error_number = 0;
   const bool written = WriteLines(fd, lines, error_number);
-  if (close(fd) != 0 && written) return Fail(reason, errno);
-  if (!written) return Fail(reason, error_number);
+  if (close(fd) != 0 && written) {
+    return Fail(reason, errno);
+  }
+  if (!written) {
+    return Fail(reason, error_number);
+  }
   LastIoError = kIoOk;
   return true;
 }
@@ -98,17 +114,25 @@ bool WriteInPlace(const std::string& path, const std::vector<std::string>& lines
 
 bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& lines, std::string& reason) {
   reason.clear();
-  if (file_name.empty()) return Fail(reason, ENOENT);
+  if (file_name.empty()) {
+    return Fail(reason, ENOENT);
+  }
   const std::string target = ResolveLinks(file_name);
   struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) return Fail(reason, EISDIR);
-  if (exists && !S_ISREG(old.st_mode)) return WriteInPlace(target, lines, reason);
+  if (exists && S_ISDIR(old.st_mode)) {
+    return Fail(reason, EISDIR);
+  }
+  if (exists && !S_ISREG(old.st_mode)) {
+    return WriteInPlace(target, lines, reason);
+  }
 
   const std::string dir = PathPart(target);
   std::string temp = dir + "." + NamePart(target).substr(0, kMaxTempStem) + ".qide-XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return Fail(reason, errno);
+  if (fd < 0) {
+    return Fail(reason, errno);
+  }
 
   int error_number = 0;
   bool ok = WriteLines(fd, lines, error_number);
@@ -154,13 +178,17 @@ bool WriteRecoveryCopy(const std::string& file_name, const std::vector<std::stri
     // through a symbolic link.
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
+      if (errno == EEXIST) {
+        continue;
+      }
       return false;
     }
     int error_number = 0;
     const bool ok = WriteLines(fd, lines, error_number) && fsync(fd) == 0;
     // What reached the file stays: part of the text is more than none.
-    if (close(fd) != 0 || !ok) return false;
+    if (close(fd) != 0 || !ok) {
+      return false;
+    }
     written = name;
     return true;
   }

@@ -29,16 +29,21 @@ bool IsKeyword(std::string_view word) {
   // No keyword is longer than PROCEDURE; the test runs for every identifier
   // of every drawn row, so it upper-cases into a small buffer.
   constexpr size_t kLongest = 9;
-  if (word.size() > kLongest) return false;
+  if (word.size() > kLongest) {
+    return false;
+  }
   char upper[kLongest];
-  for (size_t i = 0; i < word.size(); ++i)
+  for (size_t i = 0; i < word.size(); ++i) {
     upper[i] = UpperChar(word[i]);
+  }
   const std::string_view w(upper, word.size());
   return std::find(KeywordTable.begin(), KeywordTable.end(), w) != KeywordTable.end();
 }
 
 uint8_t THighlightScan::NextChar() {
-  if (AtEnd()) return 0;
+  if (AtEnd()) {
+    return 0;
+  }
   const uint8_t c = Peek();
   ++ScanPos;
   Token.push_back(static_cast<char>(c));
@@ -51,21 +56,30 @@ uint8_t THighlightScan::NextChar() {
 TokenClass THighlightScan::NextToken() {
   Token.clear();
   Word.clear();
-  if (AtEnd()) return TokenEnd;
+  if (AtEnd()) {
+    return TokenEnd;
+  }
   const uint8_t ch = NextChar();
-  if (ch != ' ') Word.push_back(static_cast<char>(ch));
+  if (ch != ' ') {
+    Word.push_back(static_cast<char>(ch));
+  }
 
   if (IsLetter(ch)) {
-    while (!AtEnd() && (IsLetter(Peek()) || IsDigit(Peek())))
+    while (!AtEnd() && (IsLetter(Peek()) || IsDigit(Peek()))) {
       Word.push_back(static_cast<char>(NextChar()));
+    }
     return IsKeyword(Word) ? TokenKeyword : TokenNormal;
   }
   if (ch == '\'') {
     // A doubled quote is taken whole and the string goes on; a string with
     // no closing quote runs to the end of the row.
     while (!AtEnd()) {
-      if (NextChar() != '\'') continue;
-      if (AtEnd() || Peek() != '\'') break;
+      if (NextChar() != '\'') {
+        continue;
+      }
+      if (AtEnd() || Peek() != '\'') {
+        break;
+      }
       NextChar();
     }
     return TokenString;

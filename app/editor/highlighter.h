@@ -53,8 +53,9 @@ class THighlightScan {
   uint8_t Peek() const { return static_cast<uint8_t>(Text[ScanPos]); }
   template <typename Pred>
   void TakeWhile(Pred pred) {
-    while (!AtEnd() && pred(Peek()))
+    while (!AtEnd() && pred(Peek())) {
       NextChar();
+    }
   }
 };
 

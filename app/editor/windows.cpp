@@ -25,22 +25,30 @@ enum class SaveOutcome : uint8_t {
 };
 
 SaveOutcome SaveSlot(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
-  if (slot < 1 || slot > kMaxWindows || !ide.Windows[slot]) return SaveOutcome::kNotWanted;
+  if (slot < 1 || slot > kMaxWindows || !ide.Windows[slot]) {
+    return SaveOutcome::kNotWanted;
+  }
   TEditWindow& w = *ide.Windows[slot];
   if (ask_if_changed) {
-    if (!w.Modified) return SaveOutcome::kSaved;
-    if (!ShowMessage(ide.Screen, ide.Keyboard, MsgYesNo, w.FileName + " has been changed.  Save file?"))
+    if (!w.Modified) {
+      return SaveOutcome::kSaved;
+    }
+    if (!ShowMessage(ide.Screen, ide.Keyboard, MsgYesNo, w.FileName + " has been changed.  Save file?")) {
       return SaveOutcome::kNotWanted;
+    }
   }
   std::string name = w.FileName;
-  if (ask_name)
+  if (ask_name) {
     name =
         InputBox(ide.Screen, ide.Keyboard, "File", "File Name:", w.FileName, kNameFieldWidth, kMaxNameLength);
+  }
   if (name.empty()) {
     RedrawCurrent(ide);
     return SaveOutcome::kNotWanted;
   }
-  if (name.find('.') == std::string::npos) name += ".qps";
+  if (name.find('.') == std::string::npos) {
+    name += ".qps";
+  }
   if (name != w.FileName && PathExists(name) &&
       !ShowMessage(ide.Screen, ide.Keyboard, MsgYesNo, name + " already exists.  Overwrite?")) {
     RedrawCurrent(ide);
@@ -63,7 +71,9 @@ SaveOutcome SaveSlot(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
 }  // namespace
 
 void OpenWindow(TIde& ide, const std::string& name) {
-  if (ide.WindowCount >= kMaxWindows) return;
+  if (ide.WindowCount >= kMaxWindows) {
+    return;
+  }
   const int slot = ++ide.WindowCount;
   ide.CurWindow = static_cast<uint8_t>(slot);
   ide.Windows[slot] = std::make_unique<TEditWindow>();
@@ -84,7 +94,9 @@ std::string SaveFailureText(const std::string& name, const std::string& reason, 
   const int room = width - static_cast<int>(head.size() + tail.size());
   if (static_cast<int>(shown.size()) > room) {
     const size_t keep = static_cast<size_t>(std::max(room - 3, static_cast<int>(kMinNameShown)));
-    if (keep < shown.size()) shown = "..." + shown.substr(shown.size() - keep);
+    if (keep < shown.size()) {
+      shown = "..." + shown.substr(shown.size() - keep);
+    }
   }
   return head + shown + tail;
 }
@@ -95,7 +107,9 @@ bool SaveWindow(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
 
 void CloseWindow(TIde& ide) {
   const int slot = ide.CurWindow;
-  if (slot < 1 || slot > kMaxWindows || !ide.Windows[slot]) return;
+  if (slot < 1 || slot > kMaxWindows || !ide.Windows[slot]) {
+    return;
+  }
   // Whatever the answer, the window is closed; but a save the user asked
   // for that could not be written is offered again, so the text is only
   // ever dropped by the user's own No or empty name.
@@ -106,26 +120,35 @@ void CloseWindow(TIde& ide) {
   if (slot >= ide.WindowCount) {
     ide.CurWindow = static_cast<uint8_t>(slot - 1);
   } else {
-    for (int i = slot; i < ide.WindowCount; ++i)
+    for (int i = slot; i < ide.WindowCount; ++i) {
       ide.Windows[i] = std::move(ide.Windows[i + 1]);
+    }
     ide.Windows[ide.WindowCount].reset();
   }
   --ide.WindowCount;
-  if (ide.CurWindow > ide.WindowCount) ide.CurWindow = ide.WindowCount;
+  if (ide.CurWindow > ide.WindowCount) {
+    ide.CurWindow = ide.WindowCount;
+  }
   RedrawCurrent(ide);
 }
 
 void SaveRecoveryCopies(TIde& ide) {
   for (int slot = 1; slot <= ide.WindowCount && slot <= kMaxWindows; ++slot) {
     const TEditWindow* w = ide.Windows[slot].get();
-    if (!w || !w->Modified) continue;
+    if (!w || !w->Modified) {
+      continue;
+    }
     // Relative names are relative to the start directory (the open dialog
     // puts the current directory back), but the signal may have come while
     // the dialog was elsewhere.
     std::string name = w->FileName.empty() ? "untitled.qps" : w->FileName;
-    if (name.front() != '/') name = WithSlash(ide.StartDir) + name;
+    if (name.front() != '/') {
+      name = WithSlash(ide.StartDir) + name;
+    }
     std::string written;
-    if (WriteRecoveryCopy(name, w->Lines, written)) continue;
+    if (WriteRecoveryCopy(name, w->Lines, written)) {
+      continue;
+    }
     WriteRecoveryCopy(WithSlash(ide.StartDir) + NamePart(name), w->Lines, written);
   }
 }
