@@ -24,7 +24,7 @@ class TInputLinux : public TObject {
  public:
   // fd: the descriptor to read (standard input by default; tests give a pipe).
   explicit TInputLinux(int fd = 0);
-  virtual ~TInputLinux();
+  ~TInputLinux() override;
   TInputLinux(const TInputLinux&) = delete;
   TInputLinux& operator=(const TInputLinux&) = delete;
 

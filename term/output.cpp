@@ -54,7 +54,8 @@ TOutputLinux::TOutputLinux(bool console, int cols, int rows, int fd) : fd_(fd), 
   start_cols_ = screen_cols_;
   start_rows_ = screen_rows_;
   scroll_bottom_ = static_cast<uint8_t>(screen_rows_);
-  ClearAll();
+  // A derived screen is not built yet: the screen's own clear it is.
+  TOutputLinux::ClearAll();
 }
 
 TOutputLinux::~TOutputLinux() {

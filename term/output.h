@@ -61,7 +61,7 @@ class TOutputLinux : public TObject {
   // is asked and to which the bytes go (standard output by default; tests
   // give a pipe or a pseudo-terminal).
   explicit TOutputLinux(bool console, int cols = 0, int rows = 0, int fd = 1);
-  virtual ~TOutputLinux();
+  ~TOutputLinux() override;
   TOutputLinux(const TOutputLinux&) = delete;
   TOutputLinux& operator=(const TOutputLinux&) = delete;
 

@@ -17,9 +17,9 @@ namespace {
 int g_signal_pipe_read = -1;
 int g_signal_pipe_write = -1;
 
-extern "C" void onEndSignal(int /*signo*/) {
+extern "C" void onEndSignal(int signo) {
   const int saved_errno = errno;
-  detail::g_end_signal = 1;
+  if (detail::g_end_signal == 0) detail::g_end_signal = signo;
   if (g_signal_pipe_write >= 0) {
     const char byte = 1;
     // Non-blocking: when the pipe is full it is readable already.

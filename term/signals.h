@@ -13,12 +13,17 @@ namespace qide {
 bool InstallEndSignals();
 
 namespace detail {
-extern volatile std::sig_atomic_t g_end_signal;  // set by the handler, never cleared
+extern volatile std::sig_atomic_t g_end_signal;  // the signal's number; set once, never cleared
 }
 
 // A hang-up or termination signal has arrived since installation.
 inline bool EndSignalArrived() {
   return detail::g_end_signal != 0;
+}
+
+// The number of the first such signal, 0 when none arrived.
+inline int EndSignalNumber() {
+  return static_cast<int>(detail::g_end_signal);
 }
 
 // The descriptor that becomes readable once such a signal arrived; -1 before

@@ -61,11 +61,21 @@ void DrawDesktop(TOutput& screen) {
   screen.DrawText(1, screen.ScreenRows, 0x70, status);
 }
 
+// Bytes one desktop redraw sends without translation: one per cell plus the
+// cursor and colour sequences, which are therefore the difference.
+double escapeBytesOfRedraw(int cols, int rows, int fd) {
+  TOutput plain(true, cols, rows, fd);
+  const uint64_t before = plain.BytesWritten;
+  DrawDesktop(plain);
+  return static_cast<double>(plain.BytesWritten - before) - cols * rows;
+}
+
 void BM_DesktopRedraw(benchmark::State& state) {
   const int cols = static_cast<int>(state.range(0));
   const int rows = static_cast<int>(state.range(1));
   const bool utf8 = state.range(2) != 0;
   const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const double escapes = escapeBytesOfRedraw(cols, rows, null_fd);
   TOutput screen(true, cols, rows, null_fd);
   screen.UseUtf8 = utf8;
   const uint64_t writes0 = screen.WriteCalls;
@@ -75,15 +85,15 @@ void BM_DesktopRedraw(benchmark::State& state) {
   const double n = static_cast<double>(state.iterations());
   const double writes = static_cast<double>(screen.WriteCalls - writes0) / n;
   const double bytes = static_cast<double>(screen.BytesWritten - bytes0) / n;
-  const double cells = static_cast<double>(cols * rows);
-  // Every cell is one character of at most three bytes; the rest are the
-  // cursor and colour sequences around each row.
-  const double text_bytes = utf8 ? cells * 3 : cells;
-  state.counters["writes_per_redraw"] = writes;
+  // At most three bytes a cell, plus the sequences.
+  const double bound = cols * rows * (utf8 ? 3.0 : 1.0) + escapes;
   state.counters["draw_calls"] = rows;
+  state.counters["writes_per_redraw"] = writes;
   state.counters["bytes_per_redraw"] = bytes;
-  state.counters["escape_bytes_per_redraw"] = bytes - text_bytes;
+  state.counters["escape_bytes"] = escapes;
+  state.counters["byte_bound"] = bound;
   if (writes > rows) state.SkipWithError("more than one write per drawing call");
+  if (bytes > bound) state.SkipWithError("more bytes than the cells and the sequences need");
   close(null_fd);
 }
 BENCHMARK(BM_DesktopRedraw)

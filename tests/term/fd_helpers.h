@@ -8,8 +8,22 @@
 #include <cstdlib>
 #include <string>
 
+#include "term/output.h"
+
 // Descriptors that stand in for the terminal in the screen and keyboard tests.
 namespace qide::testing {
+
+// Everything that can be read from a non-blocking descriptor right now.
+inline std::string Drain(int fd) {
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  return out;
+}
 
 // A pipe: the screen writes into one end, the test reads what it sent.
 class OutputPipe {
@@ -32,16 +46,7 @@ class OutputPipe {
   int WriteFd() const { return write_fd_; }
 
   // Everything written so far and not yet taken.
-  std::string Take() {
-    std::string out;
-    char buf[4096];
-    for (;;) {
-      ssize_t n = read(read_fd_, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
+  std::string Take() const { return Drain(read_fd_); }
 
  private:
   int read_fd_ = -1;
@@ -79,20 +84,22 @@ class PseudoTerminal {
     tcgetattr(sub_fd_, &t);
     return t;
   }
-  std::string Take() {
-    std::string out;
-    char buf[4096];
-    for (;;) {
-      ssize_t n = read(main_fd_, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
+  std::string Take() const { return Drain(main_fd_); }
 
  private:
   int main_fd_ = -1;
   int sub_fd_ = -1;
+};
+
+// A screen of a chosen size whose bytes go into a pipe; the construction's
+// clear is taken away so each test sees only its own output.
+struct PipedScreen {
+  OutputPipe pipe;
+  TOutput screen;
+  explicit PipedScreen(int cols = 80, int rows = 25) : screen(true, cols, rows, pipe.WriteFd()) {
+    pipe.Take();
+  }
+  std::string Take() { return pipe.Take(); }
 };
 
 }  // namespace qide::testing

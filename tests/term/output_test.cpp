@@ -12,18 +12,8 @@ namespace qide {
 namespace {
 
 using testing::OutputPipe;
+using testing::PipedScreen;
 using testing::PseudoTerminal;
-
-// A screen of a chosen size whose bytes go into a pipe; the construction's
-// clear is taken away so each test sees only its own output.
-struct PipedScreen {
-  OutputPipe pipe;
-  TOutput screen;
-  explicit PipedScreen(int cols = 80, int rows = 25) : screen(true, cols, rows, pipe.WriteFd()) {
-    pipe.Take();
-  }
-  std::string Take() { return pipe.Take(); }
-};
 
 // ---- size and terminal mode ----
 

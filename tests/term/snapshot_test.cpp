@@ -9,15 +9,7 @@ namespace qide {
 namespace {
 
 using testing::OutputPipe;
-
-struct PipedScreen {
-  OutputPipe pipe;
-  TOutput screen;
-  explicit PipedScreen(int cols = 80, int rows = 25) : screen(true, cols, rows, pipe.WriteFd()) {
-    pipe.Take();
-  }
-  std::string Take() { return pipe.Take(); }
-};
+using testing::PipedScreen;
 
 // The characters and attributes of cells x..x+n-1 of row y.
 std::string RowText(const TOutput& s, int x, int y, int n) {

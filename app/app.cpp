@@ -1,1 +1,0 @@
-// IDE body; filled in by the start-up work.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/ide.h"
+
+// What the shell draws itself: the desktop pattern, the status line, and the
+// position field and scroll thumb of the current window.
+namespace qide {
+
+inline constexpr uint8_t kDesktopAttr = 0x08;
+inline constexpr uint8_t kStatusAttr = 0x70;
+inline constexpr uint8_t kFrameAttr = 0x19;  // the window's frame: position field and thumb
+inline constexpr uint8_t kLightShade = 176;
+inline constexpr uint8_t kVerticalLine = 179;
+inline constexpr uint8_t kFullBlock = 219;
+inline constexpr uint8_t kDoubleHorizontal = 205;
+
+// Light shade over rows 1..Rows-1, then the status line.
+void DrawDesktop(TIde& ide);
+// " QIDE v2.0.0 " | spaces | " ESC/Menu ", Cols characters on row Rows.
+void DrawStatusLine(TIde& ide);
+// The current window, or the desktop when none is open.
+void RedrawCurrent(TIde& ide);
+
+// "==12:7==": the line right-aligned in four cells, the column left-aligned
+// in three, filled with double lines; longer numbers are cut to the field.
+std::string PositionField(int line, int column);
+// The thumb's row for the cursor line on a screen of `rows` rows.
+int ThumbRowFor(int cur_line, int line_count, int rows);
+// Position field, thumb and cursor of the current window.
+void ShowPosition(TIde& ide);
+
+}  // namespace qide

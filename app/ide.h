@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/editor/edit_window.h"
+#include "term/input.h"
+#include "term/output.h"
+
+// The state the whole IDE shares for a run: the screen and keyboard, the
+// settings, the window table, the cut buffer. One object, handed to every
+// command.
+namespace qide {
+
+inline constexpr int kMaxWindows = 10;
+inline constexpr int kMaxCutLines = 200;
+inline constexpr size_t kMaxRunData = 100;
+inline constexpr size_t kMaxCodePage = 20;
+inline constexpr size_t kMaxRootPath = 160;
+inline constexpr size_t kMaxUserName = 35;
+inline constexpr size_t kMaxPassword = 20;
+
+// Read once from "qide.ini" at start; the defaults are those of a missing file.
+struct TIdeSettings {
+  std::string CodePage;            // upper-cased; decides the UTF-8 translation
+  uint8_t TabSpaces = 2;           // spaces a tab stands for
+  bool AutoIndent = true;          // Enter indents like the current line
+  bool SyntaxHighlight = true;     // text rows in syntax colours
+  std::string RootPath = "/";      // directory of the board program, ends in a separator
+  std::string UserName = "Guest";  // passed to the board program
+  std::string Password = "Tulip";  // passed to the board program
+  uint8_t SynNormal = 30;          // colours of the highlighter's token classes
+  uint8_t SynKeyword = 31;
+  uint8_t SynNumber = 19;
+  uint8_t SynComment = 23;
+  uint8_t SynHex = 28;
+  uint8_t SynCharStr = 27;
+};
+
+class TIde;
+
+// The commands that other parts of the IDE provide. A command that is not
+// set makes its key do nothing. The editing commands are only called while
+// a window is open (CurWindow names it).
+struct TIdeCommands {
+  using Command = std::function<void(TIde&)>;
+
+  // Editing, on the current window.
+  std::function<void(TIde&, uint8_t)> InsertChar;
+  Command InsertTab, NewLine, BackspaceKey, DeleteChar;
+  Command CursorUp, CursorDown, CursorLeft, CursorRight, CursorHome, CursorEnd, PageUp, PageDown;
+  std::function<void(TIde&, bool redraw)> DeleteLine;    // removes the current line
+  std::function<void(TIde&, int line)> InsertEmptyLine;  // makes line `line` a new empty one
+  Command DrawTextArea;                                  // all text rows of the current window
+
+  // Windows and files.
+  std::function<void(TIde&, const std::string& file_name)> OpenWindow;  // WindowCount < 10
+  std::function<bool(TIde&, int slot, bool ask_if_changed, bool ask_name)> SaveWindow;
+  Command CloseWindow;  // the current window, offering to save it
+  // True when a file was chosen: `dir` (ending in "/") and `name` are set.
+  std::function<bool(TIde&, const std::string& mask, std::string& dir, std::string& name)> OpenFileDialog;
+  std::function<void(TIde&, int slot)> DrawEditWindow;  // frame, title, scroll track and text
+
+  // Menu bar; true when Exit was chosen.
+  std::function<bool(TIde&)> MainMenu;
+
+  // Compile and run the current window.
+  std::function<bool(TIde&)> CompileCurrent;
+  Command RunCurrent;
+
+  // Called on the way out after a hang-up, a termination or the end of the
+  // input, before the terminal is given back: keeps changed windows.
+  Command SaveRecoveryCopies;
+};
+
+class TIde {
+ public:
+  TIde(TOutput& screen, TInput& keyboard) : Screen(screen), Keyboard(keyboard) {}
+  TIde(const TIde&) = delete;
+  TIde& operator=(const TIde&) = delete;
+
+  TOutput& Screen;
+  TInput& Keyboard;
+  TIdeSettings Settings;
+  TIdeCommands Commands;
+
+  std::string StartDir;      // current directory at start, with "/" appended
+  std::string FileArgument;  // the first command-line argument
+
+  // Slots 1..kMaxWindows; open windows always occupy 1..WindowCount.
+  std::array<std::unique_ptr<TEditWindow>, kMaxWindows + 1> Windows;
+  uint8_t WindowCount = 0;
+  uint8_t CurWindow = 0;  // 0 when no window is open
+
+  std::vector<std::string> CutBuffer;  // lines removed with Ctrl-K, at most kMaxCutLines
+  bool CutPasted = false;              // the buffer was pasted since the last cut
+  uint16_t CutCount() const { return static_cast<uint16_t>(CutBuffer.size()); }
+
+  std::string RunData;  // last optional data given to Run, at most kMaxRunData
+
+  // Gives the terminal back: destroys the keyboard, then the screen. Set by
+  // the program entry, which owns both; IdeExit calls it.
+  std::function<void()> ReleaseTerminal;
+
+  // The current window, or nullptr.
+  TEditWindow* Current() const {
+    return CurWindow >= 1 && CurWindow <= kMaxWindows ? Windows[CurWindow].get() : nullptr;
+  }
+};
+
+}  // namespace qide

@@ -1,0 +1,68 @@
+#include "app/startup.h"
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "app/commands.h"
+#include "app/desktop.h"
+#include "app/ide.h"
+#include "app/ide_exit.h"
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "support/files.h"
+#include "support/strings.h"
+#include "term/signals.h"
+
+namespace qide {
+namespace {
+
+std::string currentDirectory() {
+  std::string dir(4096, '\0');
+  if (getcwd(dir.data(), dir.size()) == nullptr) return ".";
+  dir.resize(dir.find('\0'));
+  return dir;
+}
+
+}  // namespace
+
+std::string ResolveFileArgument(std::string_view argument, std::string_view start_dir) {
+  std::string name(argument);
+  if (name.find('/') == std::string::npos) name = std::string(start_dir) + name;
+  if (name.find('.') == std::string::npos) name += ".qps";
+  return name;
+}
+
+int RunIde(int argc, char** argv) {
+  // First of all, so that a hang-up at any later point takes the exit path.
+  InstallEndSignals();
+
+  const std::string start_dir = WithSlash(currentDirectory());
+  auto screen = std::make_unique<TOutput>(true);
+  auto keyboard = std::make_unique<TInput>();
+  TIde ide(*screen, *keyboard);
+  ide.StartDir = start_dir;
+  ide.ReleaseTerminal = [&keyboard, &screen] {
+    keyboard.reset();
+    screen.reset();
+  };
+  ide.Keyboard.OnInputEnded = [&ide] { IdeExit(ide, InputEndReason()); };
+
+  ide.Screen.SetTitle("QIDE");
+  ide.Settings = LoadSettings(kSettingsFileName);
+  ide.FileArgument = argc > 1 ? ShortText(argv[1]) : std::string();
+  ide.Screen.UseUtf8 = UseUtf8ForCodePage(ide.Settings.CodePage);
+
+  InstallCommands(ide);
+  DrawDesktop(ide);
+  if (!ide.FileArgument.empty() && ide.Commands.OpenWindow) {
+    ide.Commands.OpenWindow(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
+    RedrawCurrent(ide);
+  }
+
+  RunMainLoop(ide);
+  QuitIde(ide);
+  IdeExit(ide, ExitReason::kQuit);
+}
+
+}  // namespace qide

@@ -1,0 +1,211 @@
+#include "e2e/tmux_session.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace qide::e2e {
+namespace {
+
+std::string qidePath() {
+  const char* bin = std::getenv("QIDE_BIN_DIR");
+  return std::string(bin ? bin : ".") + "/qide";
+}
+
+// Single quotes for the pane's shell.
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+}  // namespace
+
+std::string RunProgram(const std::vector<std::string>& argv, int* status) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const auto& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return text;
+}
+
+TmuxSession::TmuxSession() {
+  static int counter = 0;
+  socket_ = "qide-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+  std::string templ = (std::filesystem::temp_directory_path() / "qide-e2e-XXXXXX").string();
+  if (mkdtemp(templ.data()) == nullptr) std::abort();
+  dir_ = templ;
+  // No status line (the pane gets every row) and no wait after ESC.
+  WriteFile(".tmux.conf",
+            "set -g status off\n"
+            "set -sg escape-time 0\n"
+            "set -g history-limit 0\n");
+}
+
+TmuxSession::~TmuxSession() {
+  if (started_) tmux({"kill-server"});
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+bool TmuxSession::Available() {
+  int status = -1;
+  RunProgram({"tmux", "-V"}, &status);
+  return status == 0 && access(qidePath().c_str(), X_OK) == 0;
+}
+
+std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) const {
+  std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", dir_ + "/.tmux.conf"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, status);
+}
+
+void TmuxSession::WriteFile(const std::string& name, const std::string& content) const {
+  std::ofstream(dir_ + "/" + name, std::ios::binary) << content;
+}
+
+std::string TmuxSession::ReadFile(const std::string& name) const {
+  std::ifstream in(dir_ + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool TmuxSession::FileExists(const std::string& name) const {
+  return std::filesystem::exists(dir_ + "/" + name);
+}
+
+bool TmuxSession::Start(const SessionOptions& options) {
+  std::string command = quoted(qidePath());
+  for (const auto& a : options.args)
+    command += " " + quoted(a);
+  if (!options.stdin_path.empty()) command += " < " + quoted(options.stdin_path);
+  const std::string script = "stty -g > stty.before\n" + command +
+                             "\n"
+                             "echo $? > exit.status.tmp\n"
+                             "stty -g > stty.after\n"
+                             "mv exit.status.tmp exit.status\n"
+                             // Keeps the pane, and what qide left on it, until the server is killed.
+                             "exec sleep 100000\n";
+  WriteFile("run.sh", script);
+  int status = -1;
+  tmux({"new-session", "-d", "-x", std::to_string(options.cols), "-y", std::to_string(options.rows), "-c",
+        dir_, "sh ./run.sh"},
+       &status);
+  started_ = status == 0;
+  return started_;
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) const {
+  std::vector<std::string> args = {"send-keys", "-t", "0"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  tmux(args);
+}
+
+void TmuxSession::SendText(const std::string& text) const {
+  tmux({"send-keys", "-t", "0", "-l", text});
+}
+
+std::string TmuxSession::Capture(bool escapes) const {
+  std::vector<std::string> args = {"capture-pane", "-p", "-t", "0"};
+  if (escapes) args.push_back("-e");
+  return tmux(args);
+}
+
+std::vector<std::string> TmuxSession::Lines(bool escapes) const {
+  std::vector<std::string> lines;
+  std::istringstream in(Capture(escapes));
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
+                          std::chrono::milliseconds deadline) const {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  for (;;) {
+    if (ready(Lines())) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds deadline) const {
+  return WaitFor(
+      [&text](const std::vector<std::string>& lines) {
+        for (const auto& l : lines) {
+          if (l.find(text) != std::string::npos) return true;
+        }
+        return false;
+      },
+      deadline);
+}
+
+std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds deadline) const {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  for (;;) {
+    if (FileExists("exit.status")) return std::atoi(ReadFile("exit.status").c_str());
+    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+std::string TmuxSession::PaneTty() const {
+  std::string tty = tmux({"display-message", "-p", "-t", "0", "#{pane_tty}"});
+  while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r'))
+    tty.pop_back();
+  return tty;
+}
+
+std::string TmuxSession::TerminalSettings() const {
+  std::string s = RunProgram({"stty", "-g", "-F", PaneTty()});
+  while (!s.empty() && s.back() == '\n')
+    s.pop_back();
+  return s;
+}
+
+int TmuxSession::QidePid() const {
+  // The pane runs the shell; qide is its child.
+  std::string shell = tmux({"display-message", "-p", "-t", "0", "#{pane_pid}"});
+  const std::string children =
+      RunProgram({"pgrep", "-P", std::to_string(std::atoi(shell.c_str())), "-x", "qide"});
+  return std::atoi(children.c_str());
+}
+
+}  // namespace qide::e2e

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Runs the real qide in a tmux pane of a chosen size, in a fresh directory,
+// on a tmux server of its own. Keys go in with send-keys; the screen comes
+// back with capture-pane. Every wait polls with a deadline.
+namespace qide::e2e {
+
+using namespace std::chrono_literals;
+
+inline constexpr std::chrono::milliseconds kDefaultWait = 20s;
+
+struct SessionOptions {
+  int cols = 80;
+  int rows = 25;
+  std::vector<std::string> args;  // command-line arguments of qide
+  std::string stdin_path;         // standard input instead of the pane, e.g. "/dev/null"
+
+  SessionOptions& Size(int c, int r) {
+    cols = c;
+    rows = r;
+    return *this;
+  }
+  SessionOptions& Args(std::vector<std::string> a) {
+    args = std::move(a);
+    return *this;
+  }
+  SessionOptions& Stdin(std::string path) {
+    stdin_path = std::move(path);
+    return *this;
+  }
+};
+
+class TmuxSession {
+ public:
+  TmuxSession();  // makes the directory; nothing runs yet
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // tmux is installed and qide was built.
+  static bool Available();
+
+  const std::string& Dir() const { return dir_; }
+  void WriteFile(const std::string& name, const std::string& content) const;
+  std::string ReadFile(const std::string& name) const;  // empty when missing
+  bool FileExists(const std::string& name) const;
+
+  // Starts qide in the pane. Before it, the pane's terminal settings are
+  // kept in "stty.before"; after qide ends, its status goes to
+  // "exit.status" and the settings to "stty.after". The pane stays open
+  // with what qide left on it.
+  bool Start(const SessionOptions& options = {});
+
+  // tmux key names: "M-x", "Escape", "F9", "Up", "C-k", "Enter" ...
+  void SendKeys(const std::vector<std::string>& keys) const;
+  void SendText(const std::string& text) const;  // literally
+
+  // The pane as text, one string per row; with `escapes` the colours too.
+  std::vector<std::string> Lines(bool escapes = false) const;
+  std::string Capture(bool escapes = false) const;
+
+  // Polls the pane until the predicate holds; false at the deadline.
+  bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
+               std::chrono::milliseconds deadline = kDefaultWait) const;
+  bool WaitForText(const std::string& text, std::chrono::milliseconds deadline = kDefaultWait) const;
+
+  // qide's exit status once it has ended; nothing at the deadline.
+  std::optional<int> WaitForExit(std::chrono::milliseconds deadline = kDefaultWait) const;
+
+  // The pane's terminal device, and its settings as `stty -g` shows them.
+  std::string PaneTty() const;
+  std::string TerminalSettings() const;
+
+  // The process id of qide while it runs (0 when not found).
+  int QidePid() const;
+
+ private:
+  std::string tmux(const std::vector<std::string>& args, int* status = nullptr) const;
+
+  std::string socket_;
+  std::string dir_;
+  bool started_ = false;
+};
+
+// Runs a program with arguments, no shell; its standard output.
+std::string RunProgram(const std::vector<std::string>& argv, int* status = nullptr);
+
+}  // namespace qide::e2e
