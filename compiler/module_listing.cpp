@@ -19,9 +19,13 @@ std::string TypeName(char letter) {
 }
 
 bool LooksNumeric(std::string_view text) {
-  if (text.empty()) return false;
+  if (text.empty()) {
+    return false;
+  }
   for (char c : text) {
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-')) return false;
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-')) {
+      return false;
+    }
   }
   return true;
 }
@@ -29,7 +33,9 @@ bool LooksNumeric(std::string_view text) {
 // A text as a QPL literal: printable runs in quotes (a quote doubled), other
 // bytes as #code.
 std::string Quote(std::string_view text) {
-  if (text.empty()) return "''";
+  if (text.empty()) {
+    return "''";
+  }
   std::string out;
   bool open = false;
   for (unsigned char c : text) {
@@ -42,10 +48,14 @@ std::string Quote(std::string_view text) {
       out += '#' + std::to_string(c);
     } else {
       out += static_cast<char>(c);
-      if (c == '\'') out += '\'';
+      if (c == '\'') {
+        out += '\'';
+      }
     }
   }
-  if (open) out += '\'';
+  if (open) {
+    out += '\'';
+  }
   return out;
 }
 
@@ -94,7 +104,9 @@ class Lister {
 
   std::string Run(const DecodedModule& module) {
     Line(0, 0, "header \"" + std::string(kModuleSignature) + "\"");
-    if (module.Ok || module.ErrorOffset > kModuleHeaderSize) Block(module.Main, 0);
+    if (module.Ok || module.ErrorOffset > kModuleHeaderSize) {
+      Block(module.Main, 0);
+    }
     return out_;
   }
 
@@ -109,11 +121,19 @@ class Lister {
   }
 
   std::string Name(uint16_t id) const {
-    if (const BuiltinRoutine* r = FindBuiltinRoutine(id)) return std::string(r->Name);
-    if (const PredefinedVar* v = FindPredefinedVar(id)) return std::string(v->Name);
-    if (auto it = module_vars_.find(id); it != module_vars_.end()) return it->second;
+    if (const BuiltinRoutine* r = FindBuiltinRoutine(id)) {
+      return std::string(r->Name);
+    }
+    if (const PredefinedVar* v = FindPredefinedVar(id)) {
+      return std::string(v->Name);
+    }
+    if (auto it = module_vars_.find(id); it != module_vars_.end()) {
+      return it->second;
+    }
     if (names_) {
-      if (auto it = names_->find(id); it != names_->end()) return it->second;
+      if (auto it = names_->find(id); it != names_->end()) {
+        return it->second;
+      }
     }
     return "#" + std::to_string(id);
   }
@@ -122,10 +142,13 @@ class Lister {
 
   void Block(const ModuleNode& n, int depth) {
     Line(n.Offset, depth, "begin  {len " + std::to_string(n.Size) + "}");
-    for (const ModuleNode& item : n.Kids)
+    for (const ModuleNode& item : n.Kids) {
       Item(item, depth + 1);
+    }
     const std::size_t end = std::size_t{n.Offset} + 2 + n.Size;
-    if (end < limit_) Line(static_cast<uint32_t>(end), depth, "end");
+    if (end < limit_) {
+      Line(static_cast<uint32_t>(end), depth, "end");
+    }
   }
 
   void Item(const ModuleNode& n, int depth) {
@@ -171,7 +194,9 @@ class Lister {
   // A statement line followed by the block in kid I.
   [[gnu::noinline]] void Headed(const ModuleNode& n, int depth, const std::string& head, std::size_t i) {
     Line(n.Offset, depth, head);
-    if (i < n.Kids.size()) Block(n.Kids[i], depth);
+    if (i < n.Kids.size()) {
+      Block(n.Kids[i], depth);
+    }
   }
 
   std::string VarTypeText(const ModuleNode& n) const {
@@ -183,10 +208,14 @@ class Lister {
     } else {
       base = TypeName(n.Letter);
     }
-    if (n.Aux == 0) return base;
+    if (n.Aux == 0) {
+      return base;
+    }
     std::string dims = "array[";
     for (std::size_t i = 0; i < n.Aux && i < n.Kids.size(); ++i) {
-      if (i > 0) dims += ", ";
+      if (i > 0) {
+        dims += ", ";
+      }
       dims += ".." + n.Kids[i].Text;
     }
     return dims + "] of " + base;
@@ -194,15 +223,20 @@ class Lister {
 
   std::string IdList(const std::vector<uint16_t>& ids) const {
     std::string out;
-    for (std::size_t i = 0; i < ids.size(); ++i)
+    for (std::size_t i = 0; i < ids.size(); ++i) {
       out += (i > 0 ? ", " : "") + Name(ids[i]);
+    }
     return out;
   }
 
   [[gnu::noinline]] std::string VarDeclText(const ModuleNode& n) const {
     std::string text = "var " + VarTypeText(n);
-    if (!n.Ids.empty()) text += " " + IdList(n.Ids);
-    if (n.Kids.size() > n.Aux) text += " = " + Expr(n.Kids[n.Aux]);
+    if (!n.Ids.empty()) {
+      text += " " + IdList(n.Ids);
+    }
+    if (n.Kids.size() > n.Aux) {
+      text += " = " + Expr(n.Kids[n.Aux]);
+    }
     return text;
   }
 
@@ -214,7 +248,9 @@ class Lister {
       if (k.Kind == NodeKind::ParamGroup) {
         const bool by_reference = k.Letter >= 'A' && k.Letter <= 'Z';
         params += (params.empty() ? "" : "; ") + std::string(by_reference ? "var " : "") + TypeName(k.Letter);
-        if (!k.Ids.empty()) params += " " + IdList(k.Ids);
+        if (!k.Ids.empty()) {
+          params += " " + IdList(k.Ids);
+        }
       } else if (k.Kind == NodeKind::FuncResult) {
         result = k.Letter == 'x' ? "record(" + std::to_string(k.Size) + ")" : TypeName(k.Letter);
       } else {
@@ -222,17 +258,25 @@ class Lister {
       }
     }
     std::string head = (result.empty() ? "procedure " : "function ") + Name(n.Id);
-    if (!params.empty()) head += "(" + params + ")";
-    if (!result.empty()) head += ": " + result;
+    if (!params.empty()) {
+      head += "(" + params + ")";
+    }
+    if (!result.empty()) {
+      head += ": " + result;
+    }
     Line(n.Offset, depth, head);
-    if (body) Block(*body, depth);
+    if (body) {
+      Block(*body, depth);
+    }
   }
 
   [[gnu::noinline]] std::string UsesText(const ModuleNode& n) {
     std::string text = "uses";
     for (const ModuleNode& m : n.Kids) {
       const UsesModule* module = FindUsesModule(m.Aux);
-      if (!module) continue;
+      if (!module) {
+        continue;
+      }
       text += (&m == &n.Kids.front() ? " " : ", ") + std::string(module->Name);
       if (m.Size > 0) {
         text += " #" + std::to_string(m.Id) + "..#" + std::to_string(m.Id + m.Size - 1);
@@ -252,7 +296,9 @@ class Lister {
       value = 2;
     }
     text += " :=";
-    if (value < n.Kids.size()) text += " " + Expr(n.Kids[value]);
+    if (value < n.Kids.size()) {
+      text += " " + Expr(n.Kids[value]);
+    }
     return text;
   }
 
@@ -263,17 +309,23 @@ class Lister {
 
   [[gnu::noinline]] void If(const ModuleNode& n, int depth) {
     Headed(n, depth, "if " + Kid(n, 0) + " then", 1);
-    if (n.Kids.size() > 2) Else(n.Kids[2], depth);
+    if (n.Kids.size() > 2) {
+      Else(n.Kids[2], depth);
+    }
   }
 
   [[gnu::noinline]] void Else(const ModuleNode& n, int depth) {
     Line(n.Offset, depth, "else");
-    if (!n.Kids.empty()) Block(n.Kids[0], depth);
+    if (!n.Kids.empty()) {
+      Block(n.Kids[0], depth);
+    }
   }
 
   [[gnu::noinline]] void Repeat(const ModuleNode& n, int depth) {
     Headed(n, depth, "repeat", 0);
-    if (n.Kids.size() > 1) Line(n.Kids[1].Offset, depth, "until " + Expr(n.Kids[1]));
+    if (n.Kids.size() > 1) {
+      Line(n.Kids[1].Offset, depth, "until " + Expr(n.Kids[1]));
+    }
   }
 
   [[gnu::noinline]] void Case(const ModuleNode& n, int depth) {
@@ -296,7 +348,9 @@ class Lister {
           }
         }
         Line(k.Offset, depth + 1, labels + ":");
-        if (body) Block(*body, depth + 1);
+        if (body) {
+          Block(*body, depth + 1);
+        }
       } else if (k.Kind == NodeKind::Else) {
         Else(k, depth + 1);
       } else if (k.Kind == NodeKind::CaseEnd) {
@@ -315,7 +369,9 @@ class Lister {
     bool sign_before = false;
     for (const ModuleNode& item : items) {
       const bool op = item.Kind == NodeKind::Operator;
-      if (!out.empty() && !sign_before) out += ' ';
+      if (!out.empty() && !sign_before) {
+        out += ' ';
+      }
       out += NumItem(item);
       sign_before = op && !operand_before;
       operand_before = !op;
@@ -367,8 +423,9 @@ class Lister {
 
   [[gnu::noinline]] std::string StrText(const ModuleNode& n) const {
     std::string out;
-    for (const ModuleNode& k : n.Kids)
+    for (const ModuleNode& k : n.Kids) {
       out += k.Kind == NodeKind::Concat ? " + " : Expr(k);
+    }
     return out;
   }
 
@@ -406,7 +463,9 @@ class Lister {
         out += FieldText(k);
       }
     }
-    if (!indices.empty()) out += "[" + indices + "]";
+    if (!indices.empty()) {
+      out += "[" + indices + "]";
+    }
     return out;
   }
 
@@ -419,16 +478,21 @@ class Lister {
       field_indices += (field_indices.empty() ? "" : ", ") + Kid(d, 0);
     }
     out += "}";
-    if (!k.Kids.empty()) out += "[" + field_indices + "]";
+    if (!k.Kids.empty()) {
+      out += "[" + field_indices + "]";
+    }
     return out;
   }
 
   [[gnu::noinline]] std::string CallText(const ModuleNode& n) const {
     std::string out = Name(n.Id);
-    if (n.Kids.empty()) return out;
+    if (n.Kids.empty()) {
+      return out;
+    }
     out += "(";
-    for (std::size_t i = 0; i < n.Kids.size(); ++i)
+    for (std::size_t i = 0; i < n.Kids.size(); ++i) {
       out += (i > 0 ? ", " : "") + Expr(n.Kids[i]);
+    }
     return out + ")";
   }
 
@@ -484,7 +548,9 @@ int ListModule(std::span<const uint8_t> bytes, const std::string& file, std::ost
                const IdNames* names) {
   const DecodedModule module = DecodeModule(bytes);
   out << ModuleListing(module, names);
-  if (module.Ok) return 0;
+  if (module.Ok) {
+    return 0;
+  }
   ReportError(err, file, module);
   return 1;
 }
@@ -496,7 +562,9 @@ int ListModule(const std::string& path, std::ostream& out, std::ostream& err) {
 
 int CheckModule(std::span<const uint8_t> bytes, const std::string& file, std::ostream& err) {
   const DecodedModule module = DecodeModule(bytes);
-  if (module.Ok) return 0;
+  if (module.Ok) {
+    return 0;
+  }
   ReportError(err, file, module);
   return 1;
 }

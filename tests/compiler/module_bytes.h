@@ -28,8 +28,9 @@ class ModuleBytes {
   }
   ModuleBytes& Text(std::string_view t) {
     Byte(static_cast<uint8_t>(t.size()));
-    for (char c : t)
+    for (char c : t) {
       Letter(c);
+    }
     return *this;
   }
 

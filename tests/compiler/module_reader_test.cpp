@@ -37,7 +37,9 @@ std::vector<std::string> Lines(const std::string& listing) {
   std::size_t start = 0;
   while (start < listing.size()) {
     std::size_t end = listing.find('\n', start);
-    if (end == std::string::npos) end = listing.size();
+    if (end == std::string::npos) {
+      end = listing.size();
+    }
     std::string line = listing.substr(start, end - start);
     const std::size_t text = line.find_first_not_of(' ', 8);
     out.push_back(text == std::string::npos ? "" : line.substr(text));
@@ -700,7 +702,9 @@ TEST(ModuleReader, NoSingleByteChangeCrashesTheReader) {
   std::size_t refused = 0;
   for (std::size_t at = kModuleHeaderSize; at < full.size(); ++at) {
     for (int value = 0; value < 256; ++value) {
-      if (value == full[at]) continue;
+      if (value == full[at]) {
+        continue;
+      }
       std::vector<uint8_t> bytes = full;
       bytes[at] = static_cast<uint8_t>(value);
       const DecodedModule d = DecodeModule(bytes);
@@ -717,16 +721,18 @@ TEST(ModuleReader, NoSingleByteChangeCrashesTheReader) {
 TEST(ModuleReader, DeepNestingIsRefusedNotOverflowed) {
   ModuleBytes m;
   m.Begin().Call(8).Op(B::NumStart);
-  for (int i = 0; i < 100000; ++i)
+  for (int i = 0; i < 100000; ++i) {
     m.Op(B::ParenOpen);
+  }
   const DecodedModule d = Decode(m);
   EXPECT_FALSE(d.Ok);
   EXPECT_THAT(d.Error, HasSubstr("nested deeper than"));
 
   ModuleBytes blocks;
   blocks.Begin();
-  for (int i = 0; i < 20000; ++i)
+  for (int i = 0; i < 20000; ++i) {
     blocks.Op(B::IfStmt).Op(B::TrueConst).Begin();
+  }
   EXPECT_THAT(Decode(blocks).Error, HasSubstr("nested deeper than"));
 }
 
@@ -735,8 +741,9 @@ TEST(ModuleReader, DeepNestingIsRefusedNotOverflowed) {
 TEST(ModuleReader, NestingJustWithinTheLimitDecodesAndLists) {
   constexpr int kDepth = kMaxModuleNesting - 10;
   const auto repeat = [](ModuleBytes& m, const std::function<void(ModuleBytes&)>& write) {
-    for (int i = 0; i < kDepth; ++i)
+    for (int i = 0; i < kDepth; ++i) {
       write(m);
+    }
   };
   ModuleBytes blocks;
   blocks.Begin();
