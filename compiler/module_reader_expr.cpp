@@ -269,24 +269,29 @@ bool Reader::StrOperand(ModuleNode& n, bool char_rules) {
     ++pos_;
     return Text(n.Text);
   }
-  if (PeekIs(B::VarRef)) {
-    if (!VarRef(n, type, declared)) {
-      return false;
-    }
-  } else if (PeekIs(B::Call)) {
-    if (!Call(n, type)) {
-      return false;
-    }
-    declared = type;
-  } else if (AtEnd()) {
-    return Fail(pos_, "unexpected end of the module where a string operand must stand");
-  } else {
-    return Fail(pos_, "byte " + Hex(data_[pos_]) + " where a string operand must stand");
+  if (!RefOrCall(n, "a string operand", type, declared)) {
+    return false;
   }
   const bool fits = char_rules ? IsStringLike(declared) || declared == kTypeRecord : IsStringLike(type);
   if (!fits) {
     return Fail(n.Offset + 1, "a " + TypeName(type) + " in a string expression");
   }
+  return true;
+}
+
+// VarRef Ref | Call. Type is the type at the end of the reference or the
+// routine's result; Declared is the variable's declared type or the result.
+bool Reader::RefOrCall(ModuleNode& n, const char* what, uint8_t& type, uint8_t& declared) {
+  if (PeekIs(B::VarRef)) {
+    return VarRef(n, type, declared);
+  }
+  if (!PeekIs(B::Call)) {
+    return FailExpected(what);
+  }
+  if (!Call(n, type)) {
+    return false;
+  }
+  declared = type;
   return true;
 }
 
@@ -375,16 +380,13 @@ bool Reader::BoolFactorBody(ModuleNode& n, uint8_t& type) {
     return BoolOperand(n);
   }
   if (b != +B::VarRef && b != +B::Call) {
-    if (b < 0) {
-      return Fail(pos_, "unexpected end of the module where a boolean factor must stand");
-    }
-    return Fail(pos_, "byte " + Hex(static_cast<uint8_t>(b)) + " where a boolean factor must stand");
+    return FailExpected("a boolean factor");
   }
   // A reference or call: its type decides whether it is a string operand
   // (which may go on with an index and a concatenation) or a boolean one.
   ModuleNode operand;
   uint8_t declared = 0;
-  const bool ok = b == +B::VarRef ? VarRef(operand, type, declared) : Call(operand, type);
+  const bool ok = RefOrCall(operand, "a boolean factor", type, declared);
   if (!ok) {
     n = std::move(operand);
     return false;
@@ -430,18 +432,8 @@ bool Reader::BoolOperand(ModuleNode& n) {
     ++pos_;
     return true;
   }
-  if (PeekIs(B::VarRef)) {
-    if (!VarRef(n, type, declared)) {
-      return false;
-    }
-  } else if (PeekIs(B::Call)) {
-    if (!Call(n, type)) {
-      return false;
-    }
-  } else if (AtEnd()) {
-    return Fail(pos_, "unexpected end of the module where a boolean operand must stand");
-  } else {
-    return Fail(pos_, "byte " + Hex(data_[pos_]) + " where a boolean operand must stand");
+  if (!RefOrCall(n, "a boolean operand", type, declared)) {
+    return false;
   }
   if (type != kTypeBoolean) {
     return Fail(n.Offset + 1, "a " + TypeName(type) + " as a boolean operand");
@@ -453,18 +445,8 @@ bool Reader::BoolOperand(ModuleNode& n) {
 bool Reader::RecordArg(ModuleNode& n) {
   uint8_t type = 0;
   uint8_t declared = 0;
-  if (PeekIs(B::VarRef)) {
-    if (!VarRef(n, type, declared)) {
-      return false;
-    }
-  } else if (PeekIs(B::Call)) {
-    if (!Call(n, declared)) {
-      return false;
-    }
-  } else if (AtEnd()) {
-    return Fail(pos_, "unexpected end of the module where a record must stand");
-  } else {
-    return Fail(pos_, "byte " + Hex(data_[pos_]) + " where a record must stand");
+  if (!RefOrCall(n, "a record", type, declared)) {
+    return false;
   }
   if (declared != kTypeRecord) {
     return Fail(n.Offset + 1, "a " + TypeName(declared) + " where a record must stand");

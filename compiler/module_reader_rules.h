@@ -139,12 +139,17 @@ class Reader {
     return true;
   }
 
-  bool Expect(B b, const char* what) {
+  // The byte at the read position (or the end) cannot be What.
+  [[gnu::noinline]] bool FailExpected(const char* what) {
     if (AtEnd()) {
       return Fail(pos_, std::string("unexpected end of the module where ") + what + " must stand");
     }
-    if (data_[pos_] != +b) {
-      return Fail(pos_, "byte " + Hex(data_[pos_]) + " where " + what + " must stand");
+    return Fail(pos_, "byte " + Hex(data_[pos_]) + " where " + what + " must stand");
+  }
+
+  bool Expect(B b, const char* what) {
+    if (!PeekIs(b)) {
+      return FailExpected(what);
     }
     ++pos_;
     return true;
@@ -248,6 +253,7 @@ class Reader {
   bool RefByReference(ModuleNode& n, uint8_t& type);
   bool VarRef(ModuleNode& n, uint8_t& type, uint8_t& declared);
   [[gnu::noinline]] bool Call(ModuleNode& n, uint8_t& result);
+  bool RefOrCall(ModuleNode& n, const char* what, uint8_t& type, uint8_t& declared);
 
   // --- expressions -------------------------------------------------------
   bool Value(ModuleNode& n, uint8_t type);
