@@ -23,7 +23,7 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
   scope.Idents = Mark;
 
   for (;;) {
-    SkipBlanks();
+    SkipToItem();
     UnreadChar();
     if (MatchToken(Tok::Include, false)) {
       ParseInclude();

@@ -76,6 +76,7 @@ TParserEngine::TParserEngine(StatusProcType StatusProc)
 }
 
 TParserEngine::~TParserEngine() {
+  live_ = nullptr;
   while (Depth > 0) {
     Current().Reader.reset();
     --Depth;
@@ -90,7 +91,8 @@ void TParserEngine::SetSyntax(Syntax Mode) {
 }
 
 bool TParserEngine::Compile(const std::string& FileName) {
-  SourceName = CutText(NormalisedSourceName(FileName));
+  // Paths are never cut: a cut name would be another file.
+  SourceName = NormalisedSourceName(FileName);
   UsedModules = {};
   StatementSeen = false;
 
@@ -227,6 +229,7 @@ void TParserEngine::ReportError(int N, std::string_view Text) {
   if (Failed() || N <= 0 || N > 255) return;
   Status.ErrorCode = static_cast<uint8_t>(N);
   Status.ErrorText = CutText(ErrorMessage(N, Text));
+  live_ = nullptr;  // ReadChar delivers 0 from now on
   LocateError();
 }
 

@@ -168,7 +168,11 @@ class TParserEngine {
   inline void UnreadChar();
   inline void MarkPosition();
   void RestorePosition();
-  void SkipBlanks();
+  inline void SkipBlanks();
+  // SkipBlanks that also passes the ends of include files, for the start of a
+  // block item: files that end together deliver one character 0 each, and
+  // none of them is a token.
+  void SkipToItem();
   bool MatchToken(std::string_view S, bool Required, bool NeedDelimiter);
   // Matches entry `t` of the current table with the delimiter rule of the current mode.
   bool MatchToken(Tok t, bool Required);
@@ -247,9 +251,15 @@ class TParserEngine {
   TokenTable Keywords;
   Syntax SyntaxMode = Syntax::Pascal;
   int NestDepth = 0;
+  uint32_t IncludeEnds = 0;  // include files that ended and returned to their includer
 
  private:
   SourceEntry& Current() { return SourceStack[Depth - 1]; }
+  // Points at the current file while it can deliver characters: an open
+  // reader and no error. One test in ReadChar covers all three conditions.
+  void UpdateLiveSource();
+  void ReadCharSlow();
+  void SkipBlanksFrom();  // the rest of SkipBlanks once Ch opens a comment or directive
   void ReadPastEnd();
   void NoteProgressThreshold();
   void LocateError();
@@ -261,6 +271,7 @@ class TParserEngine {
   // threshold is where the percentage first passes the throttle, so the
   // calls made are exactly those of a per-character check.
   int64_t progress_at_ = std::numeric_limits<int64_t>::max();
+  SourceEntry* live_ = nullptr;
 };
 
 class NestingGuard {
@@ -280,21 +291,48 @@ class NestingGuard {
 // is touched only when a block is used up.
 
 inline void TParserEngine::ReadChar() {
-  Ch = 0;
-  if (Status.ErrorCode != 0) return;
-  if (Depth == 0) {
-    ReadPastEnd();
-    return;
+  if (SourceEntry* src = live_) [[likely]] {
+    TFileBuffer& reader = *src->Reader;
+    if (!reader.AtEnd()) [[likely]] {
+      const char c = static_cast<char>(reader.ReadByte());
+      const int32_t position = ++src->Position;
+      Ch = c;
+      if (position >= progress_at_) [[unlikely]] {
+        ReportStatus(kStatusProgress);
+      }
+      return;
+    }
   }
-  SourceEntry& src = SourceStack[Depth - 1];
-  TFileBuffer* reader = src.Reader.get();
-  if (reader == nullptr || reader->AtEnd()) {
-    ReadPastEnd();
-    return;
+  ReadCharSlow();
+}
+
+namespace reader_detail {
+// What SkipBlanks makes of a character: blanks (';' among them) are passed,
+// the openers of comments and directives need a closer look, everything else
+// (0..8 included) is significant and stops it.
+enum : uint8_t { kSignificant = 0, kBlank = 1, kOpener = 2 };
+constexpr std::array<uint8_t, 256> kSkipClass = [] {
+  std::array<uint8_t, 256> table{};
+  for (const char c : {'\t', '\n', '\r', ' ', ';'})
+    table[static_cast<unsigned char>(c)] = kBlank;
+  for (const char c : {'(', '/', '{'})
+    table[static_cast<unsigned char>(c)] = kOpener;
+  return table;
+}();
+}  // namespace reader_detail
+
+inline void TParserEngine::SkipBlanks() {
+  TokenStart = live_ != nullptr ? live_->Position : CurPosition();
+  ReadChar();
+  for (;;) {
+    const uint8_t kind = reader_detail::kSkipClass[static_cast<unsigned char>(Ch)];
+    if (kind == reader_detail::kSignificant) return;
+    if (kind == reader_detail::kOpener) {
+      SkipBlanksFrom();
+      return;
+    }
+    ReadChar();
   }
-  Ch = static_cast<char>(reader->ReadByte());
-  ++src.Position;
-  if (src.Position >= progress_at_) ReportStatus(kStatusProgress);
 }
 
 inline void TParserEngine::UnreadChar() {

@@ -52,6 +52,19 @@ void AppendCut(std::string& text, char c) {
 
 // ---- the source stack
 
+void TParserEngine::UpdateLiveSource() {
+  live_ = nullptr;
+  if (Failed() || Depth == 0) return;
+  SourceEntry& src = Current();
+  if (src.Reader != nullptr && src.Reader->IsOpen()) live_ = &src;
+}
+
+void TParserEngine::ReadCharSlow() {
+  Ch = 0;
+  if (Failed()) return;
+  ReadPastEnd();
+}
+
 bool TParserEngine::OpenSource(const std::string& Name) {
   Status.FileName = Name.substr(0, kMaxTextLength);
   Status.Percent = 0;
@@ -68,9 +81,11 @@ bool TParserEngine::OpenSource(const std::string& Name) {
     src.Reader.reset();
     ReportError(kErrFileNotFound, Name);
     if (Depth > 1) --Depth;
+    UpdateLiveSource();
     return false;
   }
   src.FileSize = src.Reader->FileSize();
+  UpdateLiveSource();
   NoteProgressThreshold();
   return MatchToken(Kw(Tok::Library), false, false);
 }
@@ -82,6 +97,7 @@ void TParserEngine::CloseSource() {
   if (!Failed()) ReportStatus(kStatusProgress);
   src.Reader.reset();
   --Depth;
+  UpdateLiveSource();
 }
 
 // ReadChar found no character: the end of the main file is an error; the end
@@ -93,6 +109,7 @@ void TParserEngine::ReadPastEnd() {
     return;
   }
   CloseSource();
+  ++IncludeEnds;
   const CompileStatus& saved = Current().SavedStatus;
   Status.FileName = saved.FileName;
   Status.Position = saved.Position;
@@ -136,9 +153,7 @@ void TParserEngine::RestoreReadPoint(const ReadPoint& Point) {
 
 // ---- blanks, comments, directives
 
-void TParserEngine::SkipBlanks() {
-  TokenStart = CurPosition();
-  ReadChar();
+void TParserEngine::SkipBlanksFrom() {
   for (;;) {
     switch (Ch) {
       case 9:
@@ -179,13 +194,23 @@ void TParserEngine::SkipBlanks() {
   }
 }
 
+void TParserEngine::SkipToItem() {
+  uint32_t ends = IncludeEnds;
+  SkipBlanks();
+  while (Ch == 0 && !Failed() && IncludeEnds != ends) {
+    ends = IncludeEnds;
+    SkipBlanks();
+  }
+}
+
 // (* ... *) and /* ... */ nest by kind: inside one kind the other kind's
 // brackets are plain text. The closing character is left in Ch, consumed.
+// ReadChar delivers 0 after an error, so the error is tested only on a 0.
 void TParserEngine::SkipBlockComment(char Opener) {
   const char closer = Opener == '(' ? ')' : '/';
   int64_t level = 1;
   ReadChar();
-  while (!Failed()) {
+  for (;;) {
     if (Ch == '*') {
       ReadChar();
       if (Ch == closer) {
@@ -199,6 +224,8 @@ void TParserEngine::SkipBlockComment(char Opener) {
         ++level;
         ReadChar();
       }
+    } else if (Ch == 0 && Failed()) {
+      return;
     } else {
       ReadChar();
     }
@@ -208,7 +235,7 @@ void TParserEngine::SkipBlockComment(char Opener) {
 void TParserEngine::SkipLineComment() {
   do {
     ReadChar();
-  } while (!Failed() && Ch != 10 && Ch != 13);
+  } while (Ch != 10 && Ch != 13 && !(Ch == 0 && Failed()));
 }
 
 // {$name argument}: the only directive is "syntax pascal" / "syntax iplc".
@@ -238,7 +265,7 @@ std::string TParserEngine::ReadLineArgument() {
   for (;;) {
     ReadChar();
     if (Failed() || Ch == 10 || Ch == 13 || Ch == '}') break;
-    AppendCut(text, LowerAscii(Ch));
+    text += LowerAscii(Ch);  // not cut: an include name cut short would name another file
   }
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
