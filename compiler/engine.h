@@ -24,6 +24,7 @@
 #include "compiler/keywords.h"
 #include "compiler/symbols.h"
 #include "support/file_buffer.h"
+#include "support/object.h"
 
 namespace qide {
 
@@ -127,13 +128,13 @@ class ModuleOutput {
   size_t flushed_ = 0;
 };
 
-class TParserEngine {
+class TParserEngine : public TObject {
  public:
   // Create: pascal syntax, empty tables, then the built-in routines and
   // predefined variables.
   explicit TParserEngine(StatusProcType StatusProc = nullptr);
   // Destroy: releases what the tables still hold.
-  ~TParserEngine();
+  ~TParserEngine() override;
   TParserEngine(const TParserEngine&) = delete;
   TParserEngine& operator=(const TParserEngine&) = delete;
 
@@ -255,8 +256,6 @@ class TParserEngine {
 
  private:
   SourceEntry& Current() { return SourceStack[Depth - 1]; }
-  // Points at the current file while it can deliver characters: an open
-  // reader and no error. One test in ReadChar covers all three conditions.
   void UpdateLiveSource();
   void ReadCharSlow();
   void SkipBlanksFrom();  // the rest of SkipBlanks once Ch opens a comment or directive
@@ -271,6 +270,8 @@ class TParserEngine {
   // threshold is where the percentage first passes the throttle, so the
   // calls made are exactly those of a per-character check.
   int64_t progress_at_ = std::numeric_limits<int64_t>::max();
+  // The current file while it can deliver characters: a file is open, its
+  // reader is open and no error is recorded. One test in ReadChar covers all.
   SourceEntry* live_ = nullptr;
 };
 
@@ -288,9 +289,10 @@ class NestingGuard {
 };
 
 // The per-character reader operations: inline on the buffered block, the file
-// is touched only when a block is used up.
+// is touched only when a block is used up. Forced inline because they run once
+// per source character and both compilers otherwise decide differently.
 
-inline void TParserEngine::ReadChar() {
+[[gnu::always_inline]] inline void TParserEngine::ReadChar() {
   if (SourceEntry* src = live_) [[likely]] {
     TFileBuffer& reader = *src->Reader;
     if (!reader.AtEnd()) [[likely]] {
@@ -321,7 +323,7 @@ constexpr std::array<uint8_t, 256> kSkipClass = [] {
 }();
 }  // namespace reader_detail
 
-inline void TParserEngine::SkipBlanks() {
+[[gnu::always_inline]] inline void TParserEngine::SkipBlanks() {
   TokenStart = live_ != nullptr ? live_->Position : CurPosition();
   ReadChar();
   for (;;) {
@@ -335,7 +337,7 @@ inline void TParserEngine::SkipBlanks() {
   }
 }
 
-inline void TParserEngine::UnreadChar() {
+[[gnu::always_inline]] inline void TParserEngine::UnreadChar() {
   if (Depth == 0) return;
   SourceEntry& src = SourceStack[Depth - 1];
   if (src.Position <= 1 || src.Reader == nullptr) return;
@@ -343,7 +345,7 @@ inline void TParserEngine::UnreadChar() {
   src.Reader->SeekTo(src.Reader->Offset() - 1);
 }
 
-inline void TParserEngine::MarkPosition() {
+[[gnu::always_inline]] inline void TParserEngine::MarkPosition() {
   if (Depth == 0) return;
   SourceEntry& src = SourceStack[Depth - 1];
   if (src.Reader != nullptr) src.Mark = src.Reader->Offset() + 1;

@@ -3,11 +3,10 @@
 // There is no token stream; parsers pull what they expect and step back when
 // a guess fails.
 
-#include <algorithm>
-
 #include "compiler/engine.h"
 #include "support/file_buffer.h"
 #include "support/files.h"
+#include "support/strings.h"
 
 namespace qide {
 
@@ -24,12 +23,6 @@ constexpr bool IsIdentStart(char c) {
 }
 constexpr bool IsIdentChar(char c) {
   return IsIdentStart(c) || IsDigit(c);
-}
-constexpr char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-constexpr char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // What may follow a token that needs a delimiter.
@@ -265,12 +258,9 @@ std::string TParserEngine::ReadLineArgument() {
   for (;;) {
     ReadChar();
     if (Failed() || Ch == 10 || Ch == 13 || Ch == '}') break;
-    text += LowerAscii(Ch);  // not cut: an include name cut short would name another file
+    text += LowerChar(Ch);  // not cut: an include name cut short would name another file
   }
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
+  return TrimChar(text, ' ');
 }
 
 // ---- tokens and identifiers
@@ -280,7 +270,7 @@ bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelim
   if (!Required) MarkPosition();
   for (const char c : S) {
     SkipBlanks();  // blanks and comments may stand between a token's characters
-    if (UpperAscii(Ch) != UpperAscii(c)) {
+    if (UpperChar(Ch) != UpperChar(c)) {
       if (Required) {
         if (Depth > 0) Current().Position = start;
         ReportError(kErrExpected, S);

@@ -11,10 +11,6 @@ namespace qide {
 
 namespace {
 
-constexpr char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 template <typename Table>
 int FindByName(const Table& table, std::string_view name) {
   for (size_t i = 0; i < table.size(); ++i) {
@@ -23,11 +19,21 @@ int FindByName(const Table& table, std::string_view name) {
   return 0;
 }
 
-// The integer value of a numeric constant's text: decimal with an optional
-// sign; any other text (a real, say) is 0. Values past 32 bits keep their low
-// 32 bits, as the bounds they become are 32-bit.
+// The integer value of a numeric constant's text; a text that is no integer
+// (a real, say) is 0. Values past 32 bits keep their low 32 bits, as the
+// bounds they become are 32-bit.
 int32_t ConstValue(const std::string& text) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TextToInt(text))));
+}
+
+// Adds one dimension to the group; a fourth is refused.
+bool AddDimension(TParserEngine& engine, DeclGroup& group) {
+  if (group.Dims == kMaxDims) {
+    engine.ReportError(kErrTooManyDims);
+    return false;
+  }
+  ++group.Dims;
+  return true;
 }
 
 }  // namespace
@@ -50,7 +56,7 @@ int32_t TypeSize(int type) {
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (LowerChar(a[i]) != LowerChar(b[i])) return false;
   }
   return true;
 }
@@ -184,9 +190,7 @@ void TParserEngine::ParseNameList(DeclGroup& Group) {
 // type -> "string" [ "[" length "]" ] | "char" | ... | "file" | record-type-name
 void TParserEngine::ParseTypeName(DeclGroup& Group, bool IsParam, bool InRecord) {
   ReadIdentifier(false);
-  std::string word = Ident;
-  for (char& c : word)
-    c = LowerAscii(c);
+  const std::string word = LowerText(Ident);
   Group.TypeCode = kTypeNone;
   for (int t = kTypeString; t <= kTypeFile; ++t) {
     if (word == TypeNames[t]) Group.TypeCode = static_cast<uint8_t>(t);
@@ -241,16 +245,6 @@ int32_t TParserEngine::ParseConstInt() {
   }
   UnreadChar();
   return static_cast<int32_t>(value);
-}
-
-// Adds one dimension to the group; a fourth is refused.
-static bool AddDimension(TParserEngine& engine, DeclGroup& group) {
-  if (group.Dims == kMaxDims) {
-    engine.ReportError(kErrTooManyDims);
-    return false;
-  }
-  ++group.Dims;
-  return true;
 }
 
 // pascal: names ":" [ "array" "[" low ".." high { "," low ".." high } "]" "of" ] type

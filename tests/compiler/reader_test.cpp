@@ -299,6 +299,14 @@ TEST_F(ReaderTest, DecimalNumbers) {
   EXPECT_EQ(ErrorCode(), 7);
 }
 
+TEST_F(ReaderTest, NumberTextIsCutToWhatATextHolds) {
+  Open(std::string(1000, '7') + "x");
+  engine->SkipBlanks();
+  EXPECT_EQ(engine->ReadDecimalNumber(), std::string(255, '7'));
+  engine->ReadChar();
+  EXPECT_EQ(engine->Ch, 'x');  // all the digits were consumed
+}
+
 TEST_F(ReaderTest, RangeAfterNumberKeepsBothDots) {
   Open("1..5 ");
   engine->SkipBlanks();
