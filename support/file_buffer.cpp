@@ -18,11 +18,15 @@ int32_t Wrap32(int64_t value) {
 TFileBuffer::TFileBuffer(int32_t buf_size) : BufSize(std::max<int32_t>(buf_size, 1)) {}
 
 TFileBuffer::~TFileBuffer() {
-  if (IsOpen()) Close();
+  if (IsOpen()) {
+    Close();
+  }
 }
 
 bool TFileBuffer::Open(std::string_view file_name, int open_mode, uint8_t file_mode, int32_t start_pos) {
-  if (IsOpen()) Close();
+  if (IsOpen()) {
+    Close();
+  }
   File.Assign(std::string(file_name));
 
   // Asking for write access would refuse a file that may only be read, and
@@ -36,7 +40,9 @@ bool TFileBuffer::Open(std::string_view file_name, int open_mode, uint8_t file_m
     case kOpenOrCreate:
     case kOpenAtEnd:
       opened = OpenRetry(File, 1, read_mode, RetrySleep);
-      if (!opened && !PathExists(file_name)) opened = CreateRetry(File, 1, file_mode, RetrySleep);
+      if (!opened && !PathExists(file_name)) {
+        opened = CreateRetry(File, 1, file_mode, RetrySleep);
+      }
       break;
     case kOpenCreateEmpty:
       opened = CreateRetry(File, 1, file_mode, RetrySleep);
@@ -45,7 +51,9 @@ bool TFileBuffer::Open(std::string_view file_name, int open_mode, uint8_t file_m
       LastIoError = kIoInvalidAccess;
       break;
   }
-  if (!opened) return false;
+  if (!opened) {
+    return false;
+  }
 
   // On a failure below, the file is closed without recording that close, so
   // LastIoError keeps the reason for the failure.
@@ -60,7 +68,6 @@ bool TFileBuffer::Open(std::string_view file_name, int open_mode, uint8_t file_m
 
   Buffer = std::make_unique<uint8_t[]>(static_cast<std::size_t>(BufSize));
   data_ = Buffer.get();
-  fill_limit_ = BufSize;
   Fill();
   if (LastIoError != kIoOk) {
     File.Close();
@@ -71,7 +78,9 @@ bool TFileBuffer::Open(std::string_view file_name, int open_mode, uint8_t file_m
 }
 
 void TFileBuffer::Close() {
-  if (!IsOpen()) return;
+  if (!IsOpen()) {
+    return;
+  }
   LastIoError = File.Close();
   Release();
 }
@@ -79,16 +88,25 @@ void TFileBuffer::Close() {
 void TFileBuffer::Release() {
   Buffer.reset();
   data_ = &kNoByte;
-  fill_limit_ = 0;
+  cur_ = data_;
+  end_ = data_;
   BufCount = 0;
   BufStart = 0;
   BufEnd = 0;
-  BufPos = 0;
   FileEnded = true;
 }
 
+uint8_t TFileBuffer::ReadPastBlock() {
+  // A block is refilled once all of its BufSize bytes have been passed.
+  if (!IsOpen() || cur_ >= data_ + BufSize) {
+    Fill();
+  }
+  return *cur_++;
+}
+
 void TFileBuffer::Fill() {
-  BufPos = 0;
+  cur_ = data_;
+  end_ = data_;
   if (!IsOpen()) {
     BufCount = 0;
     BufEnd = BufStart;
@@ -100,6 +118,7 @@ void TFileBuffer::Fill() {
   ReadRetry(File, Buffer.get(), static_cast<uint32_t>(BufSize), done, RetrySleep);
   BufCount = static_cast<int32_t>(done);
   BufEnd = Wrap32(int64_t{BufStart} + BufCount);
+  end_ = data_ + BufCount;
   // A short block also ends the file: past it there is nothing to deliver
   // until a seek, whatever the file does meanwhile.
   FileEnded = BufCount < BufSize || File.AtEof();
@@ -107,22 +126,28 @@ void TFileBuffer::Fill() {
 
 bool TFileBuffer::SeekTo(int32_t pos) {
   if (BufStart <= pos && pos < BufEnd) {
-    BufPos = pos - BufStart;
+    cur_ = data_ + (pos - BufStart);
     return true;
   }
-  if (!IsOpen() || !SeekRetry(File, pos, RetrySleep)) return false;
+  if (!IsOpen() || !SeekRetry(File, pos, RetrySleep)) {
+    return false;
+  }
   Fill();
   return true;
 }
 
 int32_t TFileBuffer::FileSize() const {
   const int64_t size = File.Size();
-  if (size < 0) return 0;
+  if (size < 0) {
+    return 0;
+  }
   return static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
 }
 
 std::string NormalizeDir(std::string_view text) {
-  if (text.empty()) return std::string();
+  if (text.empty()) {
+    return std::string();
+  }
   std::string result = WithSlash(text);
   std::replace(result.begin(), result.end(), '\\', '/');
   return result;

@@ -47,15 +47,15 @@ class TFileBuffer : public TObject {
   // The byte at the current offset, which moves on by one. Test AtEnd first:
   // at the end of the file the value is not defined (but reading is safe).
   uint8_t ReadByte() {
-    if (BufPos >= fill_limit_) [[unlikely]] {
-      Fill();
+    if (cur_ < end_) [[likely]] {
+      return *cur_++;
     }
-    return data_[BufPos++];
+    return ReadPastBlock();
   }
   // True at the end of the file, and whenever no file is open.
-  bool AtEnd() const { return BufPos >= BufCount && FileEnded; }
+  bool AtEnd() const { return cur_ >= end_ && FileEnded; }
   int32_t Offset() const {
-    return static_cast<int32_t>(static_cast<uint32_t>(BufStart) + static_cast<uint32_t>(BufPos));
+    return static_cast<int32_t>(static_cast<uint32_t>(BufStart) + static_cast<uint32_t>(cur_ - data_));
   }
   // Moves the current offset; inside the buffered block without touching the
   // file. On failure the offset stays where it was.
@@ -65,6 +65,7 @@ class TFileBuffer : public TObject {
   int32_t BufferSize() const { return BufSize; }
 
  private:
+  uint8_t ReadPastBlock();
   void Fill();
   void Release();
 
@@ -73,14 +74,18 @@ class TFileBuffer : public TObject {
   int32_t BufCount = 0;  // bytes the last fill placed in Buffer
   int32_t BufStart = 0;  // file offset of Buffer[0]
   int32_t BufEnd = 0;    // BufStart + BufCount
-  int32_t BufPos = 0;    // index of the next byte to deliver
   bool FileEnded = true;
   TFile File;
-  // ReadByte refills once BufPos reaches this: BufSize while open, 0 while
-  // closed so that every read lands on the refill and sees data_[0].
+
+  // The hot path works on pointers: data_ is Buffer (a single zero byte while
+  // closed), cur_ the next byte to deliver (Buffer + BufPos), end_ the end of
+  // the bytes filled. Past end_ only a file that has ended delivers more: the
+  // stale bytes up to the block's size, as reading on from a short last block
+  // always did, then a refill.
   static constexpr uint8_t kNoByte = 0;
-  int32_t fill_limit_ = 0;
   const uint8_t* data_ = &kNoByte;
+  const uint8_t* cur_ = &kNoByte;
+  const uint8_t* end_ = &kNoByte;
 };
 
 // `text` with "/" appended unless it ends in "/" or "\", then every "\"

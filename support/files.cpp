@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace qide {
@@ -50,15 +51,16 @@ int32_t IoErrorFromErrno(int error_number) {
 }
 
 void SleepMs(uint32_t ms) {
-  timespec wait{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-  }
+  // Resumes after signals until the whole time has passed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 TFile::TFile(std::string name) : name_(std::move(name)) {}
 
 TFile::~TFile() {
-  if (IsOpen()) Close();
+  if (IsOpen()) {
+    Close();
+  }
 }
 
 TFile::TFile(TFile&& other) noexcept
@@ -66,7 +68,9 @@ TFile::TFile(TFile&& other) noexcept
 
 TFile& TFile::operator=(TFile&& other) noexcept {
   if (this != &other) {
-    if (IsOpen()) Close();
+    if (IsOpen()) {
+      Close();
+    }
     name_ = std::move(other.name_);
     fd_ = std::exchange(other.fd_, -1);
     record_size_ = other.record_size_;
@@ -75,7 +79,9 @@ TFile& TFile::operator=(TFile&& other) noexcept {
 }
 
 void TFile::Assign(std::string name) {
-  if (IsOpen()) Close();
+  if (IsOpen()) {
+    Close();
+  }
   name_ = std::move(name);
 }
 
@@ -88,7 +94,9 @@ bool UsableName(const std::string& name) {
 }
 
 int32_t OpenFd(const std::string& name, int flags, int& fd) {
-  if (!UsableName(name)) return kIoFileNotFound;
+  if (!UsableName(name)) {
+    return kIoFileNotFound;
+  }
   do {
     fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
@@ -98,6 +106,9 @@ int32_t OpenFd(const std::string& name, int flags, int& fd) {
 }  // namespace
 
 int32_t TFile::Open(uint32_t record_size, uint32_t access_mode) {
+  if (IsOpen()) {
+    Close();
+  }
   int flags = 0;
   switch (access_mode & 3u) {
     case 0:
@@ -112,67 +123,82 @@ int32_t TFile::Open(uint32_t record_size, uint32_t access_mode) {
     default:
       return kIoInvalidAccess;
   }
-  if (IsOpen()) Close();
   record_size_ = record_size == 0 ? 1 : record_size;
   return OpenFd(name_, flags, fd_);
 }
 
 int32_t TFile::Create(uint32_t record_size) {
-  if (IsOpen()) Close();
+  if (IsOpen()) {
+    Close();
+  }
   record_size_ = record_size == 0 ? 1 : record_size;
   return OpenFd(name_, O_RDWR | O_CREAT | O_TRUNC, fd_);
 }
 
 int32_t TFile::Seek(int32_t record) {
-  if (!IsOpen()) return kIoFileNotOpen;
-  if (record < 0) return kIoFailed;
+  if (!IsOpen()) {
+    return kIoFileNotOpen;
+  }
+  if (record < 0) {
+    return kIoFailed;
+  }
   const off_t offset = static_cast<off_t>(record) * static_cast<off_t>(record_size_);
   return ::lseek(fd_, offset, SEEK_SET) < 0 ? IoErrorFromErrno(errno) : kIoOk;
 }
 
-int32_t TFile::Read(void* buffer, uint32_t count, uint32_t& done) {
-  done = 0;
-  if (!IsOpen()) return kIoFileNotOpen;
-  const uint64_t wanted = uint64_t{count} * record_size_;
-  uint64_t got = 0;
+namespace {
+
+// Moves `count` records between the buffer and the file with `transfer` (a
+// read or a write of up to n bytes), going on after short transfers, which
+// pipes and signals cause. A transfer of 0 bytes ends it: the end of the
+// file for reading, `stalled` for writing.
+template <typename Transfer>
+int32_t TransferRecords(uint32_t count, uint32_t record_size, uint32_t& done, int32_t stalled,
+                        Transfer transfer) {
+  const uint64_t wanted = uint64_t{count} * record_size;
+  uint64_t moved = 0;
   int32_t result = kIoOk;
-  // Short reads happen on pipes and after signals; only the end of the file
-  // or an error stops filling.
-  while (got < wanted) {
-    const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + got, wanted - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result = IoErrorFromErrno(errno);
+  while (moved < wanted) {
+    const ssize_t n = transfer(moved, wanted - moved);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      result = n < 0 ? IoErrorFromErrno(errno) : stalled;
       break;
     }
-    if (n == 0) break;
-    got += static_cast<uint64_t>(n);
+    moved += static_cast<uint64_t>(n);
   }
-  done = static_cast<uint32_t>(got / record_size_);
+  done = static_cast<uint32_t>(moved / record_size);
   return result;
+}
+
+}  // namespace
+
+int32_t TFile::Read(void* buffer, uint32_t count, uint32_t& done) {
+  done = 0;
+  if (!IsOpen()) {
+    return kIoFileNotOpen;
+  }
+  return TransferRecords(count, record_size_, done, kIoOk, [&](uint64_t at, uint64_t n) {
+    return ::read(fd_, static_cast<char*>(buffer) + at, n);
+  });
 }
 
 int32_t TFile::Write(const void* buffer, uint32_t count, uint32_t& done) {
   done = 0;
-  if (!IsOpen()) return kIoFileNotOpen;
-  const uint64_t wanted = uint64_t{count} * record_size_;
-  uint64_t put = 0;
-  int32_t result = kIoOk;
-  while (put < wanted) {
-    const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + put, wanted - put);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      result = n < 0 ? IoErrorFromErrno(errno) : kIoDiskFull;
-      break;
-    }
-    put += static_cast<uint64_t>(n);
+  if (!IsOpen()) {
+    return kIoFileNotOpen;
   }
-  done = static_cast<uint32_t>(put / record_size_);
-  return result;
+  return TransferRecords(count, record_size_, done, kIoDiskFull, [&](uint64_t at, uint64_t n) {
+    return ::write(fd_, static_cast<const char*>(buffer) + at, n);
+  });
 }
 
 int32_t TFile::Close() {
-  if (!IsOpen()) return kIoFileNotOpen;
+  if (!IsOpen()) {
+    return kIoFileNotOpen;
+  }
   // Not retried on EINTR: the descriptor is gone either way on this system.
   const int rc = ::close(std::exchange(fd_, -1));
   return rc < 0 && errno != EINTR ? IoErrorFromErrno(errno) : kIoOk;
@@ -180,12 +206,16 @@ int32_t TFile::Close() {
 
 int64_t TFile::Size() const {
   struct stat info {};
-  if (!IsOpen() || ::fstat(fd_, &info) != 0) return -1;
+  if (!IsOpen() || ::fstat(fd_, &info) != 0) {
+    return -1;
+  }
   return static_cast<int64_t>(info.st_size);
 }
 
 int64_t TFile::Position() const {
-  if (!IsOpen()) return -1;
+  if (!IsOpen()) {
+    return -1;
+  }
   return static_cast<int64_t>(::lseek(fd_, 0, SEEK_CUR));
 }
 
@@ -201,7 +231,9 @@ bool RunRetrying(const std::function<int32_t()>& attempt, const SleepFn& sleep) 
   while (attempts < RetryCount && LastIoError == kIoAccessDenied) {
     LastIoError = attempt();
     ++attempts;
-    if (LastIoError == kIoAccessDenied && sleep) sleep(RetryDelayMs);
+    if (LastIoError == kIoAccessDenied && sleep) {
+      sleep(RetryDelayMs);
+    }
   }
   return LastIoError == kIoOk;
 }
@@ -240,7 +272,9 @@ std::size_t LastSeparator(std::string_view path) {
 
 std::string WithSlash(std::string_view path) {
   std::string result(path);
-  if (result.empty() || !IsSeparator(result.back())) result.push_back('/');
+  if (result.empty() || !IsSeparator(result.back())) {
+    result.push_back('/');
+  }
   return result;
 }
 
@@ -264,7 +298,9 @@ bool PathExists(std::string_view name) {
 }
 
 bool IsDirectory(std::string_view path) {
-  if (path.empty()) return false;
+  if (path.empty()) {
+    return false;
+  }
   const std::size_t last = path.find_last_not_of('/');
   // Asking for "<path>/." makes the system itself check that every part of
   // the path, the last one included, is a directory.

@@ -31,9 +31,9 @@ inline constexpr int32_t kIoFailed = 100;
 inline constexpr int32_t kIoDiskFull = 101;
 inline constexpr int32_t kIoFileNotOpen = 103;
 
-// Result code of the last retrying file operation (and of the buffered
-// reader's open and close). The one piece of mutable state shared by the
-// whole system; the most recent operation overwrites it.
+// Result code of the last retrying file operation, of the buffered reader's
+// open and close and of the settings reader's open. The one piece of mutable
+// state shared by the whole system; the most recent operation overwrites it.
 extern int32_t LastIoError;
 
 // The one place where the system's error numbers become result codes.

@@ -33,7 +33,9 @@ TIniReader::TIniReader(std::string_view file_name)
 }
 
 TIniReader::~TIniReader() {
-  if (opened_) file_.Close();
+  if (opened_) {
+    file_.Close();
+  }
 }
 
 bool TIniReader::Rewind() {
@@ -50,7 +52,9 @@ int TIniReader::NextByte() {
     file_.Read(text_buffer_.get(), static_cast<uint32_t>(kTextBufferSize), done);
     buffer_count_ = done;
     buffer_pos_ = 0;
-    if (buffer_count_ == 0) return -1;
+    if (buffer_count_ == 0) {
+      return -1;
+    }
   }
   return static_cast<unsigned char>(text_buffer_[buffer_pos_++]);
 }
@@ -59,11 +63,17 @@ int TIniReader::NextByte() {
 bool TIniReader::ReadLine(std::string& line) {
   line.clear();
   int c = NextByte();
-  if (c == '\n' && pending_lf_) c = NextByte();
+  if (c == '\n' && pending_lf_) {
+    c = NextByte();
+  }
   pending_lf_ = false;
-  if (c < 0) return false;
+  if (c < 0) {
+    return false;
+  }
   while (c >= 0 && c != '\n' && c != '\r') {
-    if (line.size() < kMaxLineLength) line.push_back(static_cast<char>(c));
+    if (line.size() < kMaxLineLength) {
+      line.push_back(static_cast<char>(c));
+    }
     c = NextByte();
   }
   pending_lf_ = c == '\r';
@@ -73,7 +83,9 @@ bool TIniReader::ReadLine(std::string& line) {
 std::string TIniReader::ReadString(std::string_view section, std::string_view key,
                                    std::string_view default_value) {
   std::string result = ShortText(default_value);
-  if (!opened_ || !Rewind()) return result;
+  if (!opened_ || !Rewind()) {
+    return result;
+  }
   const std::string header = "[" + UpperText(section) + "]";
   const std::string wanted_key = UpperText(key);
 
@@ -83,12 +95,18 @@ std::string TIniReader::ReadString(std::string_view section, std::string_view ke
     const PreparedLine prepared = Prepare(line);
     in_section = !prepared.Ignored() && prepared.folded.find(header) != std::string::npos;
   }
-  if (!in_section) return result;
+  if (!in_section) {
+    return result;
+  }
 
   while (ReadLine(line)) {
     const PreparedLine prepared = Prepare(line);
-    if (prepared.Ignored()) continue;
-    if (prepared.text[0] == '[') break;
+    if (prepared.Ignored()) {
+      continue;
+    }
+    if (prepared.text[0] == '[') {
+      break;
+    }
     if (prepared.folded.starts_with(wanted_key) && prepared.folded.find('=') != std::string::npos) {
       return TrimChar(prepared.text.substr(prepared.text.find('=') + 1), ' ');
     }

@@ -11,15 +11,23 @@ std::string_view Short(std::string_view text) {
 }
 
 std::string CutShort(std::string text) {
-  if (text.size() > kShortTextMax) text.resize(kShortTextMax);
+  if (text.size() > kShortTextMax) {
+    text.resize(kShortTextMax);
+  }
   return text;
 }
 
 // Value of `c` as a digit of any radix up to 16, or 16 when it is none.
 unsigned DigitValue(char c) {
-  if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+  if (c >= '0' && c <= '9') {
+    return static_cast<unsigned>(c - '0');
+  }
+  if (c >= 'a' && c <= 'f') {
+    return static_cast<unsigned>(c - 'a' + 10);
+  }
+  if (c >= 'A' && c <= 'F') {
+    return static_cast<unsigned>(c - 'A' + 10);
+  }
   return 16;
 }
 
@@ -31,7 +39,9 @@ std::string ShortText(std::string_view text) {
 
 std::string PadRight(std::string_view text, uint8_t width, char fill) {
   text = Short(text);
-  if (text.size() >= width) return std::string(text.substr(0, width));
+  if (text.size() >= width) {
+    return std::string(text.substr(0, width));
+  }
   std::string result(text);
   result.append(width - text.size(), fill);
   return result;
@@ -39,19 +49,25 @@ std::string PadRight(std::string_view text, uint8_t width, char fill) {
 
 std::string PadLeft(std::string_view text, uint8_t width, char fill) {
   text = Short(text);
-  if (text.size() >= width) return std::string(text.substr(0, width));
+  if (text.size() >= width) {
+    return std::string(text.substr(0, width));
+  }
   std::string result(width - text.size(), fill);
   result.append(text);
   return result;
 }
 
 std::string PadCenter(std::string_view text, uint32_t width, char fill, bool both_sides) {
-  if (text.size() > width) return std::string(text.substr(0, width));
+  if (text.size() > width) {
+    return std::string(text.substr(0, width));
+  }
   const std::size_t gap = width - text.size();
   const std::size_t left = gap / 2;
   std::string result(left, fill);
   result.append(text);
-  if (both_sides) result.append(left + gap % 2, fill);
+  if (both_sides) {
+    result.append(left + gap % 2, fill);
+  }
   return result;
 }
 
@@ -69,15 +85,17 @@ char UpperChar(char c) {
 
 std::string LowerText(std::string_view text) {
   std::string result(Short(text));
-  for (char& c : result)
+  for (char& c : result) {
     c = LowerChar(c);
+  }
   return result;
 }
 
 std::string UpperText(std::string_view text) {
   std::string result(text);
-  for (char& c : result)
+  for (char& c : result) {
     c = UpperChar(c);
+  }
   return result;
 }
 
@@ -87,7 +105,9 @@ std::string IntToText(int64_t value) {
 
 std::string TwoDigits(int32_t value) {
   std::string text = IntToText(value);
-  if (text.size() == 1) return "0" + text;
+  if (text.size() == 1) {
+    return "0" + text;
+  }
   return text.substr(0, 2);
 }
 
@@ -98,20 +118,24 @@ std::string GroupThousands(int64_t value) {
   std::string digits = std::to_string(magnitude);
   // From position length - 2 (1-based) leftwards in steps of three, a comma
   // goes before each position above 1.
-  for (std::size_t pos = digits.size(); pos > 3; pos -= 3)
+  for (std::size_t pos = digits.size(); pos > 3; pos -= 3) {
     digits.insert(pos - 3, 1, ',');
+  }
   return value < 0 ? "-" + digits : digits;
 }
 
 int64_t TextToInt(std::string_view text) {
   text = Short(text);
   const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return 0;
+  if (first == std::string_view::npos) {
+    return 0;
+  }
   text = text.substr(first, text.find_last_not_of(' ') - first + 1);
 
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
     ++i;
+  }
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
@@ -134,15 +158,21 @@ int64_t TextToInt(std::string_view text) {
       ++i;
     }
   }
-  if (i >= text.size()) return 0;
+  if (i >= text.size()) {
+    return 0;
+  }
 
   // The most negative value has no positive twin, hence the two limits.
   const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
   uint64_t magnitude = 0;
   for (; i < text.size(); ++i) {
     const unsigned digit = DigitValue(text[i]);
-    if (digit >= radix) return 0;
-    if (magnitude > (limit - digit) / radix) return 0;
+    if (digit >= radix) {
+      return 0;
+    }
+    if (magnitude > (limit - digit) / radix) {
+      return 0;
+    }
     magnitude = magnitude * radix + digit;
   }
   return static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
@@ -151,11 +181,15 @@ int64_t TextToInt(std::string_view text) {
 int64_t HexToInt(std::string_view text) {
   text = Short(text);
   std::size_t i = 0;
-  if (!text.empty() && text[0] == '$') i = 1;
+  if (!text.empty() && text[0] == '$') {
+    i = 1;
+  }
   uint64_t value = 0;
   for (; i < text.size(); ++i) {
     const unsigned digit = DigitValue(text[i]);
-    if (digit >= 16) break;
+    if (digit >= 16) {
+      break;
+    }
     value = (value << 4) | digit;
   }
   return static_cast<int64_t>(value);
@@ -167,12 +201,18 @@ std::string NthWord(uint8_t index, std::string_view text, char separator) {
     const std::size_t start = text.find_first_not_of(' ');
     text = start == std::string_view::npos ? std::string_view() : text.substr(start);
   };
-  if (spaces) skip_spaces();
+  if (spaces) {
+    skip_spaces();
+  }
   for (unsigned word = 1; word < index; ++word) {
     const std::size_t pos = text.find(separator);
-    if (pos == std::string_view::npos) return std::string();
+    if (pos == std::string_view::npos) {
+      return std::string();
+    }
     text = text.substr(pos + 1);
-    if (spaces) skip_spaces();
+    if (spaces) {
+      skip_spaces();
+    }
   }
   return CutShort(std::string(text.substr(0, text.find(separator))));
 }
@@ -180,14 +220,18 @@ std::string NthWord(uint8_t index, std::string_view text, char separator) {
 std::string StripControl(std::string_view text) {
   std::string result;
   for (const char c : Short(text)) {
-    if (static_cast<unsigned char>(c) >= 32) result.push_back(c);
+    if (static_cast<unsigned char>(c) >= 32) {
+      result.push_back(c);
+    }
   }
   return result;
 }
 
 std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement) {
   std::string result(text);
-  if (find.empty()) return result;
+  if (find.empty()) {
+    return result;
+  }
   // Searching from the start after every replacement would never end when the
   // replacement itself holds `find`; then each occurrence is replaced once.
   const bool self_feeding = replacement.find(find) != std::string_view::npos;

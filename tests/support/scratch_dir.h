@@ -1,0 +1,117 @@
+#pragma once
+
+// Test helpers: a private temporary directory removed with everything in it,
+// and a running program that keeps its own executable busy, which refuses
+// write access to it even for root.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace qide::testing {
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/qide-test-XXXXXX";
+    // Without a directory of their own the tests would write elsewhere.
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) {
+      std::filesystem::remove_all(path_, ignored);
+    }
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+  // Writes `content` byte for byte and returns the file's path.
+  std::string Write(std::string_view name, std::string_view content) const {
+    std::string file = File(name);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    return file;
+  }
+
+  static std::string Read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::string path_;
+};
+
+// A copy of the system's sleep program, running: while it runs, opening the
+// copy for writing fails with "text file busy".
+class BusyExecutable {
+ public:
+  explicit BusyExecutable(const ScratchDir& dir) : path_(dir.File("busy-program")) {
+    std::error_code error;
+    std::filesystem::copy_file("/bin/sleep", path_, error);
+    if (error) {
+      return;
+    }
+    char arg0[] = "busy-program";
+    char arg1[] = "60";
+    char* argv[] = {arg0, arg1, nullptr};
+    if (::posix_spawn(&pid_, path_.c_str(), nullptr, nullptr, argv, environ) != 0) {
+      pid_ = -1;
+    }
+  }
+  ~BusyExecutable() { Stop(); }
+  BusyExecutable(const BusyExecutable&) = delete;
+  BusyExecutable& operator=(const BusyExecutable&) = delete;
+
+  bool Running() const { return pid_ > 0; }
+  // Whether the system refuses opening the running program's file with
+  // `flags` as busy; where it does not, tests that need that must skip.
+  bool RefusesOpen(int flags) const {
+    if (!Running()) {
+      return false;
+    }
+    const int fd = ::open(path_.c_str(), flags);
+    if (fd >= 0) {
+      ::close(fd);
+      return false;
+    }
+    return errno == ETXTBSY;
+  }
+  const std::string& Path() const { return path_; }
+
+  void Stop() {
+    if (pid_ <= 0) {
+      return;
+    }
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  std::string path_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace qide::testing
