@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,18 @@ TEST_F(EngineTest, ModuleThatCannotBeCreatedReadsNoSource) {
   EXPECT_EQ(ErrorText(), "Error writing output file: File could be in use");
   // No file opened, but the outcome is still reported.
   EXPECT_EQ(Modes(reports), std::vector<uint8_t>{kStatusFinished});
+}
+
+TEST_F(EngineTest, FailedModuleWriteIsAnErrorNotASuccess) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  dir.Write("full.qps", "begin end.");
+  std::filesystem::create_symlink("/dev/full", dir.File("full.qpx"));  // every write: no space left
+  EXPECT_FALSE(engine->Compile(dir.File("full.qps")));
+  EXPECT_EQ(ErrorText(), "Error writing output file: Write failed");
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().Mode, kStatusFinished);
+  EXPECT_EQ(reports.back().ErrorCode, 4);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.File("full.qpx")));  // erased, the device untouched
 }
 
 TEST_F(EngineTest, FinalEndAtEndOfFileIsEndOfFileInPascal) {
@@ -217,7 +230,7 @@ TEST_F(EngineTest, ErrorInsideAnIncludeIsPlacedInThatFile) {
 // ---- include depth
 
 // main includes inc1, inc1 includes inc2, ... down to `levels` nested files.
-void WriteIncludeChain(const TempDir& dir, int levels) {
+void WriteIncludeChain(const SourceDir& dir, int levels) {
   dir.Write("main.qps", "include inc1.qps\nbegin end.");
   for (int i = 1; i <= levels; ++i) {
     const std::string next = i < levels ? "include inc" + std::to_string(i + 1) + ".qps\n" : "";

@@ -14,7 +14,7 @@ namespace {
 using SymbolsTest = CompilerTest;
 
 // Parses one declaration of `source` into a group.
-DeclGroup Declare(TParserEngine& e, const TempDir& dir, const std::string& source, bool is_param = false,
+DeclGroup Declare(TParserEngine& e, const SourceDir& dir, const std::string& source, bool is_param = false,
                   bool in_record = false, Syntax mode = Syntax::Pascal) {
   DeclGroup group;
   e.SetSyntax(mode);
