@@ -2,7 +2,6 @@
 // order, the block's scope and its length word.
 
 #include "compiler/engine.h"
-#include "compiler/module.h"
 
 namespace qide {
 
@@ -16,7 +15,7 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
   if (!guard.Ok()) return;
   (void)UntilMode;
 
-  EmitByte(static_cast<uint8_t>(ModuleByte::BlockStart));
+  EmitByte(ModuleByte::BlockStart);
   const uint32_t length_pos = OutputPos();
   EmitWord(0);
   ScopeMark scope = MarkScope();
@@ -41,7 +40,7 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
   }
 
   ReleaseScope(scope);
-  EmitByte(static_cast<uint8_t>(ModuleByte::BlockEnd));
+  EmitByte(ModuleByte::BlockEnd);
   PatchWord(length_pos, static_cast<uint16_t>(OutputPos() - length_pos - 2));
 }
 

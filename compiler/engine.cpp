@@ -147,6 +147,12 @@ void TParserEngine::EmitWord(uint16_t W) {
   Output.Bytes.push_back(static_cast<uint8_t>(W >> 8));
 }
 
+void TParserEngine::EmitText(std::string_view S) {
+  const std::string_view text = S.substr(0, kMaxTextLength);
+  EmitByte(static_cast<uint8_t>(text.size()));
+  EmitBytes(text);
+}
+
 void TParserEngine::PatchWord(uint32_t Pos, uint16_t W) {
   if (!OutputEnabled || Failed()) return;
   // Only placeholders already written are ever patched.
@@ -269,11 +275,14 @@ void TParserEngine::LocateError() {
 
 void TParserEngine::ReportStatus(uint8_t M) {
   if (!StatusProc) return;
+  if (M == kStatusProgress && Depth == 0) return;  // no file to report on
   Status.Mode = M;
-  if (M == kStatusProgress && Depth > 0) {
+  if (M == kStatusProgress) {
     const SourceEntry& src = Current();
     const int64_t percent = src.FileSize > 0 ? int64_t{src.Position} * 100 / src.FileSize : 0;
     if (percent < 100 && percent < Status.Percent + 10) return;
+    // Above 100 for a file of a few bytes: reading its last character counts
+    // one past its size.
     Status.Percent = static_cast<uint8_t>(std::clamp<int64_t>(percent, 0, 255));
     Status.Position = src.Position;
     Status.FileSize = src.FileSize;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "compiler/keywords.h"
+#include "compiler/module.h"
 #include "compiler/symbols.h"
 #include "support/file_buffer.h"
 #include "support/object.h"
@@ -145,7 +146,10 @@ class TParserEngine : public TObject {
   // ---- module output (engine.cpp); silent while !OutputEnabled or after an error
   void EmitBytes(std::string_view S);
   void EmitByte(uint8_t B);
+  void EmitByte(ModuleByte B) { EmitByte(static_cast<uint8_t>(B)); }
   void EmitWord(uint16_t W);
+  // A text: its length byte, then its characters (at most 255 of them).
+  void EmitText(std::string_view S);
   uint32_t OutputPos() const { return static_cast<uint32_t>(Output.Bytes.size()); }
   void PatchWord(uint32_t Pos, uint16_t W);
 

@@ -126,6 +126,14 @@ TEST_F(EngineTest, OutputWordsArePatchedInPlace) {
   EXPECT_EQ(engine->Output.Bytes, (std::vector<uint8_t>{'a', 'b', 0x34, 0x12, 0x7F}));
 }
 
+TEST_F(EngineTest, TextsCarryTheirLength) {
+  engine->EmitText("12.5");
+  engine->EmitText(std::string(300, 'x'));  // a text holds at most 255 characters
+  ASSERT_EQ(engine->Output.Bytes.size(), 5u + 256u);
+  EXPECT_EQ(engine->Output.Bytes[0], 4);
+  EXPECT_EQ(engine->Output.Bytes[5], 255);
+}
+
 TEST_F(EngineTest, OutputIsSilentWhileDisabledOrAfterAnError) {
   engine->EmitWord(0x0102);
   engine->OutputEnabled = false;

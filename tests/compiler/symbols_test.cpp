@@ -187,6 +187,27 @@ TEST_F(SymbolsTest, DeclarationErrors) {
   }
 }
 
+TEST_F(SymbolsTest, DeclaredNamesAreComparedWithAllThreeTables) {
+  struct Case {
+    const char* source;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"limit: byte", "Duplicate identifier: limit"},      // a constant's name
+      {"Point: byte", "Duplicate identifier: Point"},      // a record type's name
+      {"dirattr: byte", "Duplicate identifier: dirattr"},  // a predefined variable
+      {"other: byte", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    TParserEngine e(nullptr);
+    e.NewConst("limit");
+    e.NewRecordType("point");
+    Declare(e, dir, c.source);
+    EXPECT_EQ(e.Status.ErrorText, c.error);
+  }
+}
+
 TEST_F(SymbolsTest, TwentyNamesInADeclarationAndNoMore) {
   std::string names;
   for (int i = 1; i <= 20; ++i)
