@@ -10,9 +10,13 @@ namespace qide {
 // The items other than include directives and the opening and closing
 // tokens are compiled by the statement and declaration parsers.
 void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool UntilMode) {
-  if (Failed()) return;
+  if (Failed()) {
+    return;
+  }
   NestingGuard guard(*this);
-  if (!guard.Ok()) return;
+  if (!guard.Ok()) {
+    return;
+  }
   (void)UntilMode;
 
   EmitByte(ModuleByte::BlockStart);
@@ -29,14 +33,18 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
     } else if (MatchToken(Tok::Begin, false)) {
       InBegin = true;
     } else if (MatchToken(Tok::End, false)) {
-      if (InBegin) break;
+      if (InBegin) {
+        break;
+      }
       ReportError(kErrExpected, Kw(Tok::Begin));
     } else {
       SkipBlanks();
       ReportError(kErrSyntax);
     }
     StatementSeen = true;
-    if (Failed() || Single) break;
+    if (Failed() || Single) {
+      break;
+    }
   }
 
   ReleaseScope(scope);
