@@ -38,8 +38,11 @@ function(qide_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   qide_set_warnings(${name})
+  # Where the tests find the programs under test and their own fixtures.
+  target_compile_definitions(${name} PRIVATE QIDE_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                                             QIDE_TEST_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30
-    PROPERTIES ENVIRONMENT "QIDE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QIDE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "QIDE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()
 
 # qide_add_benchmark(<name> SOURCES ... DEPENDS ...)

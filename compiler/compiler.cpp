@@ -1,1 +1,0 @@
-// Compiler engine; filled in by the compiler work.

@@ -1,0 +1,370 @@
+#pragma once
+
+// TParserEngine: the QPL compiler. Single pass, recursive descent: it reads the
+// source (and the files it includes) one character at a time and writes the
+// module while it parses. Every bit of compile state lives in this object, so
+// two compiles in one process never see each other.
+//
+// The member functions are grouped by phase, one source file each:
+//   engine.cpp       lifecycle, Compile, module output, errors, status reports
+//   reader.cpp       source stack, characters, blanks, comments, directives, tokens
+//   keywords.cpp     the token tables of the two syntaxes
+//   symbols.cpp      tables, lookups, declarations' names, types and bounds
+//   declarations.cpp the block loop
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/keywords.h"
+#include "compiler/module.h"
+#include "compiler/symbols.h"
+#include "support/file_buffer.h"
+#include "support/object.h"
+
+namespace qide {
+
+// What the IDE sees of a compile: progress of the file being read, then the
+// outcome with the first error.
+struct CompileStatus {
+  std::string FileName;  // the include file while one is read
+  int32_t Position = 0;  // 1 + characters consumed of that file
+  int32_t FileSize = 0;
+  uint8_t Percent = 0;  // progress last reported for that file
+  uint8_t Mode = 0;     // one of the kStatus values
+  uint8_t ErrorCode = 0;
+  std::string ErrorText;
+  int32_t ErrorLine = 0;
+  uint8_t ErrorColumn = 0;
+};
+
+inline constexpr uint8_t kStatusMainOpened = 0;
+inline constexpr uint8_t kStatusProgress = 1;
+inline constexpr uint8_t kStatusIncludeOpened = 2;
+inline constexpr uint8_t kStatusFinished = 3;
+
+using StatusProcType = std::function<void(CompileStatus&)>;
+
+inline constexpr int kMaxSourceDepth = 10;  // the main file and 9 nested includes
+inline constexpr int32_t kSourceBufSize = 16384;
+inline constexpr int kMaxTextLength = 255;
+inline constexpr int kModuleCount = 6;
+
+// How deep the parsers (and the directive reader) may recurse. Hostile input
+// such as ten thousand nested parentheses ends in a compile error instead of
+// exhausting the stack; real programs stay far below it.
+inline constexpr int kMaxNesting = 256;
+
+// Error numbers that the engine and the reader raise themselves.
+enum CompileError : uint8_t {
+  kErrEndOfFile = 1,
+  kErrFileNotFound = 2,
+  kErrTooManyIncludes = 3,
+  kErrWritingOutput = 4,
+  kErrExpected = 5,
+  kErrUnknownIdent = 6,
+  kErrStatement = 7,
+  kErrIdentTooLong = 8,
+  kErrIdentExpected = 9,
+  kErrTooManyVars = 10,
+  kErrDuplicate = 11,
+  kErrTooManyNames = 12,
+  kErrTypeMismatch = 13,
+  kErrSyntax = 14,
+  kErrStringEol = 15,
+  kErrStringTooLong = 16,
+  kErrTooManyParams = 17,
+  kErrProcReference = 18,
+  kErrNumericExpected = 19,
+  kErrToDownto = 20,
+  kErrOperatorExpected = 21,
+  kErrTooManyDims = 22,
+  kErrArrayInit = 23,
+  kErrFileParam = 27,
+  kErrFuncResult = 28,
+  kErrOperandTypes = 29,
+  kErrCaseVars = 30,
+  kErrTooManyFields = 31,
+  kErrTooLarge = 32,
+  kErrTooManyConsts = 33,
+};
+
+// One open source file.
+struct SourceEntry {
+  std::unique_ptr<TFileBuffer> Reader;
+  int32_t Position = 1;  // 1-based index of the next character
+  int32_t Mark = -1;     // set by MarkPosition
+  int32_t FileSize = 1;
+  CompileStatus SavedStatus;  // this file's status while an include it names is read
+};
+
+// A full read position of the current file, for look-ahead that itself uses
+// MarkPosition (which keeps one mark per file).
+struct ReadPoint {
+  int Depth = 0;
+  int32_t Position = 1;
+  int32_t Offset = 0;
+  int32_t Mark = -1;
+};
+
+// The module being written. Bytes collect in memory, so patching a length
+// word is a store and the file costs one write at the end.
+class ModuleOutput {
+ public:
+  ~ModuleOutput();
+  bool Create(const std::string& path);  // creates or truncates the file
+  bool Flush();                          // writes what is collected; false on a failed write
+  void Close();
+  void Erase();  // closes and removes the file
+  std::vector<uint8_t> Bytes;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  size_t flushed_ = 0;
+};
+
+class TParserEngine : public TObject {
+ public:
+  // Create: pascal syntax, empty tables, then the built-in routines and
+  // predefined variables.
+  explicit TParserEngine(StatusProcType StatusProc = nullptr);
+  // Destroy: releases what the tables still hold.
+  ~TParserEngine() override;
+  TParserEngine(const TParserEngine&) = delete;
+  TParserEngine& operator=(const TParserEngine&) = delete;
+
+  // Compiles FileName's ".qps" into its ".qpx"; true when no error occurred.
+  // Called once per engine.
+  bool Compile(const std::string& FileName);
+
+  // ---- module output (engine.cpp); silent while !OutputEnabled or after an error
+  void EmitBytes(std::string_view S);
+  void EmitByte(uint8_t B);
+  void EmitByte(ModuleByte B) { EmitByte(static_cast<uint8_t>(B)); }
+  void EmitWord(uint16_t W);
+  // A text: its length byte, then its characters (at most 255 of them).
+  void EmitText(std::string_view S);
+  uint32_t OutputPos() const { return static_cast<uint32_t>(Output.Bytes.size()); }
+  void PatchWord(uint32_t Pos, uint16_t W);
+
+  // ---- errors and status (engine.cpp)
+  // Records the first error with its message and position; later ones are ignored.
+  void ReportError(int N, std::string_view Text = {});
+  static std::string ErrorMessage(int N, std::string_view Text);
+  bool Failed() const { return Status.ErrorCode != 0; }
+  void ReportStatus(uint8_t M);
+
+  // The one nesting counter: a parser that may recurse calls EnterNesting on
+  // entry (false, with the error recorded, past kMaxNesting) and LeaveNesting
+  // on every way out; NestingGuard does both.
+  bool EnterNesting();
+  void LeaveNesting() { --NestDepth; }
+
+  // ---- reader (reader.cpp; the per-character operations are inline below)
+  bool OpenSource(const std::string& Name);  // true when the file starts with "library"
+  void CloseSource();
+  inline void ReadChar();
+  inline void UnreadChar();
+  inline void MarkPosition();
+  void RestorePosition();
+  inline void SkipBlanks();
+  // SkipBlanks that also passes the ends of include files, for the start of a
+  // block item: files that end together deliver one character 0 each, and
+  // none of them is a token.
+  void SkipToItem();
+  bool MatchToken(std::string_view S, bool Required, bool NeedDelimiter);
+  // Matches entry `t` of the current table with the delimiter rule of the current mode.
+  bool MatchToken(Tok t, bool Required);
+  bool ReadIdentifier(bool Required);
+  std::string ReadLineArgument();
+  // The include directive, after its token: opens the named file in place.
+  void ParseInclude();
+  ReadPoint SaveReadPoint() const;
+  void RestoreReadPoint(const ReadPoint& Point);
+  // Position of the next character in the current file (0 with none open).
+  int32_t CurPosition() const { return Depth > 0 ? SourceStack[Depth - 1].Position : 0; }
+
+  // Literal forms. Each leaves the character that ended it unread.
+  // Decimal number, its first digit in Ch: digits and at most one '.'.
+  std::string ReadDecimalNumber();
+  // Hexadecimal digits after '$' (entry 59), as decimal text of their 64-bit value.
+  std::string ReadHexNumber();
+  // Decimal digits after '#' (entry 10): the character with that code modulo 256.
+  char ReadCharCode();
+  // String literal in the quotes of entries 7/8; error 16 past MaxLen characters.
+  std::string ReadStringLiteral(size_t MaxLen);
+
+  // ---- keywords (keywords.cpp)
+  std::string_view Kw(Tok t) const { return Keywords[TokIndex(t)]; }
+  const SyntaxRules& Rules() const { return RulesOf(SyntaxMode); }
+  void SetSyntax(Syntax Mode);
+  // Whole-word comparison of a read identifier with a table entry (statement
+  // words, booleans): ASCII case ignored.
+  bool IsWord(std::string_view Word, Tok t) const { return SameName(Word, Kw(t)); }
+
+  // ---- symbol tables (symbols.cpp); entry numbers are 1-based, 0 = none
+  int FindIdent(std::string_view Name) const;
+  int FindConst(std::string_view Name) const;
+  int FindRecordType(std::string_view Name) const;
+  bool NameInUse(std::string_view Name) const;
+  IdentEntry& IdentAt(int N) { return IdentTable[N - 1]; }
+  ConstEntry& ConstAt(int N) { return ConstTable[N - 1]; }
+  RecordType& RecordTypeAt(int N) { return RecordTypeTable[N - 1]; }
+  // New entries. Each refuses (nullptr, error recorded) when its table is full;
+  // NewIdent gives the entry the next Id.
+  IdentEntry* NewIdent(std::string_view Name);
+  ConstEntry* NewConst(std::string_view Name);
+  RecordType* NewRecordType(std::string_view Name);
+  ScopeMark MarkScope() const;
+  void ReleaseScope(const ScopeMark& Mark);
+  void ParseNameList(DeclGroup& Group);
+  void ParseTypeName(DeclGroup& Group, bool IsParam, bool InRecord);
+  int32_t ParseConstInt();
+  void ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group);
+  // Enters the built-in routines and variables of module 0, or the variables
+  // of USES module 1..6; other numbers enter nothing.
+  void FillBuiltins(int Module);
+
+  // ---- parsers
+  void ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool UntilMode);
+
+  // ---- state
+  std::string SourceName;
+  std::array<SourceEntry, kMaxSourceDepth> SourceStack;
+  ModuleOutput Output;
+  int Depth = 0;  // open source files
+  char Ch = 0;
+  int32_t TokenStart = 0;  // Position where the last SkipBlanks began
+  std::string Ident;       // the last identifier read, case kept
+  bool OutputEnabled = true;
+  bool StatementSeen = false;
+  StatusProcType StatusProc;
+  CompileStatus Status;
+  std::vector<IdentEntry> IdentTable;
+  std::vector<RecordType> RecordTypeTable;
+  std::vector<ConstEntry> ConstTable;
+  // Next identifier number. Held wider than the 16-bit Ids so that running
+  // out of numbers is an error rather than a wrap onto the built-ins.
+  uint32_t NextId = 0;
+  std::array<bool, kModuleCount + 1> UsedModules{};  // indexed by module number 1..6
+  TokenTable Keywords;
+  Syntax SyntaxMode = Syntax::Pascal;
+  int NestDepth = 0;
+  uint32_t IncludeEnds = 0;  // include files that ended and returned to their includer
+
+ private:
+  SourceEntry& Current() { return SourceStack[Depth - 1]; }
+  void UpdateLiveSource();
+  void ReadCharSlow();
+  void SkipBlanksFrom();  // the rest of SkipBlanks once Ch opens a comment or directive
+  void ReadPastEnd();
+  void NoteProgressThreshold();
+  void LocateError();
+  void SkipBlockComment(char Opener);
+  void SkipLineComment();
+  void ParseDirective();
+
+  // ReadChar calls ReportStatus(1) only once Position reaches this; the
+  // threshold is where the percentage first passes the throttle, so the
+  // calls made are exactly those of a per-character check.
+  int64_t progress_at_ = std::numeric_limits<int64_t>::max();
+  // The current file while it can deliver characters: a file is open, its
+  // reader is open and no error is recorded. One test in ReadChar covers all.
+  SourceEntry* live_ = nullptr;
+};
+
+class NestingGuard {
+ public:
+  explicit NestingGuard(TParserEngine& Engine) : engine_(Engine) { ok_ = engine_.EnterNesting(); }
+  ~NestingGuard() { engine_.LeaveNesting(); }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  TParserEngine& engine_;
+  bool ok_ = false;
+};
+
+// The per-character reader operations: inline on the buffered block, the file
+// is touched only when a block is used up. Forced inline because they run once
+// per source character and both compilers otherwise decide differently.
+
+[[gnu::always_inline]] inline void TParserEngine::ReadChar() {
+  if (SourceEntry* src = live_) [[likely]] {
+    TFileBuffer& reader = *src->Reader;
+    if (!reader.AtEnd()) [[likely]] {
+      const char c = static_cast<char>(reader.ReadByte());
+      const int32_t position = ++src->Position;
+      Ch = c;
+      if (position >= progress_at_) [[unlikely]] {
+        ReportStatus(kStatusProgress);
+      }
+      return;
+    }
+  }
+  ReadCharSlow();
+}
+
+namespace reader_detail {
+// What SkipBlanks makes of a character: blanks (';' among them) are passed,
+// the openers of comments and directives need a closer look, everything else
+// (0..8 included) is significant and stops it.
+enum : uint8_t { kSignificant = 0, kBlank = 1, kOpener = 2 };
+constexpr std::array<uint8_t, 256> kSkipClass = [] {
+  std::array<uint8_t, 256> table{};
+  for (const char c : {'\t', '\n', '\r', ' ', ';'}) {
+    table[static_cast<unsigned char>(c)] = kBlank;
+  }
+  for (const char c : {'(', '/', '{'}) {
+    table[static_cast<unsigned char>(c)] = kOpener;
+  }
+  return table;
+}();
+}  // namespace reader_detail
+
+[[gnu::always_inline]] inline void TParserEngine::SkipBlanks() {
+  TokenStart = live_ != nullptr ? live_->Position : CurPosition();
+  ReadChar();
+  for (;;) {
+    const uint8_t kind = reader_detail::kSkipClass[static_cast<unsigned char>(Ch)];
+    if (kind == reader_detail::kSignificant) {
+      return;
+    }
+    if (kind == reader_detail::kOpener) {
+      SkipBlanksFrom();
+      return;
+    }
+    ReadChar();
+  }
+}
+
+[[gnu::always_inline]] inline void TParserEngine::UnreadChar() {
+  if (Depth == 0) {
+    return;
+  }
+  SourceEntry& src = SourceStack[Depth - 1];
+  if (src.Position <= 1 || src.Reader == nullptr) {
+    return;
+  }
+  --src.Position;
+  src.Reader->SeekTo(src.Reader->Offset() - 1);
+}
+
+[[gnu::always_inline]] inline void TParserEngine::MarkPosition() {
+  if (Depth == 0) {
+    return;
+  }
+  SourceEntry& src = SourceStack[Depth - 1];
+  if (src.Reader != nullptr) {
+    src.Mark = src.Reader->Offset() + 1;
+  }
+}
+
+}  // namespace qide

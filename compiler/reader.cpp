@@ -1,0 +1,474 @@
+// The source reader: a stack of open files, characters with one step of
+// look-back, blanks, comments and directives, and tokens matched on demand.
+// There is no token stream; parsers pull what they expect and step back when
+// a guess fails.
+
+#include "compiler/engine.h"
+#include "support/file_buffer.h"
+#include "support/files.h"
+#include "support/strings.h"
+
+namespace qide {
+
+namespace {
+
+constexpr bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+constexpr bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+constexpr bool IsIdentStart(char c) {
+  return IsLetter(c) || c == '_';
+}
+constexpr bool IsIdentChar(char c) {
+  return IsIdentStart(c) || IsDigit(c);
+}
+
+// What may follow a token that needs a delimiter.
+constexpr bool IsDelimiter(char c) {
+  return c == 9 || c == 10 || c == 13 || c == ' ' || c == '.' || c == ';';
+}
+
+int HexValue(char c) {
+  if (IsDigit(c)) {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
+}
+
+void AppendCut(std::string& text, char c) {
+  if (text.size() < static_cast<size_t>(kMaxTextLength)) {
+    text += c;
+  }
+}
+
+}  // namespace
+
+// ---- the source stack
+
+void TParserEngine::UpdateLiveSource() {
+  live_ = nullptr;
+  if (Failed() || Depth == 0) {
+    return;
+  }
+  SourceEntry& src = Current();
+  if (src.Reader != nullptr && src.Reader->IsOpen()) {
+    live_ = &src;
+  }
+}
+
+void TParserEngine::ReadCharSlow() {
+  Ch = 0;
+  if (Failed()) {
+    return;
+  }
+  ReadPastEnd();
+}
+
+bool TParserEngine::OpenSource(const std::string& Name) {
+  Status.FileName = Name.substr(0, kMaxTextLength);
+  Status.Percent = 0;
+  if (Depth == kMaxSourceDepth) {
+    ReportError(kErrTooManyIncludes);
+    return false;
+  }
+  ++Depth;
+  SourceEntry& src = Current();
+  src = SourceEntry{};
+  ReportStatus(Depth == 1 ? kStatusMainOpened : kStatusIncludeOpened);
+  src.Reader = std::make_unique<TFileBuffer>(kSourceBufSize);
+  if (!src.Reader->Open(Name, 1, 66, 0)) {
+    src.Reader.reset();
+    ReportError(kErrFileNotFound, Name);
+    if (Depth > 1) {
+      --Depth;
+    }
+    UpdateLiveSource();
+    return false;
+  }
+  src.FileSize = src.Reader->FileSize();
+  UpdateLiveSource();
+  NoteProgressThreshold();
+  return MatchToken(Kw(Tok::Library), false, false);
+}
+
+void TParserEngine::CloseSource() {
+  if (Depth == 0) {
+    return;
+  }
+  SourceEntry& src = Current();
+  src.Position = src.FileSize;  // the final progress of a file is 100 percent
+  if (!Failed()) {
+    ReportStatus(kStatusProgress);
+  }
+  src.Reader.reset();
+  --Depth;
+  UpdateLiveSource();
+}
+
+// ReadChar found no character: the end of the main file is an error; the end
+// of an include file returns to the file that named it, just after the
+// directive. Either way Ch stays 0, which ends the token being read.
+void TParserEngine::ReadPastEnd() {
+  if (Depth <= 1) {
+    ReportError(kErrEndOfFile);
+    return;
+  }
+  CloseSource();
+  ++IncludeEnds;
+  const CompileStatus& saved = Current().SavedStatus;
+  Status.FileName = saved.FileName;
+  Status.Position = saved.Position;
+  Status.FileSize = saved.FileSize;
+  Status.Percent = saved.Percent;
+  Status.Mode = saved.Mode;
+  RestorePosition();
+  NoteProgressThreshold();
+  if (Current().Position >= progress_at_) {
+    ReportStatus(kStatusProgress);
+  }
+}
+
+void TParserEngine::RestorePosition() {
+  if (Depth == 0) {
+    return;
+  }
+  SourceEntry& src = Current();
+  if (src.Reader == nullptr || src.Mark < 1) {
+    return;
+  }
+  src.Position = src.Mark;
+  src.Reader->SeekTo(src.Mark - 1);
+}
+
+ReadPoint TParserEngine::SaveReadPoint() const {
+  ReadPoint point;
+  point.Depth = Depth;
+  if (Depth == 0) {
+    return point;
+  }
+  const SourceEntry& src = SourceStack[Depth - 1];
+  point.Position = src.Position;
+  point.Offset = src.Reader != nullptr ? src.Reader->Offset() : 0;
+  point.Mark = src.Mark;
+  return point;
+}
+
+// A look-ahead that ran past the end of an include file cannot be undone (the
+// file is closed); reading then simply goes on in the including file.
+void TParserEngine::RestoreReadPoint(const ReadPoint& Point) {
+  if (Depth == 0 || Point.Depth != Depth) {
+    return;
+  }
+  SourceEntry& src = Current();
+  if (src.Reader == nullptr) {
+    return;
+  }
+  src.Position = Point.Position;
+  src.Mark = Point.Mark;
+  src.Reader->SeekTo(Point.Offset);
+}
+
+// ---- blanks, comments, directives
+
+void TParserEngine::SkipBlanksFrom() {
+  for (;;) {
+    switch (Ch) {
+      case 9:
+      case 10:
+      case 13:
+      case ' ':
+      case ';':  // a blank in both syntaxes: no separator is ever required
+        ReadChar();
+        continue;
+      case '(':
+      case '/': {
+        const char first = Ch;
+        ReadChar();
+        if (Ch == '*') {
+          SkipBlockComment(first);
+        } else if (first == '/' && Ch == '/') {
+          SkipLineComment();
+        } else {
+          UnreadChar();
+          Ch = first;
+          return;
+        }
+        break;
+      }
+      case '{':
+        ReadChar();
+        if (Ch != '$') {
+          UnreadChar();
+          Ch = '{';  // significant: in the iplc syntax it opens a block
+          return;
+        }
+        ParseDirective();
+        break;
+      default:
+        return;  // the significant character, or 0..8 (0 after an end or an error)
+    }
+    ReadChar();
+  }
+}
+
+void TParserEngine::SkipToItem() {
+  uint32_t ends = IncludeEnds;
+  SkipBlanks();
+  while (Ch == 0 && !Failed() && IncludeEnds != ends) {
+    ends = IncludeEnds;
+    SkipBlanks();
+  }
+}
+
+// (* ... *) and /* ... */ nest by kind: inside one kind the other kind's
+// brackets are plain text. The closing character is left in Ch, consumed.
+// ReadChar delivers 0 after an error, so the error is tested only on a 0.
+void TParserEngine::SkipBlockComment(char Opener) {
+  const char closer = Opener == '(' ? ')' : '/';
+  int64_t level = 1;
+  ReadChar();
+  for (;;) {
+    if (Ch == '*') {
+      ReadChar();
+      if (Ch == closer) {
+        if (--level == 0) {
+          return;
+        }
+        ReadChar();
+      }
+      // any other character after '*' is examined again in its own right
+    } else if (Ch == Opener) {
+      ReadChar();
+      if (Ch == '*') {
+        ++level;
+        ReadChar();
+      }
+    } else if (Ch == 0 && Failed()) {
+      return;
+    } else {
+      ReadChar();
+    }
+  }
+}
+
+void TParserEngine::SkipLineComment() {
+  do {
+    ReadChar();
+  } while (Ch != 10 && Ch != 13 && !(Ch == 0 && Failed()));
+}
+
+// {$name argument}: the only directive is "syntax pascal" / "syntax iplc".
+void TParserEngine::ParseDirective() {
+  // The name is read with SkipBlanks, which may meet another "{$": bounded.
+  NestingGuard guard(*this);
+  if (!guard.Ok()) {
+    return;
+  }
+  if (!ReadIdentifier(false)) {
+    ReportError(kErrExpected, "compiler directive");
+    return;
+  }
+  const std::string name = Ident;
+  const std::string argument = ReadLineArgument();
+  if (name != "syntax") {
+    ReportError(kErrExpected, "valid directive");
+  } else if (argument == "pascal") {
+    SetSyntax(Syntax::Pascal);
+  } else if (argument == "iplc") {
+    SetSyntax(Syntax::Iplc);
+  } else {
+    ReportError(kErrSyntax);
+  }
+}
+
+std::string TParserEngine::ReadLineArgument() {
+  std::string text;
+  for (;;) {
+    ReadChar();
+    if (Failed() || Ch == 10 || Ch == 13 || Ch == '}') {
+      break;
+    }
+    text += LowerChar(Ch);  // not cut: an include name cut short would name another file
+  }
+  return TrimChar(text, ' ');
+}
+
+// ---- tokens and identifiers
+
+bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelimiter) {
+  const int32_t start = TokenStart;
+  if (!Required) {
+    MarkPosition();
+  }
+  for (const char c : S) {
+    SkipBlanks();  // blanks and comments may stand between a token's characters
+    if (UpperChar(Ch) != UpperChar(c)) {
+      if (Required) {
+        if (Depth > 0) {
+          Current().Position = start;
+        }
+        ReportError(kErrExpected, S);
+      } else {
+        RestorePosition();
+      }
+      return false;
+    }
+  }
+  if (NeedDelimiter) {
+    ReadChar();
+    if (IsDelimiter(Ch)) {
+      UnreadChar();
+    } else if (Required) {
+      ReportError(kErrSyntax);
+    } else {
+      RestorePosition();
+      return false;
+    }
+  }
+  return !Failed();
+}
+
+bool TParserEngine::MatchToken(Tok t, bool Required) {
+  return MatchToken(Kw(t), Required, TokenNeedsDelimiter(t, SyntaxMode));
+}
+
+bool TParserEngine::ReadIdentifier(bool Required) {
+  Ident.clear();
+  SkipBlanks();
+  if (!IsIdentStart(Ch)) {
+    if (Required) {
+      ReportError(kErrIdentExpected);
+    }
+    return false;  // the character is consumed; callers that go on restore a mark
+  }
+  size_t length = 0;
+  while (!Failed() && IsIdentChar(Ch)) {
+    AppendCut(Ident, Ch);
+    ++length;
+    ReadChar();
+  }
+  UnreadChar();
+  if (length == 0) {
+    ReportError(kErrIdentExpected);
+  } else if (length > static_cast<size_t>(kMaxIdentLength)) {
+    ReportError(kErrIdentTooLong, Ident);
+  } else if (Required && FindIdent(Ident) == 0) {
+    ReportError(kErrUnknownIdent, Ident);
+  }
+  return !Failed();
+}
+
+// include name: the rest of the line. With a directory in the main file's
+// name, the file is looked for there.
+void TParserEngine::ParseInclude() {
+  std::string name = ReadLineArgument();
+  if (Failed()) {
+    return;
+  }
+  const std::string dir = PathPart(SourceName);
+  if (!dir.empty()) {
+    name = NormalizeDir(dir) + NamePart(name);
+  }
+  MarkPosition();  // reading resumes here, after the directive's line
+  if (Depth > 0) {
+    Current().SavedStatus = Status;
+  }
+  OpenSource(name);
+}
+
+// ---- literal forms
+
+std::string TParserEngine::ReadDecimalNumber() {
+  std::string text(1, Ch);
+  bool seen_point = false;
+  ReadChar();
+  for (;;) {
+    if (IsDigit(Ch)) {
+      AppendCut(text, Ch);
+      ReadChar();
+    } else if (Ch == '.') {
+      ReadChar();
+      if (Ch == '.') {  // "1..5": both dots belong to the range token
+        UnreadChar();
+        break;
+      }
+      if (seen_point) {
+        ReportError(kErrStatement);
+        return text;
+      }
+      seen_point = true;
+      AppendCut(text, '.');
+    } else {
+      break;
+    }
+  }
+  UnreadChar();
+  return text;
+}
+
+std::string TParserEngine::ReadHexNumber() {
+  uint64_t value = 0;  // digits past the sixteenth push the oldest out
+  for (;;) {
+    ReadChar();
+    const int digit = HexValue(Ch);
+    if (digit < 0) {
+      break;
+    }
+    value = value * 16 + static_cast<uint64_t>(digit);
+  }
+  UnreadChar();
+  return std::to_string(static_cast<int64_t>(value));
+}
+
+char TParserEngine::ReadCharCode() {
+  uint8_t code = 0;  // kept modulo 256 as the digits come
+  for (;;) {
+    ReadChar();
+    if (!IsDigit(Ch)) {
+      break;
+    }
+    code = static_cast<uint8_t>(code * 10 + (Ch - '0'));
+  }
+  UnreadChar();
+  return static_cast<char>(code);
+}
+
+std::string TParserEngine::ReadStringLiteral(size_t MaxLen) {
+  std::string text;
+  if (!MatchToken(Kw(Tok::QuoteOpen), true, false)) {
+    return text;
+  }
+  const char quote = Kw(Tok::QuoteClose)[0];
+  for (;;) {
+    ReadChar();
+    if (Failed()) {
+      break;
+    }
+    if (Ch == quote) {
+      ReadChar();
+      if (Ch != quote) {  // a doubled quote stands for one quote character
+        UnreadChar();
+        break;
+      }
+    } else if (Ch == 10 || Ch == 13) {
+      ReportError(kErrStringEol);
+      break;
+    }
+    if (text.size() >= MaxLen) {
+      ReportError(kErrStringTooLong);
+      break;
+    }
+    text += Ch;
+  }
+  return text;
+}
+
+}  // namespace qide

@@ -1,0 +1,327 @@
+// The identifier, constant and record-type tables; the parts of a
+// declaration (names, type, bounds) that every kind of declaration shares.
+
+#include "compiler/symbols.h"
+
+#include "compiler/builtins.h"
+#include "compiler/engine.h"
+#include "support/strings.h"
+
+namespace qide {
+
+namespace {
+
+template <typename Table>
+int FindByName(const Table& table, std::string_view name) {
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (SameName(table[i].Name, name)) {
+      return static_cast<int>(i) + 1;
+    }
+  }
+  return 0;
+}
+
+// The integer value of a numeric constant's text; a text that is no integer
+// (a real, say) is 0. Values past 32 bits keep their low 32 bits, as the
+// bounds they become are 32-bit.
+int32_t ConstValue(const std::string& text) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TextToInt(text))));
+}
+
+// Adds one dimension to the group; a fourth is refused.
+bool AddDimension(TParserEngine& engine, DeclGroup& group) {
+  if (group.Dims == kMaxDims) {
+    engine.ReportError(kErrTooManyDims);
+    return false;
+  }
+  ++group.Dims;
+  return true;
+}
+
+}  // namespace
+
+char TypeLetter(int type) {
+  const QplTypeRow* row = type >= 1 && type <= 255 ? FindQplType(static_cast<uint8_t>(type)) : nullptr;
+  return row != nullptr ? row->Letter : ' ';
+}
+
+uint8_t LetterType(char letter) {
+  const QplTypeRow* row = FindQplTypeByLetter(letter);
+  return row != nullptr ? row->Code : kTypeNone;
+}
+
+int32_t TypeSize(int type) {
+  const QplTypeRow* row = type >= 0 && type <= 255 ? FindQplType(static_cast<uint8_t>(type)) : nullptr;
+  return row != nullptr ? row->Size : 0;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (LowerChar(a[i]) != LowerChar(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int32_t ArraySize(const DeclGroup& group) {
+  uint32_t size = static_cast<uint32_t>(group.Size);
+  for (int d = 0; d < group.Dims && d < kMaxDims; ++d) {
+    const uint32_t count = static_cast<uint32_t>(group.High[d]) - static_cast<uint32_t>(group.Low[d]) + 1u;
+    size *= count;
+  }
+  return static_cast<int32_t>(size);
+}
+
+// ---- lookups
+
+int TParserEngine::FindIdent(std::string_view Name) const {
+  return FindByName(IdentTable, Name);
+}
+int TParserEngine::FindConst(std::string_view Name) const {
+  return FindByName(ConstTable, Name);
+}
+int TParserEngine::FindRecordType(std::string_view Name) const {
+  return FindByName(RecordTypeTable, Name);
+}
+
+bool TParserEngine::NameInUse(std::string_view Name) const {
+  return FindIdent(Name) != 0 || FindConst(Name) != 0 || FindRecordType(Name) != 0;
+}
+
+// ---- new entries and scopes
+
+IdentEntry* TParserEngine::NewIdent(std::string_view Name) {
+  if (IdentTable.size() >= static_cast<size_t>(kMaxIdents)) {
+    ReportError(kErrTooManyVars);
+    return nullptr;
+  }
+  // Ids are never reused, so a long program could run past 16 bits; a
+  // wrapped Id would silently name a built-in routine.
+  if (NextId > 0xFFFF) {
+    ReportError(kErrSyntax, "Too many identifiers: Max 65536");
+    return nullptr;
+  }
+  IdentEntry& entry = IdentTable.emplace_back();
+  entry.Id = static_cast<uint16_t>(NextId++);
+  entry.Name = std::string(Name);
+  return &entry;
+}
+
+ConstEntry* TParserEngine::NewConst(std::string_view Name) {
+  if (ConstTable.size() >= static_cast<size_t>(kMaxConsts)) {
+    ReportError(kErrTooManyConsts);
+    return nullptr;
+  }
+  ConstEntry& entry = ConstTable.emplace_back();
+  entry.Name = std::string(Name);
+  return &entry;
+}
+
+// No error number exists for a full record-type table; the refusal names the
+// limit in the text of the generic syntax error.
+RecordType* TParserEngine::NewRecordType(std::string_view Name) {
+  if (RecordTypeTable.size() >= static_cast<size_t>(kMaxRecordTypes)) {
+    ReportError(kErrSyntax, "Too many record types: Max " + std::to_string(kMaxRecordTypes));
+    return nullptr;
+  }
+  RecordType& entry = RecordTypeTable.emplace_back();
+  entry.Name = std::string(Name);
+  return &entry;
+}
+
+ScopeMark TParserEngine::MarkScope() const {
+  return ScopeMark{static_cast<uint16_t>(IdentTable.size()), static_cast<uint16_t>(ConstTable.size()),
+                   static_cast<uint16_t>(RecordTypeTable.size())};
+}
+
+// The entries declared since the mark go; NextId stays where it is.
+void TParserEngine::ReleaseScope(const ScopeMark& Mark) {
+  if (IdentTable.size() > Mark.Idents) {
+    IdentTable.resize(Mark.Idents);
+  }
+  if (ConstTable.size() > Mark.Consts) {
+    ConstTable.resize(Mark.Consts);
+  }
+  if (RecordTypeTable.size() > Mark.RecordTypes) {
+    RecordTypeTable.resize(Mark.RecordTypes);
+  }
+}
+
+// ---- built-ins
+
+void TParserEngine::FillBuiltins(int Module) {
+  if (Module < 0 || Module > kModuleCount) {
+    return;
+  }
+  if (Module == 0) {
+    NextId = 0;
+    for (const BuiltinRoutine& r : kBuiltinRoutines) {
+      if (r.Id == kSecondRoutineBlock) {
+        NextId = kSecondRoutineBlock;  // "input" starts the board's routines
+      }
+      IdentEntry* entry = NewIdent(r.Name);
+      if (entry == nullptr) {
+        return;
+      }
+      entry->TypeCode = r.Result;
+      entry->ParamLetters = std::string(r.Params);
+      entry->ParamCount = static_cast<uint8_t>(r.Params.size());
+      entry->Callable = true;
+    }
+  }
+  for (const PredefinedVar& v : ModuleVariables(static_cast<uint16_t>(Module))) {
+    IdentEntry* entry = NewIdent(v.Name);
+    if (entry == nullptr) {
+      return;
+    }
+    entry->TypeCode = v.Type;
+    entry->Dims = v.Dims;
+  }
+}
+
+// ---- parts of declarations
+
+// names -> ident { "," ident }            (both syntaxes)
+void TParserEngine::ParseNameList(DeclGroup& Group) {
+  do {
+    if (Group.Names.size() + IdentTable.size() + 1 > static_cast<size_t>(kMaxIdents)) {
+      ReportError(kErrTooManyVars);
+      return;
+    }
+    if (ReadIdentifier(false)) {
+      bool repeated = false;
+      for (const std::string& name : Group.Names) {
+        repeated = repeated || SameName(name, Ident);
+      }
+      if (NameInUse(Ident) || repeated) {
+        ReportError(kErrDuplicate, Ident);
+      } else if (Group.Names.size() == static_cast<size_t>(kMaxNamesPerDecl)) {
+        ReportError(kErrTooManyNames);
+      } else {
+        Group.Names.push_back(Ident);
+      }
+    }
+  } while (!Failed() && MatchToken(Kw(Tok::DeclComma), false, false));
+}
+
+// type -> "string" [ "[" length "]" ] | "char" | ... | "file" | record-type-name
+void TParserEngine::ParseTypeName(DeclGroup& Group, bool IsParam, bool InRecord) {
+  ReadIdentifier(false);
+  const std::string word = LowerText(Ident);
+  Group.TypeCode = kTypeNone;
+  for (int t = kTypeString; t <= kTypeFile; ++t) {
+    if (word == TypeNames[t]) {
+      Group.TypeCode = static_cast<uint8_t>(t);
+    }
+  }
+  if (Group.TypeCode == kTypeFile && InRecord) {
+    ReportError(kErrSyntax, "Cannot define file in record");
+    return;
+  }
+  if (Group.TypeCode == kTypeNone) {
+    const int record = FindRecordType(Ident);
+    if (record == 0) {
+      ReportError(kErrUnknownIdent, Ident);
+      return;
+    }
+    Group.TypeCode = kTypeRecord;
+    Group.RecordIndex = static_cast<uint16_t>(record);
+  }
+
+  if (Group.TypeCode == kTypeString) {
+    Group.MaxLen = 255;
+    if (!IsParam && MatchToken(Kw(Tok::LenOpen), false, false)) {
+      Group.MaxLen = static_cast<uint8_t>(static_cast<uint32_t>(ParseConstInt()));  // modulo 256
+      MatchToken(Kw(Tok::LenClose), true, false);
+    }
+    Group.Size = Group.MaxLen + 1;
+  } else if (Group.TypeCode == kTypeRecord) {
+    Group.Size = static_cast<int32_t>(RecordTypeAt(Group.RecordIndex).Size);
+  } else {
+    Group.Size = TypeSize(Group.TypeCode);
+  }
+  if (Group.Dims > 0) {
+    Group.Size = ArraySize(Group);
+  }
+  if (Group.Size > kMaxItemSize) {
+    ReportError(kErrTooLarge);
+  }
+}
+
+// bound -> digits | numeric-constant-name   (blanks may stand between digits)
+int32_t TParserEngine::ParseConstInt() {
+  MarkPosition();
+  if (ReadIdentifier(false)) {
+    const int c = FindConst(Ident);
+    if (c == 0 || !IsNumericType(ConstAt(c).TypeCode)) {
+      ReportError(kErrNumericExpected);
+      return 0;
+    }
+    return ConstValue(ConstAt(c).Value);
+  }
+  RestorePosition();
+  uint32_t value = 0;  // a thousand digits wrap modulo 2^32, never overflow
+  for (;;) {
+    SkipBlanks();
+    if (Ch < '0' || Ch > '9') {
+      break;
+    }
+    value = value * 10u + static_cast<uint32_t>(Ch - '0');
+  }
+  UnreadChar();
+  return static_cast<int32_t>(value);
+}
+
+// pascal: names ":" [ "array" "[" low ".." high { "," low ".." high } "]" "of" ] type
+// iplc:   type [ "(" high { "," high } ")" ] names
+void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group) {
+  Group = DeclGroup{};
+  if (Rules().NamesBeforeType) {
+    ParseNameList(Group);
+    MatchToken(Kw(Tok::TypeColon), true, false);
+    if (!Failed() && !IsParam && MatchToken(Kw(Tok::Array), false, false)) {
+      MatchToken(Kw(Tok::IndexOpen), true, false);
+      do {
+        if (!AddDimension(*this, Group)) {
+          return;
+        }
+        Group.Low[Group.Dims - 1] = ParseConstInt();
+        MatchToken(Kw(Tok::Range), true, false);
+        Group.High[Group.Dims - 1] = ParseConstInt();
+      } while (!Failed() && MatchToken(Kw(Tok::IndexComma), false, false));
+      MatchToken(Kw(Tok::IndexClose), true, false);
+      MatchToken(Kw(Tok::Of), true, false);
+    }
+    if (!Failed()) {
+      ParseTypeName(Group, IsParam, InRecord);
+    }
+    return;
+  }
+
+  ParseTypeName(Group, IsParam, InRecord);
+  if (!Failed() && !IsParam && MatchToken(Kw(Tok::IndexOpen), false, false)) {
+    do {
+      if (!AddDimension(*this, Group)) {
+        return;
+      }
+      Group.Low[Group.Dims - 1] = 1;
+      Group.High[Group.Dims - 1] = ParseConstInt();
+    } while (!Failed() && MatchToken(Kw(Tok::IndexComma), false, false));
+    MatchToken(Kw(Tok::IndexClose), true, false);
+    // The type was sized before its bounds were known; an array's size
+    // counts every element, in this syntax as in the other.
+    if (!Failed()) {
+      Group.Size = ArraySize(Group);
+      if (Group.Size > kMaxItemSize) {
+        ReportError(kErrTooLarge);
+      }
+    }
+  }
+  ParseNameList(Group);
+}
+
+}  // namespace qide

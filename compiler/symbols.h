@@ -1,0 +1,96 @@
+#pragma once
+
+// Types of QPL values and the entries of the compiler's three tables.
+// Identifiers reach the module as their 16-bit `Id`; constants and record
+// types exist only while compiling.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/builtins.h"
+
+namespace qide {
+
+inline constexpr int kMaxIdents = 2500;
+inline constexpr int kMaxConsts = 100;
+inline constexpr int kMaxRecordTypes = 20;
+inline constexpr int kMaxNamesPerDecl = 20;
+inline constexpr int kMaxDims = 3;
+inline constexpr int kMaxFields = 40;
+inline constexpr int kMaxParams = 12;
+inline constexpr int kMaxCaseValues = 20;
+inline constexpr int kMaxIdentLength = 30;
+inline constexpr int32_t kMaxItemSize = 65535;
+
+// Signature letter of a type: a blank for 0 and for numbers outside 1..12.
+char TypeLetter(int type);
+// Type number of a signature letter of either case; 0 for any other character.
+uint8_t LetterType(char letter);
+// Size in bytes of a value of the type (string 256, file 588, record 0).
+int32_t TypeSize(int type);
+
+constexpr bool IsNumericType(int type) {
+  return type >= kTypeByte && type <= kTypeReal;
+}
+constexpr bool IsStringType(int type) {
+  return type == kTypeString || type == kTypeChar;
+}
+
+// Compares two names ignoring ASCII letter case, as every lookup does.
+bool SameName(std::string_view a, std::string_view b);
+
+struct IdentEntry {
+  uint16_t Id = 0;
+  std::string Name;  // as declared, case kept
+  uint8_t TypeCode = kTypeNone;
+  std::string ParamLetters;  // one signature letter per parameter
+  uint8_t ParamCount = 0;
+  bool InBody = false;    // routine whose body is being compiled
+  bool Callable = false;  // a routine
+  uint8_t Dims = 0;
+  uint16_t RecordIndex = 0;  // RecordTypeTable entry of a record-typed entry
+};
+
+struct ConstEntry {
+  std::string Name;
+  uint8_t TypeCode = kTypeNone;  // 1 string, 7 longint, 9 real, 10 boolean
+  std::string Value;             // the value as text
+};
+
+// One parsed declaration: its names, element type and array bounds.
+struct DeclGroup {
+  std::vector<std::string> Names;  // at most kMaxNamesPerDecl
+  uint8_t TypeCode = kTypeNone;
+  uint8_t Dims = 0;
+  std::array<int32_t, kMaxDims> Low{};
+  std::array<int32_t, kMaxDims> High{};
+  uint8_t MaxLen = 255;
+  int32_t Size = 0;  // one declared item: element size times every dimension's count
+  uint16_t RecordIndex = 0;
+
+  uint16_t NameCount() const { return static_cast<uint16_t>(Names.size()); }
+};
+
+struct RecordType {
+  std::string Name;
+  std::vector<DeclGroup> Fields;  // at most kMaxFields, one per field declaration
+  uint32_t Size = 0;
+
+  uint16_t FieldCount() const { return static_cast<uint16_t>(Fields.size()); }
+};
+
+// Element size times the element count of every dimension, in 32-bit
+// arithmetic: a product past 2^32 wraps, as the module's sizes always have.
+int32_t ArraySize(const DeclGroup& group);
+
+// The table counts a block remembers when it starts and returns to when it ends.
+struct ScopeMark {
+  uint16_t Idents = 0;
+  uint16_t Consts = 0;
+  uint16_t RecordTypes = 0;
+};
+
+}  // namespace qide

@@ -1,0 +1,452 @@
+// The source reader: blanks, comments, directives, tokens, identifiers,
+// literals and the include stack.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compiler/engine.h"
+#include "compiler_fixture.h"
+
+namespace qide::testing {
+namespace {
+
+using ReaderTest = CompilerTest;
+
+struct SkipCase {
+  const char* name;
+  const char* source;
+  char significant;  // what SkipBlanks leaves in Ch
+};
+
+TEST_F(ReaderTest, SkipBlanksPassesBlanksCommentsAndSemicolons) {
+  const SkipCase cases[] = {
+      {"blanks and semicolons", " \t;\r\n;;x", 'x'},
+      {"nested parenthesis comment", "(* a (* b *) c *)x", 'x'},
+      {"slash brackets inside are text", "(* a /* b *)x", 'x'},
+      {"double star before close", "(* banner **)x", 'x'},
+      {"only stars", "(****)x", 'x'},
+      {"nested slash comment", "/* a /* b */ c */x", 'x'},
+      {"parenthesis brackets inside are text", "/* (* */x", 'x'},
+      {"line comment to line feed", "// note\nx", 'x'},
+      {"line comment to carriage return", "// note\rx", 'x'},
+      {"comment then blanks then comment", "(*a*) ; /*b*/ // c\n x", 'x'},
+      {"parenthesis alone", "(x", '('},
+      {"slash alone", "/x", '/'},
+      {"brace alone", "{x", '{'},
+      {"star close without open is text", "*)", '*'},
+  };
+  for (const SkipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TParserEngine e(nullptr);
+    ASSERT_FALSE(e.OpenSource(dir.Write("skip.qps", std::string(c.source) + "\n")));
+    e.SkipBlanks();
+    EXPECT_EQ(e.Ch, c.significant);
+    EXPECT_EQ(e.Status.ErrorCode, 0);
+  }
+}
+
+TEST_F(ReaderTest, CharacterAfterLoneBracketIsReadAgain) {
+  Open("(x");
+  engine->SkipBlanks();
+  EXPECT_EQ(engine->Ch, '(');
+  engine->ReadChar();
+  EXPECT_EQ(engine->Ch, 'x');
+}
+
+TEST_F(ReaderTest, UnclosedCommentIsEndOfFile) {
+  for (const char* source : {"(* never closed *", "/* (* *) */ /* open", "// no line end"}) {
+    SCOPED_TRACE(source);
+    TParserEngine e(nullptr);
+    ASSERT_FALSE(e.OpenSource(dir.Write("open.qps", source)));
+    e.SkipBlanks();
+    EXPECT_EQ(e.Status.ErrorCode, 1);
+    EXPECT_EQ(e.Status.ErrorText, "Unexpected end of file");
+    EXPECT_EQ(e.Ch, 0);
+  }
+}
+
+TEST_F(ReaderTest, SemicolonsSeparateNothing) {
+  Open("x;;;y ");
+  ASSERT_TRUE(engine->ReadIdentifier(false));
+  EXPECT_EQ(engine->Ident, "x");
+  ASSERT_TRUE(engine->ReadIdentifier(false));
+  EXPECT_EQ(engine->Ident, "y");
+}
+
+TEST_F(ReaderTest, UnreadCharAtFirstPositionStaysThere) {
+  Open("ab");
+  engine->UnreadChar();
+  EXPECT_EQ(engine->CurPosition(), 1);
+  engine->ReadChar();
+  EXPECT_EQ(engine->Ch, 'a');
+  EXPECT_EQ(engine->CurPosition(), 2);
+  engine->UnreadChar();
+  engine->UnreadChar();
+  EXPECT_EQ(engine->CurPosition(), 1);
+  engine->ReadChar();
+  EXPECT_EQ(engine->Ch, 'a');
+}
+
+TEST_F(ReaderTest, MarkAndRestoreReturnToTheMarkedCharacter) {
+  Open("abcdef");
+  engine->ReadChar();
+  engine->MarkPosition();
+  engine->ReadChar();
+  engine->ReadChar();
+  engine->RestorePosition();
+  EXPECT_EQ(engine->CurPosition(), 2);
+  engine->ReadChar();
+  EXPECT_EQ(engine->Ch, 'b');
+}
+
+// ---- directives
+
+struct DirectiveCase {
+  const char* source;
+  Syntax mode;
+  int error;
+  const char* text;
+};
+
+TEST_F(ReaderTest, SyntaxDirective) {
+  const DirectiveCase cases[] = {
+      {"{$syntax iplc}x", Syntax::Iplc, 0, ""},
+      {"{$syntax IPLC}x", Syntax::Iplc, 0, ""},
+      {"{$  syntax   iplc  }x", Syntax::Iplc, 0, ""},
+      {"{$syntax iplc\nx", Syntax::Iplc, 0, ""},
+      {"{$syntax iplc}{$syntax PASCAL}x", Syntax::Pascal, 0, ""},
+      {"{$SYNTAX iplc}x", Syntax::Pascal, 5, "Expected: valid directive"},
+      {"{$define x}x", Syntax::Pascal, 5, "Expected: valid directive"},
+      {"{$ }x", Syntax::Pascal, 5, "Expected: compiler directive"},
+      {"{$syntax basic}x", Syntax::Pascal, 14, "Syntax error "},
+  };
+  for (const DirectiveCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    TParserEngine e(nullptr);
+    ASSERT_FALSE(e.OpenSource(dir.Write("dir.qps", std::string(c.source) + "\n")));
+    e.SkipBlanks();
+    EXPECT_EQ(e.SyntaxMode, c.mode);
+    EXPECT_EQ(e.Status.ErrorCode, c.error);
+    EXPECT_EQ(e.Status.ErrorText, c.text);
+    if (c.error == 0) {
+      EXPECT_EQ(e.Ch, 'x');
+    }
+  }
+}
+
+TEST_F(ReaderTest, DirectiveSwitchesTheTokenTable) {
+  Open("{$syntax iplc} { a == b }");
+  EXPECT_TRUE(engine->MatchToken(Tok::Begin, false));
+  EXPECT_EQ(engine->Kw(Tok::Begin), "{");
+  EXPECT_EQ(engine->Kw(Tok::QuoteOpen), "\"");
+  EXPECT_FALSE(engine->Rules().DoRequired);
+}
+
+TEST_F(ReaderTest, DirectivesNestedWithoutEndAreAnErrorNotACrash) {
+  std::string source;
+  for (int i = 0; i < 100000; ++i) {
+    source += "{$ ";
+  }
+  Open(source);
+  engine->SkipBlanks();
+  EXPECT_EQ(ErrorCode(), 14);
+  EXPECT_EQ(ErrorText(), "Syntax error Nesting too deep: Max 256");
+}
+
+// ---- tokens
+
+TEST_F(ReaderTest, MatchTokenPrefixAndDelimiter) {
+  struct Case {
+    const char* source;
+    const char* token;
+    bool delimiter;
+    bool matches;
+    char next;  // the next significant character afterwards
+  };
+  const Case cases[] = {
+      {"beginx", "begin", false, true, 'x'},        // a prefix of a longer word
+      {"beginx", "begin", true, false, 'b'},        // refused, position restored
+      {"begin x", "begin", true, true, 'x'},        // blank delimits
+      {"end.", "end", true, true, '.'},             // '.' delimits and stays
+      {"end;x", "end", true, true, 'x'},            // ';' delimits
+      {"be gin x", "begin", false, true, 'x'},      // blanks between characters
+      {"b(*c*)egin x", "begin", false, true, 'x'},  // comments too
+      {": = 1", ":=", false, true, '1'},            //
+      {"BeGiN x", "begin", true, true, 'x'},        // case ignored
+      {"bexin", "begin", false, false, 'b'},        // mismatch restores
+      {"  ;  end x", "end", false, true, 'x'},      //
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " / " + c.token);
+    TParserEngine e(nullptr);
+    ASSERT_FALSE(e.OpenSource(dir.Write("tok.qps", std::string(c.source) + "\n")));
+    EXPECT_EQ(e.MatchToken(c.token, false, c.delimiter), c.matches);
+    EXPECT_EQ(e.Status.ErrorCode, 0);
+    e.SkipBlanks();
+    EXPECT_EQ(e.Ch, c.next);
+  }
+}
+
+TEST_F(ReaderTest, RequiredTokenMissingIsErrorFiveAtTokenStart) {
+  Open("x\n  y z");
+  ASSERT_TRUE(engine->ReadIdentifier(false));
+  ASSERT_TRUE(engine->ReadIdentifier(false));  // its blanks began on the line feed
+  EXPECT_FALSE(engine->MatchToken(":=", true, false));
+  EXPECT_EQ(ErrorCode(), 5);
+  EXPECT_EQ(ErrorText(), "Expected: :=");
+  // The line feed is reported after the last character of its line.
+  EXPECT_EQ(engine->Status.ErrorLine, 1);
+  EXPECT_EQ(engine->Status.ErrorColumn, 2);
+}
+
+TEST_F(ReaderTest, RequiredTokenWithoutDelimiterIsErrorFourteen) {
+  Open("endx");
+  EXPECT_FALSE(engine->MatchToken("end", true, true));
+  EXPECT_EQ(ErrorCode(), 14);
+  EXPECT_EQ(ErrorText(), "Syntax error ");
+}
+
+TEST_F(ReaderTest, DelimiterCheckAtEndOfFileIsEndOfFile) {
+  Open("end");
+  EXPECT_FALSE(engine->MatchToken(Tok::End, true));
+  EXPECT_EQ(ErrorCode(), 1);
+}
+
+TEST_F(ReaderTest, IplcElseNeedsADelimiter) {
+  Open("{$syntax iplc} else{ ");
+  EXPECT_FALSE(engine->MatchToken(Tok::Else, false));
+  TParserEngine e(nullptr);
+  ASSERT_FALSE(e.OpenSource(dir.Write("b.qps", "{$syntax iplc} else { ")));
+  EXPECT_TRUE(e.MatchToken(Tok::Else, false));
+  EXPECT_TRUE(e.MatchToken(Tok::Begin, false));
+}
+
+TEST_F(ReaderTest, EndNeedsADelimiterInPascalOnly) {
+  Open("end}");
+  EXPECT_FALSE(engine->MatchToken(Tok::End, false));
+  TParserEngine e(nullptr);
+  ASSERT_FALSE(e.OpenSource(dir.Write("b.qps", "{$syntax iplc}}x ")));
+  EXPECT_TRUE(e.MatchToken(Tok::End, false));
+}
+
+// ---- identifiers
+
+TEST_F(ReaderTest, IdentifierLengthLimit) {
+  const std::string thirty(30, 'a');
+  Open(thirty + " _b9" + std::string(31, 'c') + " ");
+  ASSERT_TRUE(engine->ReadIdentifier(false));
+  EXPECT_EQ(engine->Ident, thirty);
+  EXPECT_FALSE(engine->ReadIdentifier(false));
+  EXPECT_EQ(ErrorCode(), 8);
+  EXPECT_EQ(ErrorText(), "Identifier too long: _b9" + std::string(31, 'c') + " (Max 30)");
+}
+
+TEST_F(ReaderTest, IdentifierKeepsCaseAndLeavesTheEndingCharacter) {
+  Open("  WriteLn(x) ");
+  ASSERT_TRUE(engine->ReadIdentifier(true));  // a built-in: found ignoring case
+  EXPECT_EQ(engine->Ident, "WriteLn");
+  engine->ReadChar();
+  EXPECT_EQ(engine->Ch, '(');
+}
+
+TEST_F(ReaderTest, IdentifierErrors) {
+  Open("9x");
+  EXPECT_FALSE(engine->ReadIdentifier(false));
+  EXPECT_EQ(ErrorCode(), 0);
+  TParserEngine e(nullptr);
+  ASSERT_FALSE(e.OpenSource(dir.Write("b.qps", "9x ")));
+  EXPECT_FALSE(e.ReadIdentifier(true));
+  EXPECT_EQ(e.Status.ErrorText, "Identifier expected");
+  TParserEngine u(nullptr);
+  ASSERT_FALSE(u.OpenSource(dir.Write("c.qps", "nosuchname ")));
+  EXPECT_FALSE(u.ReadIdentifier(true));
+  EXPECT_EQ(u.Status.ErrorText, "Unknown identifier: nosuchname");
+}
+
+TEST_F(ReaderTest, LineArgumentIsLowerCasedAndTrimmed) {
+  Open("  Lib/Util.QPS \t \nnext");
+  EXPECT_EQ(engine->ReadLineArgument(), "lib/util.qps \t");
+  engine->ReadChar();
+  EXPECT_EQ(engine->Ch, 'n');
+}
+
+// ---- literals
+
+TEST_F(ReaderTest, DecimalNumbers) {
+  struct Case {
+    const char* source;
+    const char* text;
+    char next;
+  };
+  const Case cases[] = {
+      {"12.50x", "12.50", 'x'},
+      {"7 ", "7", ' '},
+      {"1..5", "1", '.'},
+      {"3.)", "3.", ')'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    TParserEngine e(nullptr);
+    ASSERT_FALSE(e.OpenSource(dir.Write("n.qps", std::string(c.source) + "\n")));
+    e.SkipBlanks();
+    EXPECT_EQ(e.ReadDecimalNumber(), c.text);
+    e.ReadChar();
+    EXPECT_EQ(e.Ch, c.next);
+  }
+  Open("1.2.3 ");
+  engine->SkipBlanks();
+  engine->ReadDecimalNumber();
+  EXPECT_EQ(ErrorCode(), 7);
+}
+
+TEST_F(ReaderTest, NumberTextIsCutToWhatATextHolds) {
+  Open(std::string(1000, '7') + "x");
+  engine->SkipBlanks();
+  EXPECT_EQ(engine->ReadDecimalNumber(), std::string(255, '7'));
+  engine->ReadChar();
+  EXPECT_EQ(engine->Ch, 'x');  // all the digits were consumed
+}
+
+TEST_F(ReaderTest, RangeAfterNumberKeepsBothDots) {
+  Open("1..5 ");
+  engine->SkipBlanks();
+  EXPECT_EQ(engine->ReadDecimalNumber(), "1");
+  EXPECT_TRUE(engine->MatchToken(Tok::Range, true));
+}
+
+TEST_F(ReaderTest, HexNumbers) {
+  struct Case {
+    std::string source;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"FFx", "255"},
+      {"1fz", "31"},
+      {"x", "0"},
+      {"7FFFFFFFFFFFFFFF ", "9223372036854775807"},
+      {"FFFFFFFFFFFFFFFF ", "-1"},  // the 64-bit value read as signed
+      // Past sixteen digits the oldest are pushed out: only the last 16 count.
+      {std::string(1000, 'F') + "0000000000000001 ", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.substr(0, 20));
+    TParserEngine e(nullptr);
+    ASSERT_FALSE(e.OpenSource(dir.Write("h.qps", c.source + "\n")));
+    EXPECT_EQ(e.ReadHexNumber(), c.text);
+    EXPECT_EQ(e.Status.ErrorCode, 0);
+  }
+}
+
+TEST_F(ReaderTest, CharacterCodesAreModulo256) {
+  struct Case {
+    std::string source;
+    char code;
+  };
+  const Case cases[] = {
+      {"65x", 'A'},
+      {"321x", 'A'},
+      {"x", '\0'},
+      {std::string(1000, '9') + "x", static_cast<char>(255)},  // 10^1000 - 1 is 255 modulo 256
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.substr(0, 10));
+    TParserEngine e(nullptr);
+    ASSERT_FALSE(e.OpenSource(dir.Write("c.qps", c.source + "\n")));
+    EXPECT_EQ(e.ReadCharCode(), c.code);
+    e.ReadChar();
+    EXPECT_EQ(e.Ch, 'x');
+  }
+}
+
+TEST_F(ReaderTest, StringLiterals) {
+  Open("  'it''s' x");
+  EXPECT_EQ(engine->ReadStringLiteral(254), "it's");
+  engine->SkipBlanks();
+  EXPECT_EQ(engine->Ch, 'x');
+
+  TParserEngine eol(nullptr);
+  ASSERT_FALSE(eol.OpenSource(dir.Write("eol.qps", "'abc\n'")));
+  eol.ReadStringLiteral(254);
+  EXPECT_EQ(eol.Status.ErrorCode, 15);
+
+  TParserEngine longer(nullptr);
+  ASSERT_FALSE(longer.OpenSource(dir.Write("long.qps", "'" + std::string(255, 'a') + "' ")));
+  longer.ReadStringLiteral(254);
+  EXPECT_EQ(longer.Status.ErrorCode, 16);
+
+  TParserEngine most(nullptr);
+  ASSERT_FALSE(most.OpenSource(dir.Write("most.qps", "'" + std::string(254, 'a') + "' ")));
+  EXPECT_EQ(most.ReadStringLiteral(254).size(), 254u);
+  EXPECT_EQ(most.Status.ErrorCode, 0);
+
+  TParserEngine iplc(nullptr);
+  ASSERT_FALSE(iplc.OpenSource(dir.Write("iplc.qps", "{$syntax iplc} \"a'b\" ")));
+  EXPECT_EQ(iplc.ReadStringLiteral(254), "a'b");
+}
+
+TEST_F(ReaderTest, ApostropheIsNoQuoteInIplc) {
+  Open("{$syntax iplc} 'x' ");
+  engine->ReadStringLiteral(254);
+  EXPECT_EQ(ErrorCode(), 5);
+  EXPECT_EQ(ErrorText(), "Expected: \"");
+}
+
+// ---- include files
+
+TEST_F(ReaderTest, IncludeIsReadInPlaceAndReadingResumesAfterTheDirective) {
+  dir.Write("inc.qps", "library\nmiddle");
+  engine->SourceName = dir.File("main.qps");
+  Open("first include INC.QPS\nlast ", "main.qps");
+  ASSERT_TRUE(engine->ReadIdentifier(false));
+  ASSERT_TRUE(engine->MatchToken(Tok::Include, false));
+  engine->ParseInclude();  // the leading library token of an include is skipped
+  EXPECT_EQ(engine->Depth, 2);
+  ASSERT_TRUE(engine->ReadIdentifier(false));
+  EXPECT_EQ(engine->Ident, "middle");  // ended by the include file's end
+  EXPECT_EQ(engine->Depth, 1);
+  ASSERT_TRUE(engine->ReadIdentifier(false));
+  EXPECT_EQ(engine->Ident, "last");
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
+TEST_F(ReaderTest, IncludeNameIsTakenFromTheMainFilesDirectory) {
+  dir.Write("src/util.qps", "inside ");
+  // The source name has a directory: the include's own directory part is dropped.
+  engine->SourceName = dir.File("src/main.qps");
+  ASSERT_FALSE(engine->OpenSource(dir.Write("src/main.qps", "include other/util.qps\n")));
+  ASSERT_TRUE(engine->MatchToken(Tok::Include, false));
+  engine->ParseInclude();
+  EXPECT_EQ(ErrorCode(), 0);
+  EXPECT_EQ(engine->Status.FileName, dir.File("src/util.qps"));
+}
+
+TEST_F(ReaderTest, IncludesEndingTogetherAreNoToken) {
+  engine->SourceName = dir.File("main.qps");
+  dir.Write("a.qps", "include b.qps\n");
+  dir.Write("b.qps", "include c.qps\n");
+  dir.Write("c.qps", "");
+  Open("include a.qps\nbegin");
+  for (int level = 0; level < 2; ++level) {
+    ASSERT_TRUE(engine->MatchToken(Tok::Include, false));
+    engine->ParseInclude();
+  }
+  ASSERT_TRUE(engine->MatchToken(Tok::Include, false));
+  engine->ParseInclude();  // c is empty: its end is met at once
+  engine->SkipToItem();    // the ends of b and a pass like blanks
+  EXPECT_EQ(engine->Ch, 'b');
+  EXPECT_EQ(engine->Depth, 1);
+  EXPECT_EQ(ErrorCode(), 0);
+}
+
+TEST_F(ReaderTest, MissingIncludeIsFileNotFoundAndPopped) {
+  Open("include missing.qps\n x");
+  ASSERT_TRUE(engine->MatchToken(Tok::Include, false));
+  engine->ParseInclude();
+  EXPECT_EQ(ErrorCode(), 2);
+  EXPECT_EQ(ErrorText(), "File not found: missing.qps");
+  EXPECT_EQ(engine->Depth, 1);
+}
+
+}  // namespace
+}  // namespace qide::testing
