@@ -29,15 +29,17 @@ constexpr uint8_t kMouseWheelDown = 65;
 
 // States of the escape decoder, named by what has been read so far.
 enum class Esc {
-  kAfterEsc,     // ESC
-  kAfterCsi,     // ESC [
-  kAfterCsiCsi,  // ESC [ [        (Linux console F1..F5)
-  kAfterCsi1,    // ESC [ 1
-  kAfterCsi2,    // ESC [ 2
-  kAfterCsi3,    // ESC [ 3
-  kAfterSs3,     // ESC O
-  kAfterCsi15,   // ESC [ 1 5
-  kSkip,         // one more byte (the closing '~') to drop
+  kAfterEsc,      // ESC
+  kAfterCsi,      // ESC [
+  kAfterCsiCsi,   // ESC [ [        (Linux console F1..F5)
+  kAfterCsi1,     // ESC [ 1
+  kAfterCsi2,     // ESC [ 2
+  kAfterCsi3,     // ESC [ 3
+  kAfterSs3,      // ESC O
+  kAfterCsi15,    // ESC [ 1 5
+  kAfterCsi1Mod,  // ESC [ 1 ;      (a cursor or F1..F4 key with modifiers)
+  kParams,        // the rest of a sequence's parameters, up to its final byte
+  kSkip,          // one more byte (the closing '~') to drop
   kDone,
 };
 
@@ -365,6 +367,8 @@ Esc afterCsi1(TInputLinux& in, uint8_t c) {
     case '~':
       in.QueueExtKey(kScanHome);
       return Esc::kDone;
+    case ';':
+      return Esc::kAfterCsi1Mod;
     default:
       return Esc::kSkip;
   }
@@ -400,6 +404,9 @@ Esc afterCsi2(TInputLinux& in, uint8_t c) {
     case '~':
       in.QueueExtKey(kScanInsert);
       return Esc::kDone;
+    case ';':
+      in.QueueExtKey(kScanInsert);
+      return Esc::kParams;
     default:
       break;
   }
@@ -424,6 +431,9 @@ Esc afterCsi3(TInputLinux& in, uint8_t c) {
     case '~':
       in.QueueExtKey(kScanDelete);
       return Esc::kDone;
+    case ';':
+      in.QueueExtKey(kScanDelete);
+      return Esc::kParams;
     default:
       break;
   }
@@ -470,14 +480,74 @@ Esc afterSs3(TInputLinux& in, uint8_t c) {
 }
 
 Esc afterCsi15(TInputLinux& in, uint8_t c) {
-  if (c == '~') in.QueueExtKey(kScanF5);
+  if (c == '~' || c == ';') in.QueueExtKey(kScanF5);
+  return c == ';' ? Esc::kParams : Esc::kDone;
+}
+
+// Terminals report Shift, Alt and Ctrl with a key by a parameter list:
+// ESC [ 1 ; m X for the cursor keys and F1..F4, ESC [ n ; m ~ for the others.
+// The whole sequence is consumed, so no part of it is typed into the text;
+// the key comes out as if pressed alone, except Ctrl-Left and Ctrl-Right,
+// which the line input uses to move by words.
+constexpr uint8_t kModifierCtrl = 4;  // bit of (m - 1)
+
+bool IsParameterByte(uint8_t c) {
+  return c >= '0' && c <= '?';
+}
+
+// ESC [ 1 ; : the modifier digits, then the key's final letter.
+Esc afterCsi1Mod(TInputLinux& in, uint8_t c, uint8_t& modifier) {
+  if (c >= '0' && c <= '9') {
+    modifier = static_cast<uint8_t>(modifier * 10 + (c - '0'));
+    return Esc::kAfterCsi1Mod;
+  }
+  if (IsParameterByte(c)) return Esc::kParams;
+  const bool ctrl = modifier >= 1 && ((modifier - 1) & kModifierCtrl) != 0;
+  switch (c) {
+    case 'A':
+      in.QueueExtKey(kScanUp);
+      break;
+    case 'B':
+      in.QueueExtKey(kScanDown);
+      break;
+    case 'C':
+      in.QueueExtKey(ctrl ? kScanCtrlRight : kScanRight);
+      break;
+    case 'D':
+      in.QueueExtKey(ctrl ? kScanCtrlLeft : kScanLeft);
+      break;
+    case 'F':
+      in.QueueExtKey(kScanEnd);
+      break;
+    case 'H':
+      in.QueueExtKey(kScanHome);
+      break;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      in.QueueExtKey(static_cast<uint8_t>(kScanF1 + (c - 'P')));
+      break;
+    default:
+      break;
+  }
   return Esc::kDone;
+}
+
+// Parameter bytes are dropped up to and including the final byte.
+Esc afterParams(uint8_t c) {
+  return IsParameterByte(c) ? Esc::kParams : Esc::kDone;
 }
 
 }  // namespace
 
 void TInputLinux::decodeEscape() {
+  // A parameter list longer than this is no key report; what follows is
+  // left as typed input.
+  constexpr int kMaxParameterBytes = 16;
   Esc state = Esc::kAfterEsc;
+  uint8_t modifier = 0;
+  int parameter_bytes = 0;
   WaitInput(EscapeWait);
   while (state != Esc::kDone && RawReady()) {
     uint8_t c = 0;
@@ -512,11 +582,21 @@ void TInputLinux::decodeEscape() {
       case Esc::kAfterCsi15:
         state = afterCsi15(*this, c);
         break;
+      case Esc::kAfterCsi1Mod:
+        state = afterCsi1Mod(*this, c, modifier);
+        break;
+      case Esc::kParams:
+        state = afterParams(c);
+        break;
       case Esc::kSkip:
-        state = Esc::kDone;
+        // ESC [ n ; m ~: the key of ESC [ n ~ is queued already.
+        state = c == ';' ? Esc::kParams : Esc::kDone;
         break;
       case Esc::kDone:
         break;
+    }
+    if (state == Esc::kParams || state == Esc::kAfterCsi1Mod) {
+      if (++parameter_bytes > kMaxParameterBytes) break;
     }
     if (state != Esc::kDone) WaitInput(EscapeWait);
   }

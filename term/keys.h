@@ -40,8 +40,10 @@ inline constexpr uint8_t kScanDown = 80;
 inline constexpr uint8_t kScanPgDn = 81;
 inline constexpr uint8_t kScanInsert = 82;
 inline constexpr uint8_t kScanDelete = 83;
-inline constexpr uint8_t kScanShiftF1 = 84;  // .. Shift-F10 = 93
-inline constexpr uint8_t kScanCtrlF1 = 94;   // .. Ctrl-F10 = 103
+inline constexpr uint8_t kScanCtrlLeft = 115;   // word left in line input
+inline constexpr uint8_t kScanCtrlRight = 116;  // word right in line input
+inline constexpr uint8_t kScanShiftF1 = 84;     // .. Shift-F10 = 93
+inline constexpr uint8_t kScanCtrlF1 = 94;      // .. Ctrl-F10 = 103
 inline constexpr uint8_t kScanF11 = 133;
 inline constexpr uint8_t kScanF12 = 134;
 inline constexpr uint8_t kScanShiftF11 = 135;

@@ -17,8 +17,6 @@ namespace qide {
 // Key codes the widgets need beyond term/keys.h.
 inline constexpr uint8_t kKeyCtrlA = 1;
 inline constexpr uint8_t kKeySpace = 32;
-inline constexpr uint8_t kScanCtrlLeft = 115;
-inline constexpr uint8_t kScanCtrlRight = 116;
 
 struct WidgetKey {
   enum class Kind : uint8_t { Plain, Extended, Ended };
