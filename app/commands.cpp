@@ -2,12 +2,12 @@
 
 #include "app/dialogs/compile_run.h"
 #include "app/dialogs/main_menu.h"
+#include "app/editor/editor_commands.h"
 
 namespace qide {
 
 void InstallCommands(TIde& ide) {
-  // The editor, the windows and dialogs register their commands here as
-  // they arrive; until then their keys do nothing.
+  InstallEditorCommands(ide);
   ide.Commands.MainMenu = MainMenu;
   ide.Commands.CompileCurrent = CompileCurrent;
   ide.Commands.RunCurrent = RunCurrent;

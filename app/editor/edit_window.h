@@ -1,17 +1,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-// One open document. The shell reads the cursor and view fields to show the
-// position and the scroll thumb; the editor owns the rest of the object.
+#include "ui/menu_box.h"
+
+// One open document: its lines, the cursor, the part of the text on view and
+// the frame it is drawn in. The shell reads the cursor and view fields to
+// show the position and the scroll thumb; the editor owns the rest.
 namespace qide {
 
 inline constexpr int kMaxLines = 10000;
+inline constexpr size_t kMaxLineLength = 254;  // what editing keeps a line to
+inline constexpr size_t kMaxLineBuffer = 255;  // what a line buffer can hold
 
+// After every command: CurLine == TopLine + CurRow - 1, HScroll >= 0, and
+// Lines holds exactly LineCount texts (none after ClearLines).
 struct TEditWindow {
-  std::string FileName;
+  std::string FileName;  // the name it was opened or last saved under
   bool Modified = false;
   uint16_t LineCount = 1;
   uint16_t CurLine = 1;                              // 1..LineCount
@@ -21,6 +29,13 @@ struct TEditWindow {
   uint16_t ThumbRow = 3;                             // screen row of the scroll thumb as last drawn
   int16_t TopLine = 1;                               // line shown on the first text row
   std::vector<std::string> Lines = {std::string()};  // Lines[i - 1] is line i
+  std::unique_ptr<TMenuBox> Box;                     // the frame; made by OpenWindow
+
+  // The cursor's place in its line, 1-based: CurX + HScroll.
+  int Pos() const { return CurX + HScroll; }
+  std::string& Line(int n) { return Lines[static_cast<size_t>(n - 1)]; }
+  const std::string& Line(int n) const { return Lines[static_cast<size_t>(n - 1)]; }
+  std::string& CurrentLine() { return Line(CurLine); }
 };
 
 }  // namespace qide

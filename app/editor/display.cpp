@@ -1,0 +1,139 @@
+#include "app/editor/display.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "support/strings.h"
+#include "ui/menu_box.h"
+
+namespace qide {
+namespace {
+
+constexpr uint8_t kDoubleFrame = 2;
+
+void PutTrackCell(TOutput& s, int row) {
+  s.DrawText(s.ScreenCols, row, kWindowFrameAttr, std::string(1, static_cast<char>(kScrollTrackChar)));
+}
+
+// Writes the visible part of the token at the cursor: the first HScroll
+// characters of the row are skipped, and nothing goes past column Cols - 2.
+void EmitToken(TOutput& s, THighlightScan& scan, int hscroll) {
+  for (char c : scan.Token) {
+    if (scan.VisibleCol <= hscroll) {
+      ++scan.VisibleCol;
+      continue;
+    }
+    if (s.CursorCol >= s.ScreenCols - 1) return;
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 32 || b == 127) {
+      // A control byte from the file would act on the terminal; it is shown
+      // by its picture, as positioned drawing does.
+      const int col = s.CursorCol;
+      const int row = s.CursorRow;
+      s.DrawText(col, row, s.ColorAttr, std::string_view(&c, 1));
+      s.MoveCursor(col + 1, row);
+    } else {
+      s.PutChar(b);
+    }
+  }
+}
+
+void DrawColoured(TIde& ide, int row, std::string_view text, int hscroll) {
+  TOutput& s = ide.Screen;
+  if (row < 1 || row > s.ScreenRows) return;
+  THighlightScan scan(text);
+  s.MoveCursor(2, row);
+  // A row without tokens is erased in the normal colour, not in whatever
+  // colour was left from before.
+  s.ChangeColor(ide.Settings.SynNormal);
+  for (TokenClass token = scan.NextToken(); token != TokenEnd; token = scan.NextToken()) {
+    s.ChangeColor(TokenColor(ide.Settings, token));
+    EmitToken(s, scan, hscroll);
+  }
+  s.EraseToLineEnd();
+  PutTrackCell(s, row);
+}
+
+void DrawRow(TIde& ide, int row, std::string_view text, int hscroll) {
+  if (ide.Settings.SyntaxHighlight) {
+    DrawColoured(ide, row, text, hscroll);
+    return;
+  }
+  const size_t skip = static_cast<size_t>(std::max(hscroll, 0));
+  const std::string_view shown = skip < text.size() ? text.substr(skip) : std::string_view();
+  const int width = std::clamp(ide.Screen.ScreenCols - 3, 0, 255);
+  ide.Screen.DrawText(2, row, ide.Settings.SynNormal, PadRight(shown, static_cast<uint8_t>(width), ' '));
+}
+
+// Rows 2 .. Rows-2: the lines from TopLine on, empty past the last line.
+void DrawRows(TIde& ide, const TEditWindow& w) {
+  const int rows = ide.Screen.ScreenRows - 3;
+  for (int i = 0; i < rows; ++i) {
+    const int n = w.TopLine + i;
+    const std::string_view text =
+        n >= 1 && n <= w.LineCount ? std::string_view(w.Line(n)) : std::string_view();
+    DrawRow(ide, i + 2, text, w.HScroll);
+  }
+}
+
+}  // namespace
+
+uint8_t TokenColor(const TIdeSettings& settings, TokenClass token) {
+  switch (token) {
+    case TokenString:
+    case TokenCharCode:
+      return settings.SynCharStr;
+    case TokenComment:
+      return settings.SynComment;
+    case TokenNumber:
+      return settings.SynNumber;
+    case TokenKeyword:
+    case TokenOperator:
+      return settings.SynKeyword;
+    case TokenHex:
+      return settings.SynHex;
+    case TokenNormal:
+    case TokenEnd:
+      break;
+  }
+  return settings.SynNormal;
+}
+
+std::string WindowTitle(const TEditWindow& w, int slot) {
+  return " " + w.FileName + " [" + IntToText(slot) + "] ";
+}
+
+void DrawEditWindow(TIde& ide, int slot) {
+  if (slot < 1 || slot > kMaxWindows || !ide.Windows[slot]) return;
+  TEditWindow& w = *ide.Windows[slot];
+  TOutput& s = ide.Screen;
+  if (!w.Box) w.Box = std::make_unique<TMenuBox>(s);
+  TMenuBox& box = *w.Box;
+  box.FrameStyle = kDoubleFrame;
+  box.Raised = false;
+  box.FrameColor = kWindowFrameAttr;
+  box.TitleColor = kWindowTitleAttr;
+  box.Shadow = false;
+  box.Title = WindowTitle(w, slot);
+  box.Open(1, 1, s.ScreenCols, s.ScreenRows - 1);
+  for (int y = 2; y <= s.ScreenRows - 2; ++y)
+    PutTrackCell(s, y);
+  DrawRows(ide, w);
+}
+
+void DrawTextArea(TIde& ide) {
+  if (const TEditWindow* w = ide.Current()) DrawRows(ide, *w);
+}
+
+void DrawEditLine(TIde& ide, int row, std::string_view text) {
+  const TEditWindow* w = ide.Current();
+  DrawRow(ide, row, text, w ? w->HScroll : 0);
+}
+
+void DrawHighlighted(TIde& ide, int row, std::string_view text) {
+  const TEditWindow* w = ide.Current();
+  DrawColoured(ide, row, text, w ? w->HScroll : 0);
+}
+
+}  // namespace qide

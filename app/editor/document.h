@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/editor/edit_window.h"
+#include "app/ide.h"
+
+// A document's lines: reading a source file into them, and the line
+// operations every editing command is built from.
+namespace qide {
+
+inline constexpr std::string_view kLineTooLongMessage = "Line length cannot be more than 254 chars";
+inline constexpr std::string_view kTooManyLinesMessage = "File cannot be more than 10000 lines";
+
+enum class LoadResult : uint8_t {
+  kOk,
+  kUnreadable,    // could not be opened or read
+  kLineTooLong,   // a line is longer than kMaxLineLength after tabs and trimming
+  kTooManyLines,  // more than kMaxLines lines
+};
+
+// Reads a source file: lines end at LF, CR LF or a lone CR; of each line the
+// first kMaxLineBuffer bytes are taken, every tab becomes `tab_spaces`
+// spaces (the line cut at kMaxLineBuffer), trailing spaces go. A file
+// without lines gives one empty line. On anything but kOk `lines` is empty.
+LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std::vector<std::string>& lines);
+
+// Releases every line of the window: LineCount 0.
+void ClearLines(TEditWindow& w);
+
+// Reads w.FileName into w. The two limits are reported in an information
+// box; a file that cannot be read fails silently. On false w holds no lines.
+bool LoadFile(TIde& ide, TEditWindow& w);
+
+// Line operations on the current window. None of them moves the cursor
+// except DeleteLine with redraw, which pulls CurX back to the new line's end.
+// Makes line n (1..LineCount+1) a new empty line; refused at kMaxLines.
+void InsertEmptyLine(TIde& ide, int n);
+// Removes the current line; the last line (and an only line) is emptied
+// instead, so a document never has fewer than one line.
+void DeleteLine(TIde& ide, bool redraw);
+
+}  // namespace qide

@@ -1,0 +1,301 @@
+#include "app/editor/editing.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/editor/display.h"
+#include "app/editor/document.h"
+
+namespace qide {
+namespace {
+
+int16_t I16(int v) {
+  return static_cast<int16_t>(v);
+}
+
+int Length(const std::string& s) {
+  return static_cast<int>(s.size());
+}
+
+void RedrawRow(TIde& ide, TEditWindow& w) {
+  DrawEditLine(ide, w.CurRow + 1, w.CurrentLine());
+}
+
+// The cursor at position `pos` of its line, scrolled so that it shows:
+// HScroll is pos - (Cols - 3) when that is positive, and then the cursor
+// stands in column Cols - 3.
+void PlaceAt(TEditWindow& w, const TEditGeometry& g, int pos) {
+  w.HScroll = I16(std::max(pos - g.TextWidth(), 0));
+  w.CurX = I16(w.HScroll > 0 ? g.TextWidth() : pos);
+}
+
+}  // namespace
+
+TEditGeometry EditGeometry(const TIde& ide) {
+  return TEditGeometry{std::max<int>(ide.Screen.ScreenCols, kMinEditCols),
+                       std::max<int>(ide.Screen.ScreenRows, kMinEditRows)};
+}
+
+void FitCursor(TIde& ide, bool redraw) {
+  TEditWindow* w = ide.Current();
+  if (!w) return;
+  const TEditGeometry g = EditGeometry(ide);
+  const int length = Length(w->CurrentLine());
+  if (w->Pos() > length) {
+    w->CurX = I16(length + 1);
+    if (w->HScroll > 0 || w->CurX > g.MaxCurX()) {
+      PlaceAt(*w, g, w->CurX);
+      redraw = true;
+    }
+  }
+  if (redraw) DrawTextArea(ide);
+}
+
+void ScrollUpOne(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w || w->TopLine == 1) return;
+  --w->TopLine;
+  DrawTextArea(ide);
+}
+
+void ScrollDownOne(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w || w->TopLine + EditGeometry(ide).P() == w->LineCount) return;
+  ++w->TopLine;
+  DrawTextArea(ide);
+}
+
+void CursorUp(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w || w->CurLine <= 1) return;
+  --w->CurLine;
+  if (w->CurRow > 1) {
+    --w->CurRow;
+  } else {
+    ScrollUpOne(ide);
+  }
+  FitCursor(ide, false);
+}
+
+void CursorDown(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w || w->CurLine >= w->LineCount) return;
+  ++w->CurLine;
+  if (w->CurRow < EditGeometry(ide).V()) {
+    ++w->CurRow;
+  } else {
+    ScrollDownOne(ide);
+  }
+  FitCursor(ide, false);
+}
+
+void CursorLeft(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w) return;
+  if (w->CurX > 1) {
+    --w->CurX;
+  } else if (w->HScroll > 0) {
+    --w->HScroll;
+    DrawTextArea(ide);
+  }
+}
+
+void CursorRight(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w || w->Pos() >= Length(w->CurrentLine()) + 1) return;
+  const TEditGeometry g = EditGeometry(ide);
+  if (w->CurX < g.MaxCurX()) {
+    ++w->CurX;
+  } else if (w->CurX == g.MaxCurX() && w->HScroll < 257 - g.Cols) {
+    ++w->HScroll;
+    DrawTextArea(ide);
+  }
+}
+
+void CursorHome(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w) return;
+  w->CurX = 1;
+  if (w->HScroll > 0) {
+    w->HScroll = 0;
+    DrawTextArea(ide);
+  }
+}
+
+void CursorEnd(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w) return;
+  const bool was_scrolled = w->HScroll > 0;
+  PlaceAt(*w, EditGeometry(ide), Length(w->CurrentLine()) + 1);
+  if (w->HScroll > 0 || was_scrolled) DrawTextArea(ide);
+}
+
+void PageUp(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w) return;
+  const int p = EditGeometry(ide).P();
+  if (w->CurLine > p) {
+    w->TopLine = I16(w->TopLine - p);
+    w->CurLine = static_cast<uint16_t>(w->CurLine - p);
+    if (w->TopLine < 1) {
+      w->TopLine = 1;
+      w->CurRow = I16(w->CurLine);
+    }
+    FitCursor(ide, true);
+  } else if (w->TopLine > 1) {
+    w->CurLine = 1;
+    w->CurRow = 1;
+    w->TopLine = 1;
+    FitCursor(ide, true);
+  } else {
+    w->CurLine = 1;
+    w->CurRow = 1;
+    FitCursor(ide, false);
+  }
+}
+
+void PageDown(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w) return;
+  const int p = EditGeometry(ide).P();
+  if (w->CurLine + p > w->LineCount) {
+    // The last line comes to the cursor's row.
+    const int top = w->LineCount - w->CurRow + 1;
+    if (top == w->TopLine) return;
+    w->TopLine = I16(top);
+    w->CurLine = w->LineCount;
+  } else {
+    w->TopLine = I16(w->TopLine + p);
+    w->CurLine = static_cast<uint16_t>(w->CurLine + p);
+  }
+  FitCursor(ide, true);
+}
+
+void InsertChar(TIde& ide, uint8_t c) {
+  TEditWindow* w = ide.Current();
+  if (!w) return;
+  std::string& line = w->CurrentLine();
+  if (line.size() >= kMaxLineLength) return;
+  // A cursor beyond the end of the line appends.
+  const size_t at = std::min(static_cast<size_t>(std::max(w->Pos() - 1, 0)), line.size());
+  line.insert(line.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>(c));
+  if (w->CurX >= EditGeometry(ide).MaxCurX()) {
+    ++w->HScroll;
+    DrawTextArea(ide);
+  } else {
+    ++w->CurX;
+    RedrawRow(ide, *w);
+  }
+  w->Modified = true;
+}
+
+void InsertTab(TIde& ide) {
+  for (int i = 0; i < ide.Settings.TabSpaces; ++i)
+    InsertChar(ide, ' ');
+}
+
+void DeleteChar(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w) return;
+  w->Modified = true;
+  std::string& line = w->CurrentLine();
+  const int length = Length(line);
+  if (w->Pos() <= length) {
+    line.erase(static_cast<size_t>(w->Pos() - 1), 1);
+    RedrawRow(ide, *w);
+  } else if (length == 0) {
+    DeleteLine(ide, true);
+  } else if (w->CurLine < w->LineCount) {
+    // The next line is joined as it is, without trimming.
+    const std::string& next = w->Line(w->CurLine + 1);
+    if (line.size() + next.size() > kMaxLineLength) return;
+    std::string joined = line + next;
+    DeleteLine(ide, false);
+    w->CurrentLine() = std::move(joined);
+    DrawTextArea(ide);
+  }
+}
+
+void BackspaceKey(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w) return;
+  w->Modified = true;
+  const TEditGeometry g = EditGeometry(ide);
+  if (w->CurLine > 1 && w->CurrentLine().empty()) {
+    DeleteLine(ide, true);
+    w->CurX = 256;  // FitCursor brings it to the end of the line above
+    CursorUp(ide);
+    return;
+  }
+  if (w->CurLine > 1 && w->CurX == 1 && w->HScroll == 0) {
+    const std::string& above = w->Line(w->CurLine - 1);
+    const std::string& current = w->CurrentLine();
+    if (above.size() + current.size() > kMaxLineLength) {
+      w->CurX = 255;
+      CursorUp(ide);
+      return;
+    }
+    // The joined part loses its trailing spaces. The cursor goes to the
+    // join, counted from the length of the line above: when the joined part
+    // was only spaces FitCursor has already scrolled, and CurX no longer
+    // tells where the join is.
+    const int join = Length(above) + 1;
+    w->CurX = I16(join);
+    w->Line(w->CurLine - 1) = above + current.substr(0, current.find_last_not_of(' ') + 1);
+    DeleteLine(ide, false);
+    CursorUp(ide);
+    PlaceAt(*w, g, join);
+    DrawTextArea(ide);
+    return;
+  }
+  std::string& line = w->CurrentLine();
+  const size_t before = static_cast<size_t>(std::max(w->Pos() - 2, 0));
+  if (w->CurX > 1) {
+    if (before < line.size()) line.erase(before, 1);
+    --w->CurX;
+    RedrawRow(ide, *w);
+  } else if (w->HScroll > 0) {
+    if (before < line.size()) line.erase(before, 1);
+    --w->HScroll;
+    DrawTextArea(ide);
+  }
+}
+
+void NewLine(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  // A full document takes no new line; Enter then changes nothing, so no
+  // line beyond the last one allowed is ever touched.
+  if (!w || w->LineCount >= kMaxLines) return;
+  const TEditGeometry g = EditGeometry(ide);
+  InsertEmptyLine(ide, w->CurLine + 1);
+  std::string& a = w->CurrentLine();
+  std::string& b = w->Line(w->CurLine + 1);
+  int indent = 1;
+  if (ide.Settings.AutoIndent && b.empty())
+    indent = 1 + static_cast<int>(std::min(a.find_first_not_of(' '), a.size()));
+  const size_t cut = std::min(static_cast<size_t>(std::max(w->Pos() - 1, 0)), a.size());
+  std::string rest = a.substr(cut) + b;
+  const size_t first = rest.find_first_not_of(' ');
+  rest =
+      first == std::string::npos ? std::string() : rest.substr(first, rest.find_last_not_of(' ') - first + 1);
+  b = std::string(static_cast<size_t>(indent - 1), ' ') + rest;
+  if (b.size() > kMaxLineBuffer) b.resize(kMaxLineBuffer);
+  a.resize(cut);
+  a.resize(a.find_last_not_of(' ') + 1);
+  ++w->CurLine;
+  w->HScroll = 0;
+  w->CurX = I16(indent);
+  if (indent > g.TextWidth()) {
+    w->HScroll = I16(indent - g.TextWidth());
+    w->CurX = I16(g.TextWidth());
+  }
+  if (w->CurRow < g.V() - 1) {
+    ++w->CurRow;
+    DrawTextArea(ide);
+  } else {
+    ScrollDownOne(ide);
+  }
+  w->Modified = true;
+}
+
+}  // namespace qide

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "app/ide.h"
+
+// The cursor and text commands of the editor. Each works on the current
+// window and does nothing when none is open.
+namespace qide {
+
+// The window's geometry on the screen. A terminal too small for a text area
+// is treated as the smallest one that has one (the drawing is clipped), so
+// the arithmetic below never runs out of rows or columns.
+struct TEditGeometry {
+  int Cols;                                   // screen columns
+  int Rows;                                   // screen rows
+  int V() const { return Rows - 3; }          // text rows on view
+  int P() const { return Rows - 5; }          // the page step
+  int MaxCurX() const { return Cols - 2; }    // the rightmost cursor column
+  int TextWidth() const { return Cols - 3; }  // characters shown per row
+};
+inline constexpr int kMinEditCols = 4;
+inline constexpr int kMinEditRows = 6;
+TEditGeometry EditGeometry(const TIde& ide);
+
+// Brings the cursor back onto the current line after a vertical move.
+void FitCursor(TIde& ide, bool redraw);
+void ScrollUpOne(TIde& ide);
+void ScrollDownOne(TIde& ide);
+
+void CursorUp(TIde& ide);
+void CursorDown(TIde& ide);
+void CursorLeft(TIde& ide);
+void CursorRight(TIde& ide);
+void CursorHome(TIde& ide);
+void CursorEnd(TIde& ide);
+void PageUp(TIde& ide);
+void PageDown(TIde& ide);
+
+void InsertChar(TIde& ide, uint8_t c);
+void InsertTab(TIde& ide);
+void DeleteChar(TIde& ide);
+void BackspaceKey(TIde& ide);
+void NewLine(TIde& ide);
+
+}  // namespace qide

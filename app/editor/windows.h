@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "app/ide.h"
+
+// The window table and its files: opening a file into a new window, saving
+// a window with its questions, closing one, and keeping changed windows when
+// the IDE is ended from outside.
+namespace qide {
+
+// Adds a window for the file and loads it; on failure no window is added.
+// Does nothing when every slot is taken.
+void OpenWindow(TIde& ide, const std::string& name);
+
+// Saves the window in `slot`. With ask_if_changed an unchanged window is not
+// saved (true) and a changed one is saved only when the user agrees; with
+// ask_name the user may give another name. True when the window was saved.
+// When the file cannot be written the user is told why and the window stays
+// marked as changed under its old name.
+bool SaveWindow(TIde& ide, int slot, bool ask_if_changed, bool ask_name);
+
+// Closes the current window, offering to save it first; later windows move
+// down one slot.
+void CloseWindow(TIde& ide);
+
+// On the way out after a hang-up, a termination or the end of the input:
+// the text of every changed window goes to a recovery copy beside its file
+// ("<file>.save", numbered when that exists), or, when that directory cannot
+// take it, in the start directory. Opens no dialog: the terminal may be gone.
+void SaveRecoveryCopies(TIde& ide);
+
+// The information box text for a save that failed, cut to fit `width`
+// columns by shortening the file name from the left.
+std::string SaveFailureText(const std::string& name, const std::string& reason, int width);
+
+}  // namespace qide

@@ -1,0 +1,165 @@
+// An IDE on an in-memory screen of a chosen size, with the editor's
+// commands installed, whose keyboard reads a pipe. The keys of a test are
+// written at once and the input is then ended, so that the main loop's
+// dispatch runs them one by one and every dialog comes to an end.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/desktop.h"
+#include "app/editor/editor_commands.h"
+#include "app/ide.h"
+#include "app/main_loop.h"
+#include "term/input.h"
+#include "term/output.h"
+#include "ui/menu_box.h"
+
+namespace qide::test {
+
+// An extended key as the keyboard delivers it when it arrives raw: the 0
+// byte and the scan code.
+inline std::string Ext(uint8_t code) {
+  return std::string(1, '\0') + static_cast<char>(code);
+}
+inline const std::string kCtrlK = "\x0b";
+inline const std::string kCtrlU = "\x15";
+inline const std::string kF2 = Ext(60);
+inline const std::string kF3 = Ext(61);
+inline const std::string kF4 = Ext(62);
+inline std::string Alt(int digit) {
+  return Ext(static_cast<uint8_t>(119 + digit));
+}
+
+inline std::string Times(const std::string& keys, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i)
+    out += keys;
+  return out;
+}
+
+class EditorHarness {
+ public:
+  explicit EditorHarness(int cols = 80, int rows = 25, bool console = false, int out_fd = 1)
+      : screen(console, cols, rows, out_fd) {
+    if (pipe2(fds_, O_CLOEXEC) != 0) std::abort();
+    keyboard = std::make_unique<TInput>(fds_[0]);
+    ide = std::make_unique<TIde>(screen, *keyboard);
+    ide->StartDir = "/";
+    InstallEditorCommands(*ide);
+  }
+  ~EditorHarness() {
+    ide.reset();
+    keyboard.reset();
+    close(fds_[0]);
+    if (fds_[1] >= 0) close(fds_[1]);
+  }
+  EditorHarness(const EditorHarness&) = delete;
+  EditorHarness& operator=(const EditorHarness&) = delete;
+
+  // A window holding `lines` in the next slot, as if a file had been loaded.
+  TEditWindow& AddWindow(std::vector<std::string> lines, std::string name = "/src/test.qps") {
+    auto w = std::make_unique<TEditWindow>();
+    w->Lines = std::move(lines);
+    w->LineCount = static_cast<uint16_t>(w->Lines.size());
+    w->FileName = std::move(name);
+    w->Box = std::make_unique<TMenuBox>(screen);
+    TEditWindow& ref = *w;
+    ide->Windows[++ide->WindowCount] = std::move(w);
+    ide->CurWindow = ide->WindowCount;
+    RedrawCurrent(*ide);
+    return ref;
+  }
+  TEditWindow& W() { return *ide->Current(); }
+
+  // Runs the keys through the main loop's dispatch, then ends the input and
+  // runs until the keyboard has nothing more; `after_each` runs after every
+  // key. False when a key asked to quit.
+  bool Run(const std::string& keys, const std::function<void()>& after_each = nullptr) {
+    Write(keys);
+    EndInput();
+    for (;;) {
+      ShowPosition(*ide);
+      const uint8_t key = keyboard->NextKey();
+      if (key == 0 && !keyboard->InputOpen) return true;
+      if (!HandleKey(*ide, key)) return false;
+      if (after_each) after_each();
+    }
+  }
+
+  // Runs keys that open no dialog, leaving the input open for more.
+  void Feed(const std::string& keys) {
+    Write(keys);
+    while (keyboard->WaitInput(0)) {
+      ShowPosition(*ide);
+      HandleKey(*ide, keyboard->NextKey());
+    }
+    ShowPosition(*ide);
+  }
+
+  // Ends the input: every dialog from now on is answered as at the end of
+  // input (an information box with OK, a question with No, an input with
+  // Esc). The text row of a box waiting then (row 12) goes to Prompts, once.
+  void EndInput() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+    keyboard->OnInputEnded = [this] {
+      const std::string text = BoxText(Text(1, 12, screen.ScreenCols));
+      if (!text.empty() && (Prompts.empty() || Prompts.back() != text)) {
+        Prompts.push_back(text);
+        Fields.push_back(BoxText(Text(1, 13, screen.ScreenCols)));
+      }
+    };
+  }
+  // Ends the input after `keys`, for the dialogs of a direct call.
+  void Answer(const std::string& keys) {
+    Write(keys);
+    EndInput();
+  }
+  std::vector<std::string> Prompts;
+  std::vector<std::string> Fields;  // row 13 of each prompt: an input box's field
+
+  std::string Text(int x, int y, int n) const {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+      out.push_back(static_cast<char>(screen.CellChar(x + i, y)));
+    return out;
+  }
+
+  TOutput screen;
+  std::unique_ptr<TInput> keyboard;
+  std::unique_ptr<TIde> ide;
+
+ private:
+  // What stands between the sides of a box on the row (they are full
+  // blocks), without the blanks around it; empty when no box is there.
+  static std::string BoxText(const std::string& row) {
+    const char side = static_cast<char>(0xDB);
+    const size_t left = row.find(side);
+    const size_t right = row.rfind(side);
+    if (left == std::string::npos || right <= left) return std::string();
+    const std::string inside = row.substr(left + 1, right - left - 1);
+    const size_t first = inside.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return inside.substr(first, inside.find_last_not_of(' ') - first + 1);
+  }
+
+  void Write(const std::string& keys) {
+    size_t done = 0;
+    while (fds_[1] >= 0 && done < keys.size()) {
+      const ssize_t n = write(fds_[1], keys.data() + done, keys.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  int fds_[2] = {-1, -1};
+};
+
+}  // namespace qide::test

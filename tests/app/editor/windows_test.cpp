@@ -1,0 +1,203 @@
+// Saving and closing windows with their questions, moving windows down, and
+// the recovery copies of the exit path.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/editor/editor_harness.h"
+#include "app/editor/windows.h"
+#include "support/scratch_dir.h"
+#include "ui/widget_test_kit.h"
+
+namespace qide {
+namespace {
+
+using namespace test;
+using Lines = std::vector<std::string>;
+using qide::testing::ScratchDir;
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  TEditWindow& Open(const std::string& name, const std::string& content) {
+    h.ide->Commands.OpenWindow(*h.ide, dir.Write(name, content));
+    return h.W();
+  }
+  bool Save(int slot, bool ask_if_changed, bool ask_name) {
+    return h.ide->Commands.SaveWindow(*h.ide, slot, ask_if_changed, ask_name);
+  }
+
+  ScratchDir dir;
+  EditorHarness h{80, 25};
+};
+
+TEST_F(WindowsTest, F2SavesWithoutAQuestion) {
+  TEditWindow& w = Open("a.qps", "begin\n");
+  h.Run(kEnd + kEnter + "x" + kF2);
+  EXPECT_EQ(ScratchDir::Read(dir.File("a.qps")), "begin\nx\n");
+  EXPECT_FALSE(w.Modified);
+  EXPECT_TRUE(h.Prompts.empty());
+}
+
+TEST_F(WindowsTest, AnUnchangedWindowIsNotAskedAbout) {
+  Open("a.qps", "a\n");
+  h.EndInput();
+  EXPECT_TRUE(Save(1, true, true));
+  EXPECT_TRUE(h.Prompts.empty());
+  EXPECT_FALSE(Save(2, false, false));  // no window there
+}
+
+TEST_F(WindowsTest, SavingUnderANewNameAddsTheExtensionAndAsksBeforeOverwriting) {
+  TEditWindow& w = Open("a.qps", "a\n");
+  dir.Write("taken.qps", "someone else's\n");
+  w.Modified = true;
+  // The prompt comes pre-filled; Ctrl-Y clears it. The question that
+  // follows is left unanswered: the end of the input says No.
+  h.Answer(kCtrlY + dir.File("taken") + kEnter);
+  EXPECT_FALSE(Save(1, false, true));
+  EXPECT_EQ(h.Prompts, (Lines{dir.File("taken.qps") + " already exists.  Overwrite?"}));
+  EXPECT_EQ(ScratchDir::Read(dir.File("taken.qps")), "someone else's\n");
+  EXPECT_EQ(w.FileName, dir.File("a.qps"));
+  EXPECT_TRUE(w.Modified);
+}
+
+TEST_F(WindowsTest, YesToOverwriteSavesUnderTheNewName) {
+  TEditWindow& w = Open("a.qps", "a\n");
+  dir.Write("taken.qps", "someone else's\n");
+  w.Modified = true;
+  h.Answer(kCtrlY + dir.File("taken") + kEnter + "y");
+  EXPECT_TRUE(Save(1, false, true));
+  EXPECT_EQ(ScratchDir::Read(dir.File("taken.qps")), "a\n");
+  EXPECT_EQ(w.FileName, dir.File("taken.qps"));
+  EXPECT_FALSE(w.Modified);
+}
+
+TEST_F(WindowsTest, SavingUnderTheSameNameNeverAsks) {
+  TEditWindow& w = Open("a.qps", "a\n");
+  w.Modified = true;
+  h.Answer(kEnter);
+  EXPECT_TRUE(Save(1, false, true));
+  EXPECT_TRUE(h.Prompts.empty());
+  EXPECT_FALSE(w.Modified);
+}
+
+TEST_F(WindowsTest, AFailedSaveIsReportedAndKeepsTheWindowChanged) {
+  std::filesystem::create_directory(dir.File("sub"));
+  TEditWindow& w = Open("sub/a.qps", "a\n");
+  std::filesystem::remove_all(dir.File("sub"));
+  w.Modified = true;
+  h.EndInput();
+  EXPECT_FALSE(Save(1, false, false));
+  EXPECT_EQ(h.Prompts, Lines{"Cannot save " + dir.File("sub/a.qps") + ": No such file or directory"});
+  EXPECT_TRUE(w.Modified);
+  EXPECT_EQ(w.FileName, dir.File("sub/a.qps"));
+}
+
+TEST_F(WindowsTest, TheFailureTextFitsTheScreen) {
+  const std::string name = "/" + std::string(200, 'd') + "/file.qps";
+  const std::string text = SaveFailureText(name, "Permission denied", 76);
+  EXPECT_EQ(text.size(), 76u);
+  EXPECT_EQ(text.substr(0, 15), "Cannot save ...");
+  EXPECT_EQ(text.substr(text.size() - 28), "/file.qps: Permission denied");
+  EXPECT_EQ(SaveFailureText("/a.qps", "Disk full", 76), "Cannot save /a.qps: Disk full");
+}
+
+TEST_F(WindowsTest, ClosingAChangedWindowNoDiscards) {
+  Open("a.qps", "a\n");
+  h.Run("x" + kF4 + "n");
+  EXPECT_EQ(h.ide->WindowCount, 0);
+  EXPECT_EQ(ScratchDir::Read(dir.File("a.qps")), "a\n");
+  EXPECT_TRUE(h.Prompts.empty());
+}
+
+TEST_F(WindowsTest, TheNamePromptComesPreFilled) {
+  Open("a.qps", "a\n");
+  h.Run("x" + kF4 + "y");
+  EXPECT_EQ(h.Prompts, Lines{"File Name:"});
+  ASSERT_EQ(h.Fields.size(), 1u);
+  EXPECT_EQ(h.Fields[0].substr(0, dir.File("a.qps").size() + 1), dir.File("a.qps") + "\xB0");
+}
+
+TEST_F(WindowsTest, ClosingAChangedWindowYesSavesUnderTheGivenName) {
+  Open("a.qps", "a\n");
+  h.Run("x" + kF4 + "y" + kEnter);
+  EXPECT_EQ(h.ide->WindowCount, 0);
+  EXPECT_EQ(ScratchDir::Read(dir.File("a.qps")), "xa\n");
+}
+
+TEST_F(WindowsTest, EscInTheNamePromptClosesWithoutSaving) {
+  Open("a.qps", "a\n");
+  h.Run("x" + kF4 + "y" + kEsc);
+  EXPECT_EQ(h.ide->WindowCount, 0);
+  EXPECT_EQ(ScratchDir::Read(dir.File("a.qps")), "a\n");
+  // The desktop is back.
+  EXPECT_EQ(h.screen.CellChar(1, 1), 176);
+  EXPECT_EQ(h.Text(1, 25, 13), " QIDE v2.0.0 ");
+}
+
+TEST_F(WindowsTest, ASaveThatFailsOnCloseIsOfferedAgain) {
+  std::filesystem::create_directory(dir.File("sub"));
+  Open("sub/a.qps", "a\n");
+  std::filesystem::remove_all(dir.File("sub"));
+  // YES, keep the name: it fails; YES again, another name: saved there.
+  h.Run("x" + kF4 + "y" + kEnter + kEnter + "y" + kCtrlY + dir.File("b.qps") + kEnter);
+  EXPECT_EQ(h.ide->WindowCount, 0);
+  EXPECT_EQ(ScratchDir::Read(dir.File("b.qps")), "xa\n");
+}
+
+TEST_F(WindowsTest, ClosingWindowOneMovesTheOthersDown) {
+  Open("1.qps", "one\n");
+  Open("2.qps", "two\n");
+  Open("3.qps", "three\n");
+  h.Run(Alt(1) + kF4 + Alt(3));
+  EXPECT_EQ(h.ide->WindowCount, 2);
+  EXPECT_EQ(h.ide->CurWindow, 1);
+  EXPECT_EQ(h.ide->Windows[1]->FileName, dir.File("2.qps"));
+  EXPECT_EQ(h.ide->Windows[2]->FileName, dir.File("3.qps"));
+  EXPECT_FALSE(h.ide->Windows[3]);
+  // The new window 1 is on the screen, numbered 1.
+  EXPECT_EQ(h.Text(2, 2, 3), "two");
+  EXPECT_NE(h.Text(1, 1, 80).find("2.qps [1] "), std::string::npos);
+}
+
+TEST_F(WindowsTest, ClosingTheLastSlotMakesThePreviousCurrent) {
+  Open("1.qps", "one\n");
+  Open("2.qps", "two\n");
+  h.Run(kF4);
+  EXPECT_EQ(h.ide->WindowCount, 1);
+  EXPECT_EQ(h.ide->CurWindow, 1);
+  EXPECT_EQ(h.Text(2, 2, 3), "one");
+}
+
+TEST_F(WindowsTest, QuitAsksForEveryChangedWindow) {
+  Open("1.qps", "one\n");
+  Open("2.qps", "two\n");
+  Open("3.qps", "three\n");
+  EXPECT_FALSE(h.Run(Alt(1) + "a" + Alt(3) + "c" + Ext(45) + "y" + kEnter + "n"));
+  QuitIde(*h.ide);
+  EXPECT_EQ(h.ide->WindowCount, 0);
+  EXPECT_EQ(ScratchDir::Read(dir.File("3.qps")), "cthree\n");
+  EXPECT_EQ(ScratchDir::Read(dir.File("1.qps")), "one\n");
+}
+
+TEST_F(WindowsTest, RecoveryCopiesOfTheChangedWindows) {
+  Open("1.qps", "one\n");
+  Open("2.qps", "two\n");
+  std::filesystem::create_directory(dir.File("sub"));
+  Open("sub/3.qps", "three\n");
+  h.ide->StartDir = dir.Path() + "/";
+  h.Feed(Alt(1) + "x" + Alt(3) + "z");
+  dir.Write("1.qps.save", "an older copy\n");
+  std::filesystem::remove_all(dir.File("sub"));
+  h.ide->Commands.SaveRecoveryCopies(*h.ide);
+  EXPECT_EQ(ScratchDir::Read(dir.File("1.qps")), "one\n");
+  EXPECT_EQ(ScratchDir::Read(dir.File("1.qps.save")), "an older copy\n");
+  EXPECT_EQ(ScratchDir::Read(dir.File("1.qps.save.1")), "xone\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("2.qps.save")));
+  // The directory of window 3 is gone: the copy goes to the start directory.
+  EXPECT_EQ(ScratchDir::Read(dir.File("3.qps.save")), "zthree\n");
+}
+
+}  // namespace
+}  // namespace qide
