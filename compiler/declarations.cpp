@@ -2,7 +2,6 @@
 // order, the block's scope and its length word.
 
 #include "compiler/engine.h"
-#include "compiler/module.h"
 
 namespace qide {
 
@@ -11,12 +10,16 @@ namespace qide {
 // The items other than include directives and the opening and closing
 // tokens are compiled by the statement and declaration parsers.
 void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool UntilMode) {
-  if (Failed()) return;
+  if (Failed()) {
+    return;
+  }
   NestingGuard guard(*this);
-  if (!guard.Ok()) return;
+  if (!guard.Ok()) {
+    return;
+  }
   (void)UntilMode;
 
-  EmitByte(static_cast<uint8_t>(ModuleByte::BlockStart));
+  EmitByte(ModuleByte::BlockStart);
   const uint32_t length_pos = OutputPos();
   EmitWord(0);
   ScopeMark scope = MarkScope();
@@ -30,18 +33,22 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
     } else if (MatchToken(Tok::Begin, false)) {
       InBegin = true;
     } else if (MatchToken(Tok::End, false)) {
-      if (InBegin) break;
+      if (InBegin) {
+        break;
+      }
       ReportError(kErrExpected, Kw(Tok::Begin));
     } else {
       SkipBlanks();
       ReportError(kErrSyntax);
     }
     StatementSeen = true;
-    if (Failed() || Single) break;
+    if (Failed() || Single) {
+      break;
+    }
   }
 
   ReleaseScope(scope);
-  EmitByte(static_cast<uint8_t>(ModuleByte::BlockEnd));
+  EmitByte(ModuleByte::BlockEnd);
   PatchWord(length_pos, static_cast<uint16_t>(OutputPos() - length_pos - 2));
 }
 

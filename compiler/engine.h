@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "compiler/keywords.h"
+#include "compiler/module.h"
 #include "compiler/symbols.h"
 #include "support/file_buffer.h"
 #include "support/object.h"
@@ -145,7 +146,10 @@ class TParserEngine : public TObject {
   // ---- module output (engine.cpp); silent while !OutputEnabled or after an error
   void EmitBytes(std::string_view S);
   void EmitByte(uint8_t B);
+  void EmitByte(ModuleByte B) { EmitByte(static_cast<uint8_t>(B)); }
   void EmitWord(uint16_t W);
+  // A text: its length byte, then its characters (at most 255 of them).
+  void EmitText(std::string_view S);
   uint32_t OutputPos() const { return static_cast<uint32_t>(Output.Bytes.size()); }
   void PatchWord(uint32_t Pos, uint16_t W);
 
@@ -315,10 +319,12 @@ namespace reader_detail {
 enum : uint8_t { kSignificant = 0, kBlank = 1, kOpener = 2 };
 constexpr std::array<uint8_t, 256> kSkipClass = [] {
   std::array<uint8_t, 256> table{};
-  for (const char c : {'\t', '\n', '\r', ' ', ';'})
+  for (const char c : {'\t', '\n', '\r', ' ', ';'}) {
     table[static_cast<unsigned char>(c)] = kBlank;
-  for (const char c : {'(', '/', '{'})
+  }
+  for (const char c : {'(', '/', '{'}) {
     table[static_cast<unsigned char>(c)] = kOpener;
+  }
   return table;
 }();
 }  // namespace reader_detail
@@ -328,7 +334,9 @@ constexpr std::array<uint8_t, 256> kSkipClass = [] {
   ReadChar();
   for (;;) {
     const uint8_t kind = reader_detail::kSkipClass[static_cast<unsigned char>(Ch)];
-    if (kind == reader_detail::kSignificant) return;
+    if (kind == reader_detail::kSignificant) {
+      return;
+    }
     if (kind == reader_detail::kOpener) {
       SkipBlanksFrom();
       return;
@@ -338,17 +346,25 @@ constexpr std::array<uint8_t, 256> kSkipClass = [] {
 }
 
 [[gnu::always_inline]] inline void TParserEngine::UnreadChar() {
-  if (Depth == 0) return;
+  if (Depth == 0) {
+    return;
+  }
   SourceEntry& src = SourceStack[Depth - 1];
-  if (src.Position <= 1 || src.Reader == nullptr) return;
+  if (src.Position <= 1 || src.Reader == nullptr) {
+    return;
+  }
   --src.Position;
   src.Reader->SeekTo(src.Reader->Offset() - 1);
 }
 
 [[gnu::always_inline]] inline void TParserEngine::MarkPosition() {
-  if (Depth == 0) return;
+  if (Depth == 0) {
+    return;
+  }
   SourceEntry& src = SourceStack[Depth - 1];
-  if (src.Reader != nullptr) src.Mark = src.Reader->Offset() + 1;
+  if (src.Reader != nullptr) {
+    src.Mark = src.Reader->Offset() + 1;
+  }
 }
 
 }  // namespace qide

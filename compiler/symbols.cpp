@@ -14,7 +14,9 @@ namespace {
 template <typename Table>
 int FindByName(const Table& table, std::string_view name) {
   for (size_t i = 0; i < table.size(); ++i) {
-    if (SameName(table[i].Name, name)) return static_cast<int>(i) + 1;
+    if (SameName(table[i].Name, name)) {
+      return static_cast<int>(i) + 1;
+    }
   }
   return 0;
 }
@@ -54,9 +56,13 @@ int32_t TypeSize(int type) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size()) {
+    return false;
+  }
   for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerChar(a[i]) != LowerChar(b[i])) return false;
+    if (LowerChar(a[i]) != LowerChar(b[i])) {
+      return false;
+    }
   }
   return true;
 }
@@ -134,21 +140,33 @@ ScopeMark TParserEngine::MarkScope() const {
 
 // The entries declared since the mark go; NextId stays where it is.
 void TParserEngine::ReleaseScope(const ScopeMark& Mark) {
-  if (IdentTable.size() > Mark.Idents) IdentTable.resize(Mark.Idents);
-  if (ConstTable.size() > Mark.Consts) ConstTable.resize(Mark.Consts);
-  if (RecordTypeTable.size() > Mark.RecordTypes) RecordTypeTable.resize(Mark.RecordTypes);
+  if (IdentTable.size() > Mark.Idents) {
+    IdentTable.resize(Mark.Idents);
+  }
+  if (ConstTable.size() > Mark.Consts) {
+    ConstTable.resize(Mark.Consts);
+  }
+  if (RecordTypeTable.size() > Mark.RecordTypes) {
+    RecordTypeTable.resize(Mark.RecordTypes);
+  }
 }
 
 // ---- built-ins
 
 void TParserEngine::FillBuiltins(int Module) {
-  if (Module < 0 || Module > kModuleCount) return;
+  if (Module < 0 || Module > kModuleCount) {
+    return;
+  }
   if (Module == 0) {
     NextId = 0;
     for (const BuiltinRoutine& r : kBuiltinRoutines) {
-      if (r.Id == kSecondRoutineBlock) NextId = kSecondRoutineBlock;  // "input" starts the board's routines
+      if (r.Id == kSecondRoutineBlock) {
+        NextId = kSecondRoutineBlock;  // "input" starts the board's routines
+      }
       IdentEntry* entry = NewIdent(r.Name);
-      if (entry == nullptr) return;
+      if (entry == nullptr) {
+        return;
+      }
       entry->TypeCode = r.Result;
       entry->ParamLetters = std::string(r.Params);
       entry->ParamCount = static_cast<uint8_t>(r.Params.size());
@@ -157,7 +175,9 @@ void TParserEngine::FillBuiltins(int Module) {
   }
   for (const PredefinedVar& v : ModuleVariables(static_cast<uint16_t>(Module))) {
     IdentEntry* entry = NewIdent(v.Name);
-    if (entry == nullptr) return;
+    if (entry == nullptr) {
+      return;
+    }
     entry->TypeCode = v.Type;
     entry->Dims = v.Dims;
   }
@@ -174,8 +194,9 @@ void TParserEngine::ParseNameList(DeclGroup& Group) {
     }
     if (ReadIdentifier(false)) {
       bool repeated = false;
-      for (const std::string& name : Group.Names)
+      for (const std::string& name : Group.Names) {
         repeated = repeated || SameName(name, Ident);
+      }
       if (NameInUse(Ident) || repeated) {
         ReportError(kErrDuplicate, Ident);
       } else if (Group.Names.size() == static_cast<size_t>(kMaxNamesPerDecl)) {
@@ -193,7 +214,9 @@ void TParserEngine::ParseTypeName(DeclGroup& Group, bool IsParam, bool InRecord)
   const std::string word = LowerText(Ident);
   Group.TypeCode = kTypeNone;
   for (int t = kTypeString; t <= kTypeFile; ++t) {
-    if (word == TypeNames[t]) Group.TypeCode = static_cast<uint8_t>(t);
+    if (word == TypeNames[t]) {
+      Group.TypeCode = static_cast<uint8_t>(t);
+    }
   }
   if (Group.TypeCode == kTypeFile && InRecord) {
     ReportError(kErrSyntax, "Cannot define file in record");
@@ -221,8 +244,12 @@ void TParserEngine::ParseTypeName(DeclGroup& Group, bool IsParam, bool InRecord)
   } else {
     Group.Size = TypeSize(Group.TypeCode);
   }
-  if (Group.Dims > 0) Group.Size = ArraySize(Group);
-  if (Group.Size > kMaxItemSize) ReportError(kErrTooLarge);
+  if (Group.Dims > 0) {
+    Group.Size = ArraySize(Group);
+  }
+  if (Group.Size > kMaxItemSize) {
+    ReportError(kErrTooLarge);
+  }
 }
 
 // bound -> digits | numeric-constant-name   (blanks may stand between digits)
@@ -240,7 +267,9 @@ int32_t TParserEngine::ParseConstInt() {
   uint32_t value = 0;  // a thousand digits wrap modulo 2^32, never overflow
   for (;;) {
     SkipBlanks();
-    if (Ch < '0' || Ch > '9') break;
+    if (Ch < '0' || Ch > '9') {
+      break;
+    }
     value = value * 10u + static_cast<uint32_t>(Ch - '0');
   }
   UnreadChar();
@@ -257,7 +286,9 @@ void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group
     if (!Failed() && !IsParam && MatchToken(Kw(Tok::Array), false, false)) {
       MatchToken(Kw(Tok::IndexOpen), true, false);
       do {
-        if (!AddDimension(*this, Group)) return;
+        if (!AddDimension(*this, Group)) {
+          return;
+        }
         Group.Low[Group.Dims - 1] = ParseConstInt();
         MatchToken(Kw(Tok::Range), true, false);
         Group.High[Group.Dims - 1] = ParseConstInt();
@@ -265,14 +296,18 @@ void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group
       MatchToken(Kw(Tok::IndexClose), true, false);
       MatchToken(Kw(Tok::Of), true, false);
     }
-    if (!Failed()) ParseTypeName(Group, IsParam, InRecord);
+    if (!Failed()) {
+      ParseTypeName(Group, IsParam, InRecord);
+    }
     return;
   }
 
   ParseTypeName(Group, IsParam, InRecord);
   if (!Failed() && !IsParam && MatchToken(Kw(Tok::IndexOpen), false, false)) {
     do {
-      if (!AddDimension(*this, Group)) return;
+      if (!AddDimension(*this, Group)) {
+        return;
+      }
       Group.Low[Group.Dims - 1] = 1;
       Group.High[Group.Dims - 1] = ParseConstInt();
     } while (!Failed() && MatchToken(Kw(Tok::IndexComma), false, false));
@@ -281,7 +316,9 @@ void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group
     // counts every element, in this syntax as in the other.
     if (!Failed()) {
       Group.Size = ArraySize(Group);
-      if (Group.Size > kMaxItemSize) ReportError(kErrTooLarge);
+      if (Group.Size > kMaxItemSize) {
+        ReportError(kErrTooLarge);
+      }
     }
   }
   ParseNameList(Group);
