@@ -53,7 +53,8 @@ std::string CompileDiagnostic(const CompileStatus& status, const std::string& fa
          std::to_string(static_cast<unsigned>(status.ErrorCode)) + ": " + Printable(status.ErrorText);
 }
 
-bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, std::FILE* err) {
+bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, std::FILE* err,
+                       std::string* module_written) {
   TParserEngine engine([verbose, out](CompileStatus& status) {
     if (!verbose) return;
     if (status.Mode == kStatusMainOpened) {
@@ -71,10 +72,12 @@ bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, st
     std::fflush(err);
     return false;
   }
+  std::error_code error;
+  const auto size = std::filesystem::file_size(module, error);
+  const bool library = static_cast<bool>(error);
+  if (module_written != nullptr) *module_written = library ? std::string() : module;
   if (verbose) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(module, error);
-    if (error) {
+    if (library) {
       Print(out, Printable(engine.Status.FileName) + ": library, no module written");
     } else {
       Print(out, Printable(module) + ": " + std::to_string(size) + " bytes");

@@ -14,8 +14,10 @@ namespace qide {
 // Compiles one source file as the IDE would: NAME.qps is read and NAME.qpx
 // written, NAME being `file` without its extension; a library writes
 // nothing. A failure prints its diagnostic line on `err`; with `verbose`,
-// the files read and the module's size go to `out`. True when it compiled.
-bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, std::FILE* err);
+// the files read and the module's size go to `out`. True when it compiled;
+// `module` (when given) then holds the module's path, empty for a library.
+bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, std::FILE* err,
+                       std::string* module = nullptr);
 
 // Every file in turn, whatever happened to the ones before it; true when
 // all of them compiled.

@@ -1,12 +1,13 @@
 // qplc: the QPL compiler on the command line.
 //
-//   qplc [-v] FILE...     compile each FILE (NAME.qps -> NAME.qpx)
+//   qplc [-v] FILE...        compile each FILE (NAME.qps -> NAME.qpx)
+//   qplc [-v] --list FILE    list a module, or compile a source and list its module
+//   qplc --check FILE.qpx    check that a module is well formed
 //   qplc --help | --version
 //
-// Exit status: 0 when every file compiled, 1 when any failed, 2 for a usage
-// error. Each option is one row of kOptions; the parser and the help text
-// both read that table, so a new command (an option that takes its own
-// FILE) is a row and a case in Run.
+// Exit status: 0 success, 1 when a file failed, 2 for a usage error. Each
+// option is one row of kOptions; the parser and the help text both read that
+// table.
 
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "compiler/qplc/compile_command.h"
+#include "compiler/qplc/module_commands.h"
 #include "support/version.h"
 
 namespace qide {
@@ -23,22 +25,26 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-enum class OptionId { Verbose, Help, Version };
+enum class OptionId { Verbose, List, Check, Help, Version };
 
 struct Option {
   std::string_view Name;
-  std::string_view Argument;  // the name of the value the option takes, or empty
+  std::string_view Argument;  // the value the option takes, or empty
   OptionId Id;
   std::string_view Help;
 };
 
 constexpr Option kOptions[] = {
     {"-v", "", OptionId::Verbose, "print each file read and the size of each module written"},
+    {"--list", "FILE", OptionId::List,
+     "list the module FILE.qpx; any other FILE is compiled and its module listed"},
+    {"--check", "FILE.qpx", OptionId::Check, "check the module's form: silent and 0 when well formed"},
     {"--help", "", OptionId::Help, "show this help and exit"},
     {"--version", "", OptionId::Version, "print the compiler's version and exit"},
 };
 
-constexpr std::string_view kUsage = "usage: qplc [-v] FILE...";
+constexpr std::string_view kUsage =
+    "usage: qplc [-v] FILE... | qplc [-v] --list FILE | qplc --check FILE.qpx";
 
 const Option* FindOption(std::string_view name) {
   for (const Option& option : kOptions) {
@@ -47,10 +53,14 @@ const Option* FindOption(std::string_view name) {
   return nullptr;
 }
 
+// What the command line asks for: compiling (the default) or one of the
+// commands that take their own FILE.
+enum class Command { Compile, List, Check, Help, Version };
+
 struct CommandLine {
+  Command What = Command::Compile;
   bool Verbose = false;
-  bool Help = false;
-  bool Version = false;
+  std::string Target;  // the FILE of --list or --check
   std::vector<std::string> Files;
   std::string Error;  // a usage error, empty when the line is good
 };
@@ -60,7 +70,17 @@ struct CommandLine {
 CommandLine ParseCommandLine(int argc, char** argv) {
   CommandLine line;
   bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
+  bool help = false;
+  bool version = false;
+  const auto set_command = [&line](Command command, std::string_view target) {
+    if (line.What != Command::Compile) {
+      line.Error = "only one of --list and --check may be given";
+    } else {
+      line.What = command;
+      line.Target = target;
+    }
+  };
+  for (int i = 1; i < argc && line.Error.empty(); ++i) {
     const std::string_view arg = argv[i];
     if (options_end || arg.empty() || arg[0] != '-') {
       line.Files.emplace_back(arg);
@@ -73,25 +93,44 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     const Option* option = FindOption(arg);
     if (option == nullptr) {
       line.Error = "unknown option: " + std::string(arg);
-      return line;
+      break;
     }
-    if (!option->Argument.empty() && i + 1 >= argc) {
-      line.Error = "option " + std::string(arg) + " needs " + std::string(option->Argument);
-      return line;
+    std::string_view value;
+    if (!option->Argument.empty()) {
+      if (i + 1 >= argc) {
+        line.Error = "option " + std::string(arg) + " needs " + std::string(option->Argument);
+        break;
+      }
+      value = argv[++i];
     }
     switch (option->Id) {
       case OptionId::Verbose:
         line.Verbose = true;
         break;
+      case OptionId::List:
+        set_command(Command::List, value);
+        break;
+      case OptionId::Check:
+        set_command(Command::Check, value);
+        break;
       case OptionId::Help:
-        line.Help = true;
+        help = true;
         break;
       case OptionId::Version:
-        line.Version = true;
+        version = true;
         break;
     }
   }
-  if (!line.Help && !line.Version && line.Files.empty()) line.Error = "no FILE given";
+  if (!line.Error.empty()) return line;
+  if (help) {
+    line.What = Command::Help;
+  } else if (version) {
+    line.What = Command::Version;
+  } else if (line.What != Command::Compile && !line.Files.empty()) {
+    line.Error = "--list and --check take one FILE each";
+  } else if (line.What == Command::Compile && line.Files.empty()) {
+    line.Error = "no FILE given";
+  }
   return line;
 }
 
@@ -105,9 +144,9 @@ void PrintHelp() {
   for (const Option& option : kOptions) {
     std::string left(option.Name);
     if (!option.Argument.empty()) left += " " + std::string(option.Argument);
-    std::printf("  %-14s %.*s\n", left.c_str(), static_cast<int>(option.Help.size()), option.Help.data());
+    std::printf("  %-18s %.*s\n", left.c_str(), static_cast<int>(option.Help.size()), option.Help.data());
   }
-  std::printf("\nExit status: 0 every file compiled, 1 a file failed, 2 usage error.\n");
+  std::printf("\nExit status: 0 success, 1 a file failed, 2 usage error.\n");
 }
 
 int Run(int argc, char** argv) {
@@ -117,13 +156,19 @@ int Run(int argc, char** argv) {
                  kUsage.data());
     return kExitUsage;
   }
-  if (line.Help) {
-    PrintHelp();
-    return kExitOk;
-  }
-  if (line.Version) {
-    std::printf("QPL Engine: %s\n", kEngineVersion);
-    return kExitOk;
+  switch (line.What) {
+    case Command::Help:
+      PrintHelp();
+      return kExitOk;
+    case Command::Version:
+      std::printf("QPL Engine: %s\n", kEngineVersion);
+      return kExitOk;
+    case Command::List:
+      return ListCommand(line.Target, line.Verbose);
+    case Command::Check:
+      return CheckCommand(line.Target);
+    case Command::Compile:
+      break;
   }
   return CompileSourceFiles(line.Files, line.Verbose, stdout, stderr) ? kExitOk : kExitFailed;
 }

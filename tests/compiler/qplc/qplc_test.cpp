@@ -19,6 +19,8 @@ namespace qide::testing {
 namespace {
 
 constexpr std::string_view kModuleHeader = "[QPX 11247C]\x1a";
+constexpr const char* kUsageLine =
+    "usage: qplc [-v] FILE... | qplc [-v] --list FILE | qplc --check FILE.qpx\n";
 
 struct Outcome {
   int exit_status = -1;
@@ -201,20 +203,29 @@ TEST_F(QplcTest, VersionLine) {
 TEST_F(QplcTest, HelpNamesEveryOption) {
   const Outcome run = Run({"--help"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out.rfind("usage: qplc [-v] FILE...\n", 0), 0u) << run.out;
-  for (const char* option : {"-v ", "--help ", "--version "})
+  EXPECT_EQ(run.out.rfind(kUsageLine, 0), 0u) << run.out;
+  for (const char* option : {"-v ", "--list FILE ", "--check FILE.qpx ", "--help ", "--version "})
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   EXPECT_EQ(run.err, "");
 }
 
 TEST_F(QplcTest, UsageErrorsExitTwoAndCompileNothing) {
   Write("good.qps", "begin end.\n");
-  const std::vector<std::string> lines[] = {{}, {"-v"}, {"-x", "good"}, {"good", "--list-all"}, {"-"}};
+  const std::vector<std::string> lines[] = {{},
+                                            {"-v"},
+                                            {"-x", "good"},
+                                            {"good", "--list-all"},
+                                            {"-"},
+                                            {"--list"},
+                                            {"--check"},
+                                            {"--list", "good", "good"},
+                                            {"--check", "good.qpx", "--list", "good"},
+                                            {"good", "--check", "x.qpx"}};
   for (const auto& args : lines) {
     const Outcome run = Run(args);
     const std::string shown = args.empty() ? "(none)" : args[0];
     EXPECT_EQ(run.exit_status, 2) << shown;
-    EXPECT_NE(run.err.find("usage: qplc [-v] FILE...\n"), std::string::npos) << shown << ": " << run.err;
+    EXPECT_NE(run.err.find(kUsageLine), std::string::npos) << shown << ": " << run.err;
     EXPECT_EQ(run.out, "") << shown;
     EXPECT_FALSE(Exists("good.qpx")) << shown;
   }
@@ -226,6 +237,48 @@ TEST_F(QplcTest, DoubleDashEndsTheOptions) {
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(Exists("-v.qpx"));
+}
+
+TEST_F(QplcTest, ListsAModuleOrCompilesASourceFirst) {
+  Write("good.qps", "begin end.\n");
+  const Outcome compiled_and_listed = Run({"--list", "good.qps"});
+  EXPECT_EQ(compiled_and_listed.exit_status, 0) << compiled_and_listed.err;
+  EXPECT_EQ(compiled_and_listed.err, "");
+  EXPECT_NE(compiled_and_listed.out.find("header"), std::string::npos) << compiled_and_listed.out;
+  ASSERT_TRUE(Exists("good.qpx"));
+
+  const Outcome listed = Run({"--list", "good.qpx"});
+  EXPECT_EQ(listed.exit_status, 0);
+  EXPECT_EQ(listed.out, compiled_and_listed.out);
+}
+
+TEST_F(QplcTest, ListOfASourceWithAnErrorIsTheDiagnostic) {
+  Write("bad.qps", "end.\n");
+  const Outcome run = Run({"--list", "bad"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "bad.qps:1:4: error 5: Expected: begin\n");
+  EXPECT_FALSE(Exists("bad.qpx"));
+}
+
+TEST_F(QplcTest, ChecksModules) {
+  Write("good.qps", "begin end.\n");
+  ASSERT_EQ(Run({"good"}).exit_status, 0);
+  const std::string module = Read("good.qpx");
+  Write("truncated.qpx", module.substr(0, module.size() - 1));
+  Write("other.qpx", "not a module at all");
+
+  const Outcome good = Run({"--check", "good.qpx"});
+  EXPECT_EQ(good.exit_status, 0);
+  EXPECT_EQ(good.out + good.err, "");
+  for (const char* bad : {"truncated.qpx", "other.qpx", "missing.qpx"}) {
+    const Outcome run = Run({"--check", bad});
+    EXPECT_EQ(run.exit_status, 1) << bad;
+    EXPECT_EQ(run.out, "") << bad;
+    EXPECT_EQ(run.err.rfind(std::string(bad) + ":", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+  EXPECT_EQ(Run({"--check", "other.qpx"}).err.rfind("other.qpx:0: ", 0), 0u);
 }
 
 // Deep nesting is hostile input, not a reason to crash: the compile ends in
