@@ -176,7 +176,8 @@ TEST_F(RunTest, AProgramThatCannotStartIsNamedWithTheReason) {
     ScreenAndKeys keys;
     TIde run(keys.screen, keys.keyboard);
     run.Settings = ide.Settings;
-    run.Windows[1] = std::make_unique<TEditWindow>(*window);
+    run.Windows[1] = std::make_unique<TEditWindow>();
+    run.Windows[1]->FileName = window->FileName;
     run.WindowCount = run.CurWindow = 1;
     run.RunData = "kept";
     run.Commands.DrawEditWindow = [](TIde&, int) {};
