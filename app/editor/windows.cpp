@@ -119,7 +119,11 @@ void SaveRecoveryCopies(TIde& ide) {
   for (int slot = 1; slot <= ide.WindowCount && slot <= kMaxWindows; ++slot) {
     const TEditWindow* w = ide.Windows[slot].get();
     if (!w || !w->Modified) continue;
-    const std::string name = w->FileName.empty() ? ide.StartDir + "untitled.qps" : w->FileName;
+    // Relative names are relative to the start directory (the open dialog
+    // puts the current directory back), but the signal may have come while
+    // the dialog was elsewhere.
+    std::string name = w->FileName.empty() ? "untitled.qps" : w->FileName;
+    if (name.front() != '/') name = WithSlash(ide.StartDir) + name;
     std::string written;
     if (WriteRecoveryCopy(name, w->Lines, written)) continue;
     WriteRecoveryCopy(WithSlash(ide.StartDir) + NamePart(name), w->Lines, written);

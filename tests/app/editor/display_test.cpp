@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -195,6 +194,27 @@ TEST_F(DisplayTest, AltDigitDrawsThatWindow) {
   EXPECT_EQ(h.ide->CurWindow, 1);
 }
 
+// The rows and columns of the cursor placements (ESC [ row ; col H) in
+// what was sent.
+std::vector<std::pair<int, int>> CursorPlacements(const std::string& sent) {
+  std::vector<std::pair<int, int>> places;
+  for (size_t at = sent.find("\x1b["); at != std::string::npos; at = sent.find("\x1b[", at + 1)) {
+    size_t p = at + 2;
+    auto number = [&](int& n) {
+      const size_t start = p;
+      n = 0;
+      while (p < sent.size() && sent[p] >= '0' && sent[p] <= '9')
+        n = n * 10 + (sent[p++] - '0');
+      return p > start;
+    };
+    int row = 0, col = 0;
+    if (number(row) && p < sent.size() && sent[p++] == ';' && number(col) && p < sent.size() &&
+        sent[p] == 'H')
+      places.emplace_back(row, col);
+  }
+  return places;
+}
+
 // The bytes the screen sends, captured in a memory file.
 class CapturedScreen : public ::testing::Test {
  protected:
@@ -224,11 +244,8 @@ TEST_F(CapturedScreen, TypingSendsOnlyTheRowThePositionAndTheThumb) {
   ASSERT_FALSE(sent.empty());
   // Every cursor placement is on the typed row (screen row 7), on the
   // frame's bottom row (the position field) or in the track column.
-  const std::regex place("\x1b\\[(\\d+);(\\d+)H");
   int placements = 0;
-  for (auto it = std::sregex_iterator(sent.begin(), sent.end(), place); it != std::sregex_iterator(); ++it) {
-    const int row = std::stoi((*it)[1]);
-    const int col = std::stoi((*it)[2]);
+  for (const auto& [row, col] : CursorPlacements(sent)) {
     EXPECT_TRUE(row == 7 || row == 24 || col == 80) << "row " << row << " col " << col;
     ++placements;
   }

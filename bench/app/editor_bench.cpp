@@ -1,0 +1,183 @@
+// The editor's costs: loading the largest file a window takes, beside
+// reading the same file with getline; and the bytes sent to the terminal for
+// a typed character and for a page down.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/desktop.h"
+#include "app/editor/display.h"
+#include "app/editor/document.h"
+#include "app/editor/editing.h"
+#include "app/ide.h"
+
+namespace qide {
+namespace {
+
+// A file of kMaxLines lines of kMaxLineLength bytes, made once.
+class LargestFile {
+ public:
+  LargestFile() {
+    std::string templ = (std::filesystem::temp_directory_path() / "qide-bench-XXXXXX").string();
+    if (mkdtemp(templ.data()) == nullptr) std::abort();
+    dir_ = templ;
+    path_ = dir_ + "/largest.qps";
+    std::ofstream out(path_, std::ios::binary);
+    for (int i = 0; i < kMaxLines; ++i) {
+      std::string line = "  x" + std::to_string(i) + " := $FF + #13; 'text' // ";
+      line.resize(kMaxLineLength, static_cast<char>('a' + i % 26));
+      out << line << '\n';
+    }
+  }
+  ~LargestFile() { std::filesystem::remove_all(dir_); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string dir_;
+  std::string path_;
+};
+
+const LargestFile& Largest() {
+  static const LargestFile file;
+  return file;
+}
+
+// A screen that counts what it sends (to /dev/null), a keyboard on a pipe
+// that nothing writes, and the IDE around them.
+struct Terminal {
+  Terminal()
+      : null_fd(open("/dev/null", O_WRONLY | O_CLOEXEC)),
+        screen(true, 80, 25, null_fd),
+        keyboard((pipe2(fds, O_CLOEXEC), fds[0])),
+        ide(screen, keyboard) {
+    screen.UseUtf8 = true;
+  }
+  ~Terminal() {
+    close(fds[0]);
+    close(fds[1]);
+    close(null_fd);
+  }
+  TEditWindow& Open(std::vector<std::string> lines) {
+    auto w = std::make_unique<TEditWindow>();
+    w->Lines = std::move(lines);
+    w->LineCount = static_cast<uint16_t>(w->Lines.size());
+    w->FileName = "/src/bench.qps";
+    ide.Windows[1] = std::move(w);
+    ide.WindowCount = ide.CurWindow = 1;
+    RedrawCurrent(ide);
+    ShowPosition(ide);
+    return *ide.Windows[1];
+  }
+
+  int fds[2] = {-1, -1};
+  int null_fd;
+  TOutput screen;
+  TInput keyboard;
+  TIde ide;
+};
+
+void BM_LoadLargestFileIntoWindow(benchmark::State& state) {
+  Terminal t;
+  TEditWindow w;
+  w.FileName = Largest().Path();
+  for (auto _ : state) {
+    if (!LoadFile(t.ide, w)) state.SkipWithError("the file did not load");
+    benchmark::DoNotOptimize(w.Lines.data());
+    ClearLines(w);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMaxLines * (kMaxLineLength + 1));
+}
+BENCHMARK(BM_LoadLargestFileIntoWindow)->Unit(benchmark::kMillisecond);
+
+void BM_GetlineLargestFileIntoVector(benchmark::State& state) {
+  for (auto _ : state) {
+    std::ifstream in(Largest().Path(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+      lines.push_back(line);
+    benchmark::DoNotOptimize(lines.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMaxLines * (kMaxLineLength + 1));
+}
+BENCHMARK(BM_GetlineLargestFileIntoVector)->Unit(benchmark::kMillisecond);
+
+// A row of highlighted text as wide as the text area, full of tokens.
+std::string CodeRow() {
+  std::string row = "  if (count >= $1F) then total := total + #13 + 'x''y' + 3.25; // note";
+  row.resize(77, '-');
+  return row;
+}
+
+void BM_TypingBytesPerCharacter(benchmark::State& state) {
+  Terminal t;
+  TEditWindow& w = t.Open(std::vector<std::string>(40, CodeRow()));
+  t.ide.Settings.SyntaxHighlight = state.range(0) != 0;
+  w.CurLine = 10;
+  w.CurRow = 10;
+  w.CurX = 20;
+  ShowPosition(t.ide);
+  // The bound: one row's redraw, then the position field and thumb.
+  uint64_t before = t.screen.BytesWritten;
+  DrawEditLine(t.ide, w.CurRow + 1, w.CurrentLine() + "q");
+  ShowPosition(t.ide);
+  const uint64_t bound = t.screen.BytesWritten - before;
+  DrawEditLine(t.ide, w.CurRow + 1, w.CurrentLine());
+
+  uint64_t typed = 0;
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    before = t.screen.BytesWritten;
+    InsertChar(t.ide, 'q');
+    ShowPosition(t.ide);
+    bytes += t.screen.BytesWritten - before;
+    ++typed;
+    // Not counted: the character goes again, so every row stays the same.
+    state.PauseTiming();
+    BackspaceKey(t.ide);
+    ShowPosition(t.ide);
+    state.ResumeTiming();
+  }
+  const double per_char = static_cast<double>(bytes) / static_cast<double>(typed);
+  state.counters["bytes_per_char"] = per_char;
+  state.counters["row_plus_position_bound"] = static_cast<double>(bound);
+  if (per_char > static_cast<double>(bound)) state.SkipWithError("typing sent more than a row and the position");
+}
+BENCHMARK(BM_TypingBytesPerCharacter)->Arg(1)->Arg(0);
+
+void BM_PageDownBytes(benchmark::State& state) {
+  Terminal t;
+  std::vector<std::string> lines;
+  for (int i = 0; i < kMaxLines; ++i)
+    lines.push_back(CodeRow());
+  TEditWindow& w = t.Open(lines);
+  uint64_t pages = 0;
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    if (w.CurLine + EditGeometry(t.ide).P() > w.LineCount) {
+      state.PauseTiming();
+      w.CurLine = 1;
+      w.TopLine = 1;
+      w.CurRow = 1;
+      state.ResumeTiming();
+    }
+    const uint64_t before = t.screen.BytesWritten;
+    PageDown(t.ide);
+    ShowPosition(t.ide);
+    bytes += t.screen.BytesWritten - before;
+    ++pages;
+  }
+  state.counters["bytes_per_page"] = static_cast<double>(bytes) / static_cast<double>(pages);
+}
+BENCHMARK(BM_PageDownBytes);
+
+}  // namespace
+}  // namespace qide
+
+BENCHMARK_MAIN();
