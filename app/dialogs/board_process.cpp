@@ -22,7 +22,9 @@ class SignalDisposition {
     saved_ok_ = sigaction(signo, &action, &saved_) == 0;
   }
   ~SignalDisposition() {
-    if (saved_ok_) sigaction(signo_, &saved_, nullptr);
+    if (saved_ok_) {
+      sigaction(signo_, &saved_, nullptr);
+    }
   }
   SignalDisposition(const SignalDisposition&) = delete;
   SignalDisposition& operator=(const SignalDisposition&) = delete;
@@ -71,7 +73,9 @@ int waitFor(pid_t pid) {
   while (waitpid(pid, &status, 0) < 0) {
     // A hang-up or termination signal interrupts the wait; the child is
     // waited for all the same, and the IDE's next key wait notices it.
-    if (errno != EINTR) return 0;
+    if (errno != EINTR) {
+      return 0;
+    }
   }
   return status;
 }
@@ -80,18 +84,26 @@ int waitFor(pid_t pid) {
 class TerminalHandOver {
  public:
   explicit TerminalHandOver(int fd) : fd_(fd) {
-    if (fd_ < 0) return;
+    if (fd_ < 0) {
+      return;
+    }
     mode_saved_ = tcgetattr(fd_, &mode_) == 0;
     foreground_ = tcgetpgrp(fd_);
   }
   // A child may leave the terminal in another mode, or (a shell with job
   // control) hand the foreground to a group of its own.
   ~TerminalHandOver() {
-    if (fd_ < 0) return;
+    if (fd_ < 0) {
+      return;
+    }
     // Setting the foreground from the background raises SIGTTOU.
     SignalDisposition ttou(SIGTTOU, SIG_IGN);
-    if (foreground_ > 0 && tcgetpgrp(fd_) != foreground_) tcsetpgrp(fd_, foreground_);
-    if (mode_saved_) tcsetattr(fd_, TCSANOW, &mode_);
+    if (foreground_ > 0 && tcgetpgrp(fd_) != foreground_) {
+      tcsetpgrp(fd_, foreground_);
+    }
+    if (mode_saved_) {
+      tcsetattr(fd_, TCSANOW, &mode_);
+    }
   }
   TerminalHandOver(const TerminalHandOver&) = delete;
   TerminalHandOver& operator=(const TerminalHandOver&) = delete;
@@ -112,8 +124,10 @@ TChildRun RunChild(const std::string& program, const std::vector<std::string>& a
   owned.push_back(program);
   owned.insert(owned.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  for (std::string& a : owned)
+  argv.reserve(owned.size() + 1);
+  for (std::string& a : owned) {
     argv.push_back(a.data());
+  }
   argv.push_back(nullptr);
 
   TChildRun result;

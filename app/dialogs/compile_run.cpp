@@ -37,7 +37,9 @@ void drawNote(TOutput& s, const std::string& text) {
 
 std::string currentDirectory() {
   std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) return std::string();
+  if (getcwd(dir.data(), dir.size()) == nullptr) {
+    return std::string();
+  }
   dir.resize(dir.find('\0'));
   return dir;
 }
@@ -45,7 +47,9 @@ std::string currentDirectory() {
 // The child runs in another directory than the IDE: a relative path is
 // made to name the same file from there.
 std::string absoluteFrom(const std::string& dir, const std::string& path) {
-  if (path.empty() || path.front() == '/' || dir.empty()) return path;
+  if (path.empty() || path.front() == '/' || dir.empty()) {
+    return path;
+  }
   return WithSlash(dir) + path;
 }
 
@@ -64,7 +68,9 @@ void drawOutcome(TCompileView& view, const CompileStatus& s) {
   screen.DrawText(kFieldX, kStatusRow, kBoxText, PadRight(where, kErrorLineWidth, ' '));
   screen.DrawText(kFieldX, kMessageRow, kBoxText, s.ErrorText);
   drawNote(screen, "Compile error: Press any key.");
-  if (placed) GotoErrorPosition(view.Ide, s.ErrorColumn, s.ErrorLine);
+  if (placed) {
+    GotoErrorPosition(view.Ide, s.ErrorColumn, s.ErrorLine);
+  }
 }
 
 }  // namespace
@@ -72,12 +78,16 @@ void drawOutcome(TCompileView& view, const CompileStatus& s) {
 // Position / FileSize x 100 / 5 in exact integer arithmetic, so that a
 // half is a half and goes to the even number.
 int ProgressCells(int32_t position, int32_t file_size) {
-  if (file_size <= 0 || position <= 0) return 0;
-  const int64_t num = int64_t{position} * kProgressCells;
+  if (file_size <= 0 || position <= 0) {
+    return 0;
+  }
+  const int64_t num = int64_t{position} * int64_t{kProgressCells};
   const int64_t den = file_size;
   int64_t cells = num / den;
   const int64_t twice_rest = 2 * (num % den);
-  if (twice_rest > den || (twice_rest == den && cells % 2 == 1)) ++cells;
+  if (twice_rest > den || (twice_rest == den && cells % 2 == 1)) {
+    ++cells;
+  }
   return static_cast<int>(std::min<int64_t>(cells, kProgressCells));
 }
 
@@ -85,7 +95,7 @@ std::string ProgressLine(int cells) {
   cells = std::clamp(cells, 0, kProgressCells);
   std::string line(static_cast<size_t>(cells), static_cast<char>(kDarkShade));
   line.append(static_cast<size_t>(kProgressCells - cells), static_cast<char>(kLightShade));
-  return line + PadLeft(IntToText(cells * 5) + "%", 5, ' ');
+  return line + PadLeft(IntToText(int64_t{cells} * 5) + "%", 5, ' ');
 }
 
 void OpenCompileBox(TMenuBox& box) {
@@ -102,7 +112,9 @@ void ShowCompileStatus(TCompileView& view, CompileStatus& Status) {
   switch (Status.Mode) {
     case kStatusProgress: {
       const int cells = ProgressCells(Status.Position, Status.FileSize);
-      if (cells == view.ShownCells && Status.FileName == view.ShownFile) return;
+      if (cells == view.ShownCells && Status.FileName == view.ShownFile) {
+        return;
+      }
       view.ShownCells = cells;
       view.ShownFile = Status.FileName;
       ++view.ProgressDraws;
@@ -123,7 +135,9 @@ void ShowCompileStatus(TCompileView& view, CompileStatus& Status) {
 
 void GotoErrorPosition(TIde& ide, int Column, int Line) {
   TEditWindow* w = ide.Current();
-  if (!w) return;
+  if (!w) {
+    return;
+  }
   const int last_line = std::max<int>(w->LineCount, 1);
   Line = std::clamp(Line, 1, last_line);
   Column = std::max(Column, 1);
@@ -141,14 +155,20 @@ void GotoErrorPosition(TIde& ide, int Column, int Line) {
 
 bool CompileCurrent(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) return false;
+  if (!w) {
+    return false;
+  }
   const auto& save = ide.Commands.SaveWindow;
   // An unchanged window needs no saving; a changed one cannot be compiled
   // from memory.
   const bool saved = save ? save(ide, ide.CurWindow, true, false) : !w->Modified;
-  if (!saved) return false;
+  if (!saved) {
+    return false;
+  }
   w = ide.Current();
-  if (!w) return false;
+  if (!w) {
+    return false;
+  }
 
   TOutput& s = ide.Screen;
   TMenuBox box(s);
@@ -175,7 +195,9 @@ TBoardCommand BoardCommand(const TIdeSettings& settings, const std::string& modu
   TBoardCommand command;
   command.Program = settings.RootPath + kBoardProgram;
   std::string module = "-x" + module_path;
-  if (!run_data.empty()) module += " " + run_data;
+  if (!run_data.empty()) {
+    module += " " + run_data;
+  }
   command.Arguments = {"-l", "-u" + settings.UserName, "-p" + settings.Password, module};
   return command;
 }
@@ -195,9 +217,13 @@ std::string ShownCommand(const TBoardCommand& command) {
 }
 
 void RunCurrent(TIde& ide) {
-  if (!CompileCurrent(ide)) return;
+  if (!CompileCurrent(ide)) {
+    return;
+  }
   TEditWindow* w = ide.Current();
-  if (!w) return;
+  if (!w) {
+    return;
+  }
   TOutput& s = ide.Screen;
   TInput& keys = ide.Keyboard;
 

@@ -181,7 +181,9 @@ class MenuRun {
         state = MenuState::kBar;
         continue;
       }
-      if (key == kKeyEscape) return std::nullopt;
+      if (key == kKeyEscape) {
+        return std::nullopt;
+      }
       const Choice choice = commandOf(menu, key);
       switch (choice.Command) {
         case MenuCommand::kBackToBar:
@@ -189,16 +191,26 @@ class MenuRun {
           break;
         case MenuCommand::kWindow:
           // An unassigned slot keeps the Windows menu open.
-          if (ide_.Windows[choice.Slot]) return choice;
+          if (ide_.Windows[choice.Slot]) {
+            return choice;
+          }
           break;
         case MenuCommand::kOpen:
-          if (ide_.WindowCount >= kMaxWindows) return std::nullopt;
-          if (chooseFile(open_name)) return choice;
+          if (ide_.WindowCount >= kMaxWindows) {
+            return std::nullopt;
+          }
+          if (chooseFile(open_name)) {
+            return choice;
+          }
           break;  // cancelled: the File menu again
         case MenuCommand::kNew:
-          if (ide_.WindowCount >= kMaxWindows) return std::nullopt;
+          if (ide_.WindowCount >= kMaxWindows) {
+            return std::nullopt;
+          }
           open_name = CreateNewFile(ide_);
-          if (open_name.empty()) return std::nullopt;
+          if (open_name.empty()) {
+            return std::nullopt;
+          }
           return choice;
         default:
           return choice;
@@ -219,14 +231,18 @@ class MenuRun {
   }
 
   uint8_t runBar() {
-    for (const BarEntry& e : kBar)
+    for (const BarEntry& e : kBar) {
       form_.AddAction(e.HotKey, std::string(e.Label), e.X, kBarRow, e.Width, std::string(e.Help));
+    }
     return form_.Execute();
   }
 
   static MenuState menuOfHotKey(uint8_t key, MenuState otherwise) {
-    for (size_t i = 0; i < kBar.size(); ++i)
-      if (static_cast<uint8_t>(kBar[i].HotKey) == key) return static_cast<MenuState>(i + 1);
+    for (size_t i = 0; i < kBar.size(); ++i) {
+      if (static_cast<uint8_t>(kBar[i].HotKey) == key) {
+        return static_cast<MenuState>(i + 1);
+      }
+    }
     return otherwise;
   }
 
@@ -245,8 +261,9 @@ class MenuRun {
       }
     } else {
       int row = kFirstEntryRow;
-      for (const MenuEntry& e : p.Entries)
+      for (const MenuEntry& e : p.Entries) {
         form_.AddAction(e.HotKey, std::string(e.Label), p.EntryX, row++, p.Width, std::string(e.Help));
+      }
     }
     const uint8_t key = form_.Execute();
     box.Close();
@@ -256,21 +273,31 @@ class MenuRun {
 
   static Choice commandOf(int menu, uint8_t key) {
     if (static_cast<MenuState>(menu) == MenuState::kWindows) {
-      for (int slot = 1; slot <= kMaxWindows; ++slot)
-        if (static_cast<uint8_t>(windowHotKey(slot)) == key) return {MenuCommand::kWindow, slot};
+      for (int slot = 1; slot <= kMaxWindows; ++slot) {
+        if (static_cast<uint8_t>(windowHotKey(slot)) == key) {
+          return {MenuCommand::kWindow, slot};
+        }
+      }
       return {};
     }
-    for (const MenuEntry& e : kPullDowns[static_cast<size_t>(menu - 1)].Entries)
-      if (static_cast<uint8_t>(e.HotKey) == key) return {e.Command, 0};
+    for (const MenuEntry& e : kPullDowns[static_cast<size_t>(menu - 1)].Entries) {
+      if (static_cast<uint8_t>(e.HotKey) == key) {
+        return {e.Command, 0};
+      }
+    }
     return {};
   }
 
   bool chooseFile(std::string& name) {
     const auto& dialog = ide_.Commands.OpenFileDialog;
-    if (!dialog) return false;
+    if (!dialog) {
+      return false;
+    }
     std::string dir = ide_.StartDir;
     std::string file;
-    if (!dialog(ide_, "*.qps", dir, file)) return false;
+    if (!dialog(ide_, "*.qps", dir, file)) {
+      return false;
+    }
     name = dir + file;
     return true;
   }
@@ -280,13 +307,16 @@ class MenuRun {
 };
 
 void openAndShow(TIde& ide, const std::string& name) {
-  if (ide.WindowCount < kMaxWindows && ide.Commands.OpenWindow) ide.Commands.OpenWindow(ide, name);
+  if (ide.WindowCount < kMaxWindows && ide.Commands.OpenWindow) {
+    ide.Commands.OpenWindow(ide, name);
+  }
   RedrawCurrent(ide);
 }
 
 void save(TIde& ide, int slot, bool ask_name) {
-  if (ide.Windows[static_cast<size_t>(slot)] && ide.Commands.SaveWindow)
+  if (ide.Windows[static_cast<size_t>(slot)] && ide.Commands.SaveWindow) {
     ide.Commands.SaveWindow(ide, slot, false, ask_name);
+  }
 }
 
 // Runs a chosen command once the bar is gone; true for Exit.
@@ -298,31 +328,44 @@ bool runCommand(TIde& ide, const Choice& choice, const std::string& open_name) {
       openAndShow(ide, open_name);
       break;
     case MenuCommand::kClose:
-      if (ide.WindowCount > 0 && c.CloseWindow) c.CloseWindow(ide);
+      if (ide.WindowCount > 0 && c.CloseWindow) {
+        c.CloseWindow(ide);
+      }
       break;
     case MenuCommand::kSave:
     case MenuCommand::kSaveAs:
-      if (ide.WindowCount > 0) save(ide, ide.CurWindow, choice.Command == MenuCommand::kSaveAs);
+      if (ide.WindowCount > 0) {
+        save(ide, ide.CurWindow, choice.Command == MenuCommand::kSaveAs);
+      }
       break;
     case MenuCommand::kSaveAll:
-      for (int slot = 1; slot <= kMaxWindows; ++slot)
+      for (int slot = 1; slot <= kMaxWindows; ++slot) {
         save(ide, slot, false);
+      }
       break;
     case MenuCommand::kExit:
       return true;
     case MenuCommand::kRun:
-      if (c.RunCurrent) c.RunCurrent(ide);
+      if (c.RunCurrent) {
+        c.RunCurrent(ide);
+      }
       break;
     case MenuCommand::kCompile:
-      if (c.CompileCurrent) c.CompileCurrent(ide);
+      if (c.CompileCurrent) {
+        c.CompileCurrent(ide);
+      }
       break;
     case MenuCommand::kEditorOptions:
       // The settings file is edited as text; it is read again at the next start.
-      if (ide.WindowCount < kMaxWindows) openAndShow(ide, ide.StartDir + "qide.ini");
+      if (ide.WindowCount < kMaxWindows) {
+        openAndShow(ide, ide.StartDir + "qide.ini");
+      }
       break;
     case MenuCommand::kWindow:
       ide.CurWindow = static_cast<uint8_t>(choice.Slot);
-      if (c.DrawEditWindow) c.DrawEditWindow(ide, choice.Slot);
+      if (c.DrawEditWindow) {
+        c.DrawEditWindow(ide, choice.Slot);
+      }
       break;
     case MenuCommand::kAbout:
       AboutBox(ide.Screen, ide.Keyboard);
@@ -336,16 +379,22 @@ bool runCommand(TIde& ide, const Choice& choice, const std::string& open_name) {
 // A name without a directory is taken in the current directory, so that
 // the window keeps naming this file wherever the open dialog moves later.
 std::string absoluteName(const std::string& name) {
-  if (name.empty() || name.front() == '/') return name;
+  if (name.empty() || name.front() == '/') {
+    return name;
+  }
   std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) return name;
+  if (getcwd(dir.data(), dir.size()) == nullptr) {
+    return name;
+  }
   dir.resize(dir.find('\0'));
   return WithSlash(dir) + name;
 }
 
 bool writeNewFile(const std::string& name) {
   TFile file(name);
-  if (!CreateRetry(file, 1, 1)) return false;
+  if (!CreateRetry(file, 1, 1)) {
+    return false;
+  }
   const std::string text = std::string(kNewFileLine) + "\n";
   uint32_t done = 0;
   const bool written =
@@ -381,12 +430,16 @@ std::string WindowEntryLabel(const TIde& ide, int slot) {
 std::string CreateNewFile(TIde& ide) {
   TOutput& s = ide.Screen;
   std::string name = InputBox(s, ide.Keyboard, "New QPL Program", "File Name:", "new.qps", 50, 255);
-  if (name.empty()) return std::string();
-  if (name.find('.') == std::string::npos) name += ".qps";
+  if (name.empty()) {
+    return std::string();
+  }
+  if (name.find('.') == std::string::npos) {
+    name += ".qps";
+  }
   if (PathExists(name) && !ShowMessage(s, ide.Keyboard, MsgYesNo, name + " exists.  Overwrite?")) {
     return std::string();
   }
-  const std::string path = absoluteName(name);
+  std::string path = absoluteName(name);
   if (!writeNewFile(path)) {
     ShowMessage(s, ide.Keyboard, MsgInfo, name + " could not be created.");
     return std::string();
