@@ -48,9 +48,9 @@ class CompileRunTest : public ::testing::Test {
   }
 
   // The board program in <dir>/bbs, and the settings that point at it.
-  void BoardProgram(const std::string& root = "bbs") {
+  void BoardProgram(const std::string& root = "bbs", const std::string& program = kStandIn) {
     std::filesystem::create_directories(dir + "/bbs");
-    session.WriteFile("bbs/qorvan", kStandIn);
+    session.WriteFile("bbs/qorvan", program);
     chmod((dir + "/bbs/qorvan").c_str(), 0755);
     session.WriteFile("qide.ini",
                       "[Execute]\nrootpath=" + dir + "/" + root + "\nusername=sysop\npassword=secret\n");
@@ -128,6 +128,28 @@ TEST_F(CompileRunTest, F9OnAGoodProgramWritesWhatQplcWrites) {
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
+TEST_F(CompileRunTest, F9OnAChangedWindowAsksToSaveFirst) {
+  StartOn("edit.qps", "begin end.\n");
+  session.SendText("  ");  // the window is changed now
+  session.SendKeys({"F9"});
+  ASSERT_TRUE(session.WaitForText(dir + "/edit.qps has been changed.  Save file?")) << session.Capture();
+  session.SendKeys({"n"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& l) { return !Contains(l, "Save file?"); }));
+  EXPECT_FALSE(Contains(session.Lines(), "Compile"));  // NO: nothing compiled
+  EXPECT_FALSE(session.FileExists("edit.qpx"));
+  EXPECT_EQ(session.ReadFile("edit.qps"), "begin end.\n");
+
+  session.SendKeys({"F9"});
+  ASSERT_TRUE(session.WaitForText("Save file?"));
+  session.SendKeys({"y"});
+  ASSERT_TRUE(session.WaitForText("Compile successful: Press any key.")) << session.Capture();
+  EXPECT_EQ(session.ReadFile("edit.qps"), "  begin end.\n");  // compiled from the saved file
+  session.SendKeys({"Space"});
+  EXPECT_TRUE(session.FileExists("edit.qpx"));
+  session.SendKeys({"M-x"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
 TEST_F(CompileRunTest, F8RunsTheBoardProgramOnTheTerminalAndComesBack) {
   BoardProgram();
   // Wide enough for the whole command line in the information box.
@@ -182,6 +204,38 @@ TEST_F(CompileRunTest, F8RunsTheBoardProgramOnTheTerminalAndComesBack) {
   session.SendKeys({"M-x"});
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.ReadFile("stty.after"), session.ReadFile("stty.before"));
+}
+
+// A program with job control of its own (a shell, say) may end with the
+// terminal's foreground given to a group of its own.
+TEST_F(CompileRunTest, F8TakesTheForegroundBackFromTheProgram) {
+  if (!std::filesystem::exists("/usr/bin/perl")) GTEST_SKIP() << "no perl for the stand-in";
+  BoardProgram("bbs",
+               "#!/usr/bin/perl\n"
+               "use POSIX;\n"
+               "$SIG{TTOU} = 'IGNORE';\n"
+               "setpgid(0, 0);\n"
+               "tcsetpgrp(0, getpgrp()) or exit 1;\n"
+               "open(my $f, '>', 'took-foreground');\n");
+  StartOn("prog.qps", "begin end.\n");
+  const std::string raw = session.TerminalSettings();
+  session.SendKeys({"F8"});
+  ASSERT_TRUE(session.WaitForText("Compile successful: Press any key."));
+  session.SendKeys({"Space"});
+  ASSERT_TRUE(session.WaitForText("Enter optional data or blank for none:"));
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText(" Info "));
+  session.SendKeys({"Enter"});
+  // A background IDE would be stopped as soon as it set the terminal's mode.
+  ASSERT_TRUE(session.WaitForText("Execution complete")) << session.Capture();
+  EXPECT_TRUE(session.FileExists("bbs/took-foreground"));
+  EXPECT_EQ(session.TerminalSettings(), raw);
+  session.SendKeys({"Space"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& l) {
+    return !Contains(l, "Execution complete");
+  })) << session.Capture();
+  session.SendKeys({"M-x"});
+  EXPECT_EQ(session.WaitForExit(), 0);
 }
 
 TEST_F(CompileRunTest, F8WithTheProgramMissingSaysSoAndChangesNothing) {
