@@ -226,6 +226,13 @@ void RunCurrent(TIde& ide) {
   }
   TOutput& s = ide.Screen;
   TInput& keys = ide.Keyboard;
+  const std::string module_path = StripExtension(w->FileName);
+  if (!PathExists(module_path + ".qpx")) {
+    // A library compiles without error but is only ever included: there is
+    // no module for the board program to run.
+    ShowMessage(s, keys, MsgInfo, "No module to run: " + w->FileName + " is a library.");
+    return;
+  }
 
   ScreenSnapshot saved;
   s.SaveRegion(1, 1, s.ScreenCols, s.ScreenRows, saved);
@@ -237,8 +244,7 @@ void RunCurrent(TIde& ide) {
   const std::string here = currentDirectory();
   TIdeSettings settings = ide.Settings;
   settings.RootPath = absoluteFrom(here, settings.RootPath);
-  const TBoardCommand command =
-      BoardCommand(settings, absoluteFrom(here, StripExtension(w->FileName)), ide.RunData);
+  const TBoardCommand command = BoardCommand(settings, absoluteFrom(here, module_path), ide.RunData);
   ShowMessage(s, keys, MsgInfo, ShownCommand(command));
 
   if (IsDirectory(settings.RootPath)) {

@@ -217,6 +217,16 @@ TEST_F(RunTest, RelativePathsStillNameTheSameFilesFromTheBoardDirectory) {
   EXPECT_EQ(args.back(), "-x" + cwd + "/scripts/test");
 }
 
+TEST_F(RunTest, ALibraryHasNoModuleToRun) {
+  StandIn();
+  dir.Write("scripts/test.qps", "library\n");
+  t.Type(" ");
+  RunCurrent(ide);
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_TRUE(Shows(waits[0], "No module to run: " + window->FileName + " is a library."));
+  EXPECT_FALSE(std::filesystem::exists(root + "run.args"));
+}
+
 TEST_F(RunTest, ACompileErrorRunsNothing) {
   StandIn();
   dir.Write("scripts/test.qps", "begin ? end.\n");
