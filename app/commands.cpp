@@ -1,14 +1,16 @@
 #include "app/commands.h"
 
+#include "app/dialogs/compile_run.h"
+#include "app/dialogs/main_menu.h"
 #include "app/editor/editor_commands.h"
 
 namespace qide {
 
 void InstallCommands(TIde& ide) {
   InstallEditorCommands(ide);
-  // The editor, the windows and dialogs, the menu bar and compile and run
-  // register their commands here as they arrive; until then their keys do
-  // nothing.
+  ide.Commands.MainMenu = MainMenu;
+  ide.Commands.CompileCurrent = CompileCurrent;
+  ide.Commands.RunCurrent = RunCurrent;
 }
 
 }  // namespace qide

@@ -1,8 +1,181 @@
-#include <cstdio>
+// qplc: the QPL compiler on the command line.
+//
+//   qplc [-v] FILE...        compile each FILE (NAME.qps -> NAME.qpx)
+//   qplc [-v] --list FILE    list a module, or compile a source and list its module
+//   qplc --check FILE.qpx    check that a module is well formed
+//   qplc --help | --version
+//
+// Exit status: 0 success, 1 when a file failed, 2 for a usage error. Each
+// option is one row of kOptions; the parser and the help text both read that
+// table.
 
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/qplc/compile_command.h"
+#include "compiler/qplc/module_commands.h"
 #include "support/version.h"
 
-int main() {
-  std::printf("QPL Engine: %s\n", qide::kEngineVersion);
-  return 0;
+namespace qide {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+enum class OptionId { Verbose, List, Check, Help, Version };
+
+struct Option {
+  std::string_view Name;
+  std::string_view Argument;  // the value the option takes, or empty
+  OptionId Id;
+  std::string_view Help;
+};
+
+constexpr Option kOptions[] = {
+    {"-v", "", OptionId::Verbose, "print each file read and the size of each module written"},
+    {"--list", "FILE", OptionId::List,
+     "list the module FILE.qpx; any other FILE is compiled and its module listed"},
+    {"--check", "FILE.qpx", OptionId::Check, "check the module's form: silent and 0 when well formed"},
+    {"--help", "", OptionId::Help, "show this help and exit"},
+    {"--version", "", OptionId::Version, "print the compiler's version and exit"},
+};
+
+constexpr std::string_view kUsage =
+    "usage: qplc [-v] FILE... | qplc [-v] --list FILE | qplc --check FILE.qpx";
+
+const Option* FindOption(std::string_view name) {
+  for (const Option& option : kOptions) {
+    if (option.Name == name) return &option;
+  }
+  return nullptr;
+}
+
+// What the command line asks for: compiling (the default) or one of the
+// commands that take their own FILE.
+enum class Command { Compile, List, Check, Help, Version };
+
+struct CommandLine {
+  Command What = Command::Compile;
+  bool Verbose = false;
+  std::string Target;  // the FILE of --list or --check
+  std::vector<std::string> Files;
+  std::string Error;  // a usage error, empty when the line is good
+};
+
+// Options and files in any order; "--" ends the options, so a file whose
+// name begins with '-' can still be named.
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  bool options_end = false;
+  bool help = false;
+  bool version = false;
+  const auto set_command = [&line](Command command, std::string_view target) {
+    if (line.What != Command::Compile) {
+      line.Error = "only one of --list and --check may be given";
+    } else {
+      line.What = command;
+      line.Target = target;
+    }
+  };
+  for (int i = 1; i < argc && line.Error.empty(); ++i) {
+    const std::string_view arg = argv[i];
+    if (options_end || arg.empty() || arg[0] != '-') {
+      line.Files.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    const Option* option = FindOption(arg);
+    if (option == nullptr) {
+      line.Error = "unknown option: " + std::string(arg);
+      break;
+    }
+    std::string_view value;
+    if (!option->Argument.empty()) {
+      if (i + 1 >= argc) {
+        line.Error = "option " + std::string(arg) + " needs " + std::string(option->Argument);
+        break;
+      }
+      value = argv[++i];
+    }
+    switch (option->Id) {
+      case OptionId::Verbose:
+        line.Verbose = true;
+        break;
+      case OptionId::List:
+        set_command(Command::List, value);
+        break;
+      case OptionId::Check:
+        set_command(Command::Check, value);
+        break;
+      case OptionId::Help:
+        help = true;
+        break;
+      case OptionId::Version:
+        version = true;
+        break;
+    }
+  }
+  if (!line.Error.empty()) return line;
+  if (help) {
+    line.What = Command::Help;
+  } else if (version) {
+    line.What = Command::Version;
+  } else if (line.What != Command::Compile && !line.Files.empty()) {
+    line.Error = "--list and --check take one FILE each";
+  } else if (line.What == Command::Compile && line.Files.empty()) {
+    line.Error = "no FILE given";
+  }
+  return line;
+}
+
+void PrintHelp() {
+  std::printf("%.*s\n", static_cast<int>(kUsage.size()), kUsage.data());
+  std::printf(
+      "Compiles each QPL source FILE into an executable module: NAME.qps is read and\n"
+      "NAME.qpx written, NAME being FILE without its extension. A library file writes\n"
+      "nothing. The first error of a file is printed as SOURCE:LINE:COLUMN: error N: TEXT\n"
+      "and the next FILE is compiled.\n\n");
+  for (const Option& option : kOptions) {
+    std::string left(option.Name);
+    if (!option.Argument.empty()) left += " " + std::string(option.Argument);
+    std::printf("  %-18s %.*s\n", left.c_str(), static_cast<int>(option.Help.size()), option.Help.data());
+  }
+  std::printf("\nExit status: 0 success, 1 a file failed, 2 usage error.\n");
+}
+
+int Run(int argc, char** argv) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (!line.Error.empty()) {
+    std::fprintf(stderr, "qplc: %s\n%.*s\n", line.Error.c_str(), static_cast<int>(kUsage.size()),
+                 kUsage.data());
+    return kExitUsage;
+  }
+  switch (line.What) {
+    case Command::Help:
+      PrintHelp();
+      return kExitOk;
+    case Command::Version:
+      std::printf("QPL Engine: %s\n", kEngineVersion);
+      return kExitOk;
+    case Command::List:
+      return ListCommand(line.Target, line.Verbose);
+    case Command::Check:
+      return CheckCommand(line.Target);
+    case Command::Compile:
+      break;
+  }
+  return CompileSourceFiles(line.Files, line.Verbose, stdout, stderr) ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+}  // namespace qide
+
+int main(int argc, char** argv) {
+  return qide::Run(argc, argv);
 }

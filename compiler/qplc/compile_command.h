@@ -1,0 +1,32 @@
+#pragma once
+
+// The batch form of the IDE's compile command: one engine per file, the
+// first error of a file as one diagnostic line, and on to the next file.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "compiler/engine.h"
+
+namespace qide {
+
+// Compiles one source file as the IDE would: NAME.qps is read and NAME.qpx
+// written, NAME being `file` without its extension; a library writes
+// nothing. A failure prints its diagnostic line on `err`; with `verbose`,
+// the files read and the module's size go to `out`. True when it compiled;
+// `module` (when given) then holds the module's path, empty for a library.
+bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, std::FILE* err,
+                       std::string* module = nullptr);
+
+// Every file in turn, whatever happened to the ones before it; true when
+// all of them compiled.
+bool CompileSourceFiles(const std::vector<std::string>& files, bool verbose, std::FILE* out, std::FILE* err);
+
+// "SOURCE:LINE:COLUMN: error N: MESSAGE" for a failed compile, with no line
+// end. Control bytes from the source (an include name may hold any) are
+// shown as \xNN, so the diagnostic stays one line and cannot drive the
+// terminal.
+std::string CompileDiagnostic(const CompileStatus& status, const std::string& fallback_source);
+
+}  // namespace qide

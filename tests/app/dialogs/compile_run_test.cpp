@@ -1,0 +1,268 @@
+#include "app/dialogs/compile_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/dialogs/ide_fixture.h"
+#include "compiler/engine.h"
+#include "support/strings.h"
+#include "ui/menu_box.h"
+
+namespace qide {
+namespace {
+
+using namespace test;
+
+const std::string kDark(1, static_cast<char>(178));
+const std::string kLight(1, static_cast<char>(176));
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i)
+    out += s;
+  return out;
+}
+
+// ---- the progress bar ----
+
+TEST(ProgressCells, RoundsToTheNearestCellWithHalvesToEven) {
+  const struct {
+    int32_t position, file_size;
+    int cells;
+    const char* percent;
+  } cases[] = {
+      {0, 100, 0, "   0%"},
+      {1, 100, 0, "   0%"},
+      {2, 100, 0, "   0%"},   // 0.4 cells
+      {3, 100, 1, "   5%"},   // 0.6
+      {5, 200, 0, "   0%"},   // 0.5: to the even 0
+      {15, 200, 2, "  10%"},  // 1.5: to the even 2
+      {25, 200, 2, "  10%"},  // 2.5: to the even 2
+      {35, 200, 4, "  20%"},  // 3.5: to the even 4
+      {1, 40, 0, "   0%"},    // 0.5, not 0.5000001
+      {3, 40, 2, "  10%"},    // 1.5
+      {50, 100, 10, "  50%"},
+      {99, 100, 20, " 100%"},
+      {100, 100, 20, " 100%"},
+      {11, 10, 20, " 100%"},  // one past the end of a small file
+      {7, 0, 0, "   0%"},     // an empty file
+      {2000000000, 2000000000, 20, " 100%"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.position) + "/" + std::to_string(c.file_size));
+    const int cells = ProgressCells(c.position, c.file_size);
+    EXPECT_EQ(cells, c.cells);
+    EXPECT_EQ(ProgressLine(cells), Repeat(kDark, c.cells) + Repeat(kLight, 20 - c.cells) + c.percent);
+  }
+}
+
+// ---- the status box and the compile command ----
+
+class CompileTest : public IdeFixture {
+ protected:
+  // A window on a file of `source` in the scratch directory.
+  TEditWindow& Program(const std::string& source, std::vector<std::string> lines = {""},
+                       const std::string& name = "prog.qps") {
+    return AddWindow(dir.Write(name, source), std::move(lines));
+  }
+  std::string Module(const std::string& name = "prog.qpx") const { return dir.File(name); }
+};
+
+TEST_F(CompileTest, SuccessShowsTheFullBarAndWaitsForAKey) {
+  TEditWindow& w = Program("begin end.\n");
+  t.Type("");
+  EXPECT_TRUE(CompileCurrent(ide));
+  EXPECT_TRUE(std::filesystem::exists(Module()));
+  ASSERT_EQ(waits.size(), 1u);  // the key wait at the end, nothing before it
+  const auto& box = waits[0];
+  EXPECT_EQ(TextIn(box, 19, 9, 6), "File: ");
+  EXPECT_EQ(CellIn(box, 19, 9).attr, 0x70);
+  EXPECT_EQ(TextIn(box, 25, 9, 45), PadRight(w.FileName, 45, ' '));
+  EXPECT_EQ(TextIn(box, 17, 10, 7), "Status:");
+  EXPECT_EQ(TextIn(box, 25, 10, 25), Repeat(kDark, 20) + " 100%");
+  EXPECT_EQ(CellIn(box, 25, 10).attr, 0x70);
+  EXPECT_EQ(TextIn(box, 16, 11, 11), "Message: Ok");
+  const std::string note = "Compile successful: Press any key.";
+  EXPECT_EQ(TextIn(box, 11, 13, 59), std::string(12, ' ') + note + std::string(13, ' '));
+  EXPECT_EQ(CellIn(box, 11, 13).attr, 0x1F);
+  // The frame of the box: (10, 7) to (70, 14).
+  EXPECT_EQ(CellIn(box, 10, 7).ch, 0xDB);
+  EXPECT_EQ(CellIn(box, 70, 14).ch, 0xDB);
+  // Closed again, and the window drawn.
+  EXPECT_NE(t.Text(11, 13, 59).find("Compile"), 0u);
+  EXPECT_EQ(drawn, std::vector<int>{1});
+}
+
+TEST_F(CompileTest, TheBoxBeforeTheFirstReportAndAProgressReport) {
+  TMenuBox box(t.screen);
+  OpenCompileBox(box);
+  EXPECT_EQ(t.Text(19, 9, 6), "File: ");
+  EXPECT_EQ(t.Text(17, 10, 7), "Status:");
+  EXPECT_EQ(t.Text(16, 11, 11), "Message: Ok");
+  EXPECT_EQ(t.Attr(16, 11), 0x70);
+  EXPECT_EQ(t.Text(11, 13, 59), std::string(24, ' ') + "Working..." + std::string(25, ' '));
+  EXPECT_EQ(t.Attr(11, 13), 0x1F);
+
+  TCompileView view(ide);
+  CompileStatus status;
+  status.FileName = "/bbs/scripts/test.qps";
+  status.Mode = kStatusMainOpened;
+  t.Type("");
+  ShowCompileStatus(view, status);  // a file opened: nothing drawn, no key read
+  status.Mode = kStatusIncludeOpened;
+  ShowCompileStatus(view, status);
+  EXPECT_EQ(t.Text(25, 9, 10), std::string(10, ' '));
+  EXPECT_EQ(view.ProgressDraws, 0u);
+
+  status.Mode = kStatusProgress;
+  status.Position = 45;
+  status.FileSize = 100;
+  ShowCompileStatus(view, status);
+  EXPECT_EQ(t.Text(25, 9, 45), PadRight(status.FileName, 45, ' '));
+  EXPECT_EQ(t.Text(25, 10, 25), Repeat(kDark, 9) + Repeat(kLight, 11) + "  45%");
+  // The same picture again is not drawn again.
+  status.Position = 46;
+  ShowCompileStatus(view, status);
+  EXPECT_EQ(view.ProgressDraws, 1u);
+  EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(CompileTest, ErrorShowsPositionAndMessageAndMovesTheCursor) {
+  std::vector<std::string> lines = {"begin", "", "  ?", "end."};
+  TEditWindow& w = Program("begin\n\n  ?\nend.\n", lines);
+  // What the compiler itself says about the file.
+  TParserEngine reference(nullptr);
+  ASSERT_FALSE(reference.Compile(w.FileName));
+  const CompileStatus& expected = reference.Status;
+  w.CurLine = 4;
+  w.CurX = 2;
+  t.Type("");
+  EXPECT_FALSE(CompileCurrent(ide));
+  EXPECT_FALSE(std::filesystem::exists(Module()));
+  ASSERT_EQ(waits.size(), 1u);
+  const auto& box = waits[0];
+  const std::string where = "Error (line " + std::to_string(expected.ErrorLine) + ", col " +
+                            std::to_string(expected.ErrorColumn) + ")";
+  EXPECT_EQ(TextIn(box, 25, 10, 40), where + std::string(40 - where.size(), ' '));
+  EXPECT_EQ(TextIn(box, 25, 11, static_cast<int>(expected.ErrorText.size())), expected.ErrorText);
+  EXPECT_EQ(expected.ErrorLine, 3);  // the line of the "?"
+  const std::string note = "Compile error: Press any key.";
+  EXPECT_EQ(TextIn(box, 11, 13, 59), std::string(15, ' ') + note + std::string(15, ' '));
+  // The cursor is where the message says, its line on the first text row.
+  EXPECT_EQ(w.CurLine, expected.ErrorLine);
+  EXPECT_EQ(w.CurX, std::max<int>(expected.ErrorColumn, 1));
+  EXPECT_EQ(w.TopLine, expected.ErrorLine);
+  EXPECT_EQ(w.CurRow, 1);
+  EXPECT_EQ(w.HScroll, 0);
+}
+
+TEST_F(CompileTest, AModuleThatCannotBeCreatedIsReportedAndTheCursorStays) {
+  TEditWindow& w = Program("begin end.\n", {"begin end."});
+  std::filesystem::create_directories(dir.File("prog.qpx/blocker"));
+  w.CurX = 5;
+  t.Type("");
+  EXPECT_FALSE(CompileCurrent(ide));
+  ASSERT_EQ(waits.size(), 1u);
+  const auto& box = waits[0];
+  EXPECT_EQ(TextIn(box, 25, 10, 40), "Nothing compiled" + std::string(24, ' '));
+  EXPECT_EQ(TextIn(box, 25, 11, 47), "Error writing output file: File could be in use");
+  EXPECT_TRUE(Shows(box, "Compile error: Press any key."));
+  EXPECT_EQ(w.CurX, 5);
+  EXPECT_EQ(w.CurLine, 1);
+}
+
+TEST_F(CompileTest, AChangedWindowIsOfferedForSavingFirst) {
+  TEditWindow& w = Program("begin end.\n");
+  w.Modified = true;
+  save_answer = false;  // the user says NO
+  t.Type("");
+  EXPECT_FALSE(CompileCurrent(ide));
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].slot, 1);
+  EXPECT_TRUE(saves[0].ask_if_changed);
+  EXPECT_FALSE(saves[0].ask_name);
+  EXPECT_FALSE(std::filesystem::exists(Module()));
+  EXPECT_TRUE(waits.empty());  // no status box, no key wait
+
+  save_answer = true;
+  EXPECT_TRUE(CompileCurrent(ide));
+  EXPECT_TRUE(std::filesystem::exists(Module()));
+}
+
+TEST_F(CompileTest, NoWindowCompilesNothing) {
+  t.Type("");
+  EXPECT_FALSE(CompileCurrent(ide));
+  EXPECT_TRUE(saves.empty());
+  EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(CompileTest, AnExtendedKeyEndsTheWaitWhole) {
+  Program("begin end.\n");
+  t.Type(kDown + "x");
+  EXPECT_TRUE(CompileCurrent(ide));
+  EXPECT_EQ(t.keyboard.NextKey(), 'x');
+}
+
+TEST_F(CompileTest, ProgressIsRedrawnAtMostTwentyTimesWhateverTheFileSize) {
+  for (const size_t size : {size_t{10}, size_t{5000}, size_t{2000000}}) {
+    SCOPED_TRACE(size);
+    const std::string source = "(*" + std::string(size, 'x') + "*)\nbegin end.\n";
+    TEditWindow& w = Program(source, {""}, "big" + std::to_string(size) + ".qps");
+    TCompileView view(ide);
+    TParserEngine engine([&view](CompileStatus& s) {
+      if (s.Mode != kStatusFinished) ShowCompileStatus(view, s);
+    });
+    EXPECT_TRUE(engine.Compile(w.FileName));
+    EXPECT_GE(view.ProgressDraws, 1u);
+    EXPECT_LE(view.ProgressDraws, 20u);
+    EXPECT_EQ(t.Text(25, 10, 25), Repeat(kDark, 20) + " 100%");
+  }
+}
+
+// ---- the error position ----
+
+TEST_F(CompileTest, GotoErrorPosition) {
+  const struct {
+    const char* name;
+    int cols, line_count, column, line;
+    int top_line, cur_line, cur_x, h_scroll;
+  } cases[] = {
+      {"inside the view", 80, 600, 7, 12, 12, 12, 7, 0},
+      {"line 500 column 100 on 80 columns", 80, 600, 100, 500, 500, 500, 77, 23},
+      {"the widest column still in view", 80, 600, 77, 3, 3, 3, 77, 0},
+      {"one column past it", 80, 600, 78, 3, 3, 3, 77, 1},
+      {"a line past the document is its last", 80, 20, 4, 35, 20, 20, 4, 0},
+      {"column 0 is column 1", 80, 20, 0, 2, 2, 2, 1, 0},
+      {"line 0 is line 1", 80, 20, 3, 0, 1, 1, 3, 0},
+      {"a wider screen shows more columns", 132, 600, 100, 5, 5, 5, 100, 0},
+      {"255 on a wide screen", 132, 600, 255, 5, 5, 5, 129, 126},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenAndKeys keys(c.cols, 25);
+    TIde wide(keys.screen, keys.keyboard);
+    auto w = std::make_unique<TEditWindow>();
+    w->Lines.assign(static_cast<size_t>(c.line_count), "x");
+    w->LineCount = static_cast<uint16_t>(c.line_count);
+    w->CurRow = 9;
+    w->HScroll = 40;
+    TEditWindow& ref = *w;
+    wide.Windows[1] = std::move(w);
+    wide.WindowCount = 1;
+    wide.CurWindow = 1;
+    GotoErrorPosition(wide, c.column, c.line);
+    EXPECT_EQ(ref.TopLine, c.top_line);
+    EXPECT_EQ(ref.CurLine, c.cur_line);
+    EXPECT_EQ(ref.CurRow, 1);
+    EXPECT_EQ(ref.CurX, c.cur_x);
+    EXPECT_EQ(ref.HScroll, c.h_scroll);
+  }
+}
+
+}  // namespace
+}  // namespace qide

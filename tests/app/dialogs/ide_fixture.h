@@ -1,0 +1,90 @@
+// An IDE on an in-memory screen, its keyboard fed through a pipe, with
+// stand-ins for the window commands that record how they were called.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/ide.h"
+#include "support/scratch_dir.h"
+#include "ui/widget_test_kit.h"
+
+namespace qide::test {
+
+struct SaveCall {
+  int slot;
+  bool ask_if_changed;
+  bool ask_name;
+};
+
+class IdeFixture : public ::testing::Test {
+ protected:
+  IdeFixture() : ide(t.screen, t.keyboard) {
+    ide.StartDir = dir.Path() + "/";
+    // Every wait for a key after the input ended shows the screen as the
+    // user would see it then; each different picture is kept once.
+    t.keyboard.OnInputEnded = [this] {
+      auto image = t.Image();
+      if (waits.empty() || waits.back() != image) waits.push_back(std::move(image));
+    };
+    ide.Commands.SaveWindow = [this](TIde& i, int slot, bool ask, bool name) {
+      saves.push_back({slot, ask, name});
+      TEditWindow* w = i.Windows[static_cast<size_t>(slot)].get();
+      if (!w) return false;
+      if (ask && !w->Modified) return true;
+      if (!save_answer) return false;
+      w->Modified = false;
+      return true;
+    };
+    ide.Commands.OpenWindow = [this](TIde& i, const std::string& name) {
+      opened.push_back(name);
+      AddWindow(name);
+      (void)i;
+    };
+    ide.Commands.DrawEditWindow = [this](TIde&, int slot) { drawn.push_back(slot); };
+  }
+
+  // A window in the next slot, made current.
+  TEditWindow& AddWindow(const std::string& file_name, std::vector<std::string> lines = {""}) {
+    auto w = std::make_unique<TEditWindow>();
+    w->FileName = file_name;
+    w->Lines = std::move(lines);
+    w->LineCount = static_cast<uint16_t>(w->Lines.size());
+    TEditWindow& ref = *w;
+    ide.Windows[++ide.WindowCount] = std::move(w);
+    ide.CurWindow = ide.WindowCount;
+    return ref;
+  }
+
+  // The characters of n cells of row y from column x in a kept picture.
+  std::string TextIn(const std::vector<Cell>& image, int x, int y, int n) const {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+      s.push_back(static_cast<char>(CellIn(image, x + i, y).ch));
+    return s;
+  }
+  Cell CellIn(const std::vector<Cell>& image, int x, int y) const {
+    return image[static_cast<size_t>((y - 1) * t.screen.ScreenCols + x - 1)];
+  }
+  // Whether some row of the picture holds the text.
+  bool Shows(const std::vector<Cell>& image, const std::string& text) const {
+    for (int y = 1; y <= t.screen.ScreenRows; ++y)
+      if (TextIn(image, 1, y, t.screen.ScreenCols).find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  ScreenAndKeys t;
+  TIde ide;
+  qide::testing::ScratchDir dir;
+  std::vector<std::vector<Cell>> waits;
+  std::vector<SaveCall> saves;
+  std::vector<std::string> opened;
+  std::vector<int> drawn;
+  bool save_answer = true;
+};
+
+}  // namespace qide::test

@@ -1,0 +1,174 @@
+// One whole compile from arbitrary bytes: the bytes become main.qps in a
+// private directory, an engine compiles it, and everything is removed. Any
+// input must end in a success or a recorded error: no crash, no hang, no
+// sanitizer report. Beyond not crashing, the outcome is checked against what
+// every compile promises (one final report, an error code the compiler can
+// raise, no module after an error, a module that starts with the header and
+// a main block whose length word covers the rest of the file).
+//
+// The same function runs under libFuzzer (fuzz build) and under the replay
+// driver (every other build).
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/engine.h"
+#include "compiler/module.h"
+#include "tests/compiler/fuzz/compile_fuzz.h"
+
+namespace {
+
+// A library the inputs may include by this name: the seeds do, so the
+// include path (open, library token, end of file, return) is reached.
+constexpr std::string_view kPartName = "part.qps";
+constexpr std::string_view kPartText =
+    "library\n"
+    "// declarations shared by the programs that include this file\n"
+    "var part_count: integer;\n"
+    "    part_name: string[20];\n";
+
+[[noreturn]] void Fail(const char* what, const qide::CompileStatus& status) {
+  std::fprintf(stderr, "compile fuzz: %s (error %u \"%s\" at %d:%u in %s)\n", what,
+               static_cast<unsigned>(status.ErrorCode), status.ErrorText.c_str(), status.ErrorLine,
+               static_cast<unsigned>(status.ErrorColumn), status.FileName.c_str());
+  std::abort();
+}
+
+bool WriteFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return done == bytes.size();
+}
+
+std::string ReadFile(const std::string& path, bool& exists) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  exists = fd >= 0;
+  if (fd < 0) return bytes;
+  char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n <= 0) break;
+    bytes.append(block, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+struct Report {
+  uint8_t mode;
+  uint8_t percent;
+};
+
+bool KnownError(unsigned code) {
+  return (code >= 1 && code <= 23) || (code >= 27 && code <= 33);
+}
+
+// Everything the compile of one input promises, checked after the engine has
+// finished with the files.
+void CheckOutcome(bool compiled, const qide::TParserEngine& engine, const std::vector<Report>& reports,
+                  const std::string& module_path) {
+  const qide::CompileStatus& status = engine.Status;
+  // Below 100 percent progress comes in steps of at least ten percent, so a
+  // file makes at most ten such reports; at 100 percent every character read
+  // is reported, which happens only at the end of a file.
+  size_t opened = 0;
+  size_t progress = 0;
+  for (const Report& report : reports) {
+    opened += report.mode == qide::kStatusMainOpened || report.mode == qide::kStatusIncludeOpened ? 1 : 0;
+    progress += report.mode == qide::kStatusProgress && report.percent < 100 ? 1 : 0;
+  }
+  if (progress > 10 * opened) Fail("progress reported more often than every ten percent", status);
+  if (reports.empty() || reports.back().mode != qide::kStatusFinished)
+    Fail("the last report is not the final one", status);
+  for (size_t i = 0; i + 1 < reports.size(); ++i) {
+    if (reports[i].mode == qide::kStatusFinished) Fail("a final report before the end", status);
+  }
+  if (compiled != (status.ErrorCode == 0)) Fail("the result disagrees with the error code", status);
+
+  bool exists = false;
+  const std::string module = ReadFile(module_path, exists);
+  if (!compiled) {
+    if (!KnownError(status.ErrorCode)) Fail("an error number the compiler does not raise", status);
+    if (status.ErrorText.empty()) Fail("an error without a message", status);
+    if (status.ErrorLine < 1) Fail("an error before line 1", status);
+    if (exists) Fail("a module left behind after an error", status);
+    return;
+  }
+  if (!exists) return;  // a library
+  const std::string_view signature = qide::kModuleSignature;
+  constexpr size_t block = qide::kModuleHeaderSize;
+  if (module.size() < block + 4 || module.compare(0, signature.size(), signature) != 0 ||
+      static_cast<uint8_t>(module[signature.size()]) != qide::kModuleHeaderEnd) {
+    Fail("a module without its header", status);
+  }
+  const auto byte_at = [&module](size_t i) { return static_cast<uint8_t>(module[i]); };
+  if (byte_at(block) != +qide::ModuleByte::BlockStart)
+    Fail("the main block does not start the module", status);
+  const size_t length = byte_at(block + 1) | (size_t{byte_at(block + 2)} << 8);
+  if (length != module.size() - block - 3)
+    Fail("the main block's length word disagrees with the module", status);
+  if (byte_at(module.size() - 1) != +qide::ModuleByte::BlockEnd) Fail("the main block is not closed", status);
+
+  // The module decoder adds its check here: every module that compiled
+  // decodes completely, each length word matching what it encloses.
+}
+
+// Removes the input's directory and everything the compile may have left.
+void RemoveAll(const std::string& dir, const std::vector<std::string>& files) {
+  for (const std::string& file : files)
+    ::unlink((dir + "/" + file).c_str());
+  ::rmdir(dir.c_str());
+}
+
+}  // namespace
+
+// True when the input compiled (a library included); aborts on a broken promise.
+bool CompileFuzzInput(const uint8_t* data, size_t size) {
+  const char* base = std::getenv("TMPDIR");
+  std::string dir = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/qide-fuzz-XXXXXX";
+  if (::mkdtemp(dir.data()) == nullptr) {
+    std::perror("compile fuzz: mkdtemp");
+    std::abort();
+  }
+  const std::string main_path = dir + "/main.qps";
+  const std::vector<std::string> files = {"main.qps", "main.qpx", std::string(kPartName)};
+  if (!WriteFile(main_path, {reinterpret_cast<const char*>(data), size}) ||
+      !WriteFile(dir + "/" + std::string(kPartName), kPartText)) {
+    std::perror("compile fuzz: writing the input");
+    RemoveAll(dir, files);
+    std::abort();
+  }
+
+  bool compiled = false;
+  {
+    std::vector<Report> reports;
+    qide::TParserEngine engine([&reports](qide::CompileStatus& status) {
+      reports.push_back({status.Mode, status.Percent});
+    });
+    compiled = engine.Compile(main_path);
+    CheckOutcome(compiled, engine, reports, dir + "/main.qpx");
+  }
+  RemoveAll(dir, files);
+  return compiled;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CompileFuzzInput(data, size);
+  return 0;
+}

@@ -1,0 +1,298 @@
+// The qplc program as a user runs it: exit status, what it prints on each
+// stream, and which module files it leaves behind.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scratch_dir.h"
+
+namespace qide::testing {
+namespace {
+
+constexpr std::string_view kModuleHeader = "[QPX 11247C]\x1a";
+constexpr const char* kUsageLine =
+    "usage: qplc [-v] FILE... | qplc [-v] --list FILE | qplc --check FILE.qpx\n";
+
+struct Outcome {
+  int exit_status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string QplcPath() {
+  const char* dir = std::getenv("QIDE_BIN_DIR");
+  return std::string(dir != nullptr ? dir : ".") + "/qplc";
+}
+
+class QplcTest : public ::testing::Test {
+ protected:
+  // Runs qplc with `args` in the scratch directory, standard input empty.
+  Outcome Run(const std::vector<std::string>& args) {
+    const std::string program = QplcPath();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args)
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    const std::string out_path = streams.File("out");
+    const std::string err_path = streams.File("err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
+    pid_t pid = -1;
+    Outcome outcome;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << program;
+      return outcome;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = ScratchDir::Read(out_path);
+    outcome.err = ScratchDir::Read(err_path);
+    return outcome;
+  }
+
+  std::string Write(const std::string& name, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(dir.File(name)).parent_path());
+    return dir.Write(name, content);
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(dir.File(name)); }
+  std::string Read(const std::string& name) const { return ScratchDir::Read(dir.File(name)); }
+
+  ScratchDir dir;      // the sources and modules; qplc runs here
+  ScratchDir streams;  // what it printed, kept apart from its files
+};
+
+// header, BlockStart, a zero length word patched to 1, BlockEnd
+constexpr int kEmptyProgramModuleSize = 13 + 1 + 2 + 1;
+
+TEST_F(QplcTest, CompilesAProgramSilently) {
+  Write("good.qps", "begin\nend.\n");
+  const Outcome run = Run({"good.qps"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  const std::string module = Read("good.qpx");
+  ASSERT_EQ(module.size(), static_cast<size_t>(kEmptyProgramModuleSize));
+  EXPECT_EQ(module.substr(0, kModuleHeader.size()), kModuleHeader);
+}
+
+TEST_F(QplcTest, ReadsNameQpsWhateverExtensionIsGiven) {
+  Write("prog.qps", "begin end.\n");
+  Write("v1.2/prog.qps", "begin end.\n");
+  const Outcome run = Run({"prog.txt", "v1.2/prog"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_TRUE(Exists("prog.qpx"));
+  EXPECT_FALSE(Exists("prog.txt"));
+  // The directory's dot is no extension of the file.
+  EXPECT_TRUE(Exists("v1.2/prog.qpx"));
+}
+
+struct DiagnosticCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string argument;
+  std::string line;  // the whole of standard error
+};
+
+TEST_F(QplcTest, ReportsTheFirstErrorAsOneLine) {
+  const DiagnosticCase cases[] = {
+      {"closing token first", {{"bad.qps", "end.\n"}}, "bad", "bad.qps:1:4: error 5: Expected: begin\n"},
+      {"missing source", {}, "none.qps", "none.qps:1:0: error 2: File not found: none.qps\n"},
+      {"error inside an include, named as the compiler opened it",
+       {{"sub/main.qps", "begin\ninclude inc.qps\nend.\n"}, {"sub/inc.qps", "\n{$syntax foo}"}},
+       "sub/main.qps",
+       "sub/inc.qps:2:13: error 14: Syntax error \n"},
+      {"control bytes of an include name stay on the line",
+       {{"ctl.qps", "begin\ninclude a\x1b[2Jb\nend.\n"}},
+       "ctl.qps",
+       "a\\x1b[2jb:1:0: error 2: File not found: a\\x1b[2jb\n"},
+  };
+  for (const DiagnosticCase& c : cases) {
+    for (const auto& [name, content] : c.files)
+      Write(name, content);
+    const Outcome run = Run({c.argument});
+    EXPECT_EQ(run.exit_status, 1) << c.what;
+    EXPECT_EQ(run.err, c.line) << c.what;
+    EXPECT_EQ(run.out, "") << c.what;
+  }
+}
+
+TEST_F(QplcTest, LeavesNoModuleAfterAnError) {
+  Write("bad.qps", "begin\n{$syntax foo}\nend.\n");
+  Write("bad.qpx", "an old module");
+  const Outcome run = Run({"bad.qps"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_FALSE(Exists("bad.qpx"));
+}
+
+TEST_F(QplcTest, ModuleThatCannotBeCreatedIsNamedInTheDiagnostic) {
+  Write("busy.qps", "begin end.\n");
+  std::filesystem::create_directory(dir.File("busy.qpx"));  // refused even to root
+  const Outcome run = Run({"busy"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "busy.qpx:1:0: error 4: Error writing output file: File could be in use\n");
+}
+
+TEST_F(QplcTest, LibraryWritesNothingAndSucceeds) {
+  Write("lib.qps", "library\nvar shared: integer;\n");
+  Write("lib.qpx", "left from before");
+  const Outcome run = Run({"lib.qps"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(Exists("lib.qpx"));
+}
+
+TEST_F(QplcTest, GoesOnAfterAFailedFile) {
+  Write("one.qps", "begin end.\n");
+  Write("bad.qps", "end.\n");
+  Write("two.qps", "begin end.\n");
+  const Outcome run = Run({"one", "bad", "missing", "two"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            "bad.qps:1:4: error 5: Expected: begin\n"
+            "missing.qps:1:0: error 2: File not found: missing.qps\n");
+  EXPECT_TRUE(Exists("one.qpx"));
+  EXPECT_TRUE(Exists("two.qpx"));
+  EXPECT_FALSE(Exists("bad.qpx"));
+  EXPECT_FALSE(Exists("missing.qpx"));
+}
+
+TEST_F(QplcTest, VerboseShowsFilesReadAndModuleSizes) {
+  Write("main.qps", "begin\ninclude part.qps\nend.\n");
+  Write("part.qps", "// nothing but a comment\n");
+  Write("lib.qps", "library\n");
+  Write("bad.qps", "end.\n");
+  const Outcome run = Run({"-v", "main", "lib", "bad"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out,
+            "Compiling main.qps\n"
+            "  including part.qps\n"
+            "main.qpx: " +
+                std::to_string(kEmptyProgramModuleSize) +
+                " bytes\n"
+                "Compiling lib.qps\n"
+                "lib.qps: library, no module written\n"
+                "Compiling bad.qps\n");
+  EXPECT_EQ(run.err, "bad.qps:1:4: error 5: Expected: begin\n");
+}
+
+TEST_F(QplcTest, VersionLine) {
+  const Outcome run = Run({"--version"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, "QPL Engine: 11247C\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(QplcTest, HelpNamesEveryOption) {
+  const Outcome run = Run({"--help"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out.rfind(kUsageLine, 0), 0u) << run.out;
+  for (const char* option : {"-v ", "--list FILE ", "--check FILE.qpx ", "--help ", "--version "})
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(QplcTest, UsageErrorsExitTwoAndCompileNothing) {
+  Write("good.qps", "begin end.\n");
+  const std::vector<std::string> lines[] = {{},
+                                            {"-v"},
+                                            {"-x", "good"},
+                                            {"good", "--list-all"},
+                                            {"-"},
+                                            {"--list"},
+                                            {"--check"},
+                                            {"--list", "good", "good"},
+                                            {"--check", "good.qpx", "--list", "good"},
+                                            {"good", "--check", "x.qpx"}};
+  for (const auto& args : lines) {
+    const Outcome run = Run(args);
+    const std::string shown = args.empty() ? "(none)" : args[0];
+    EXPECT_EQ(run.exit_status, 2) << shown;
+    EXPECT_NE(run.err.find(kUsageLine), std::string::npos) << shown << ": " << run.err;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_FALSE(Exists("good.qpx")) << shown;
+  }
+}
+
+TEST_F(QplcTest, DoubleDashEndsTheOptions) {
+  Write("-v.qps", "begin end.\n");
+  const Outcome run = Run({"--", "-v"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(Exists("-v.qpx"));
+}
+
+TEST_F(QplcTest, ListsAModuleOrCompilesASourceFirst) {
+  Write("good.qps", "begin end.\n");
+  const Outcome compiled_and_listed = Run({"--list", "good.qps"});
+  EXPECT_EQ(compiled_and_listed.exit_status, 0) << compiled_and_listed.err;
+  EXPECT_EQ(compiled_and_listed.err, "");
+  EXPECT_NE(compiled_and_listed.out.find("header"), std::string::npos) << compiled_and_listed.out;
+  ASSERT_TRUE(Exists("good.qpx"));
+
+  const Outcome listed = Run({"--list", "good.qpx"});
+  EXPECT_EQ(listed.exit_status, 0);
+  EXPECT_EQ(listed.out, compiled_and_listed.out);
+}
+
+TEST_F(QplcTest, ListOfASourceWithAnErrorIsTheDiagnostic) {
+  Write("bad.qps", "end.\n");
+  const Outcome run = Run({"--list", "bad"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "bad.qps:1:4: error 5: Expected: begin\n");
+  EXPECT_FALSE(Exists("bad.qpx"));
+}
+
+TEST_F(QplcTest, ChecksModules) {
+  Write("good.qps", "begin end.\n");
+  ASSERT_EQ(Run({"good"}).exit_status, 0);
+  const std::string module = Read("good.qpx");
+  Write("truncated.qpx", module.substr(0, module.size() - 1));
+  Write("other.qpx", "not a module at all");
+
+  const Outcome good = Run({"--check", "good.qpx"});
+  EXPECT_EQ(good.exit_status, 0);
+  EXPECT_EQ(good.out + good.err, "");
+  for (const char* bad : {"truncated.qpx", "other.qpx", "missing.qpx"}) {
+    const Outcome run = Run({"--check", bad});
+    EXPECT_EQ(run.exit_status, 1) << bad;
+    EXPECT_EQ(run.out, "") << bad;
+    EXPECT_EQ(run.err.rfind(std::string(bad) + ":", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  }
+  EXPECT_EQ(Run({"--check", "other.qpx"}).err.rfind("other.qpx:0: ", 0), 0u);
+}
+
+// Deep nesting is hostile input, not a reason to crash: the compile ends in
+// an error like any other.
+TEST_F(QplcTest, DeeplyNestedExpressionIsAnError) {
+  constexpr size_t kDepth = 200000;
+  Write("deep.qps", "var x: integer;\nbegin\n  x := " + std::string(kDepth, '(') + "1" +
+                        std::string(kDepth, ')') + "\nend.\n");
+  const Outcome run = Run({"deep"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err.rfind("deep.qps:", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_FALSE(Exists("deep.qpx"));
+}
+
+}  // namespace
+}  // namespace qide::testing
