@@ -131,18 +131,31 @@ bool TParserEngine::Compile(const std::string& FileName) {
 
 // ---- output
 
+// Everything after the header is the main block, whose length word holds at
+// most 65535: a module that grows past this can only end in error 32, so the
+// error is raised the moment it does, and the bytes collected stay bounded
+// whatever the source.
+constexpr size_t kMaxModuleSize = kModuleHeaderSize + 3 + 0xFFFF;
+
+bool TParserEngine::RoomFor(size_t N) {
+  if (!OutputEnabled || Failed()) return false;
+  if (Output.Bytes.size() + N <= kMaxModuleSize) return true;
+  ReportError(kErrTooLarge);
+  return false;
+}
+
 void TParserEngine::EmitBytes(std::string_view S) {
-  if (!OutputEnabled || Failed()) return;
+  if (!RoomFor(S.size())) return;
   Output.Bytes.insert(Output.Bytes.end(), S.begin(), S.end());
 }
 
 void TParserEngine::EmitByte(uint8_t B) {
-  if (!OutputEnabled || Failed()) return;
+  if (!RoomFor(1)) return;
   Output.Bytes.push_back(B);
 }
 
 void TParserEngine::EmitWord(uint16_t W) {
-  if (!OutputEnabled || Failed()) return;
+  if (!RoomFor(2)) return;
   Output.Bytes.push_back(static_cast<uint8_t>(W & 0xFF));
   Output.Bytes.push_back(static_cast<uint8_t>(W >> 8));
 }

@@ -10,7 +10,9 @@
 //   reader.cpp       source stack, characters, blanks, comments, directives, tokens
 //   keywords.cpp     the token tables of the two syntaxes
 //   symbols.cpp      tables, lookups, declarations' names, types and bounds
-//   declarations.cpp the block loop
+//   expressions.cpp  references, the expression parsers and calls
+//   statements.cpp   assignments and the structured statements
+//   declarations.cpp the block loop, declarations and USES
 
 #include <array>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "compiler/keywords.h"
@@ -227,8 +230,41 @@ class TParserEngine : public TObject {
   // of USES module 1..6; other numbers enter nothing.
   void FillBuiltins(int Module);
 
-  // ---- parsers
+  // ---- expressions (expressions.cpp). Each writes its module bytes as it reads.
+  // RightOperand: the expression is the operand after a relational operator,
+  // where a keyword operator spelt like the logical "and"/"or" is left to the
+  // boolean parser (see expressions.cpp).
+  void ParseNumExpr(bool Wrap, bool RightOperand = false);
+  void ParseStringExpr();
+  void ParseCharExpr();
+  void ParseBoolExpr();
+  uint8_t ParseBoolFactor(bool RightOperand = false);  // the factor's type number
+  void ParseBoolOperand();
+  void ParseRecordArg();
+  void ParseExprOfType(uint8_t T);
+  void ParseIndices(const IdentEntry& Entry);
+  uint8_t EmitSelectors(const IdentEntry& Entry);  // the type at the end of the reference
+  // The type a reference ends with, found without writing and without moving
+  // the read position.
+  uint8_t PeekRefType(const IdentEntry& Entry, bool ReadName);
+  void ParseCall(const IdentEntry& Entry, bool InExpression);
+
+  // ---- statements (statements.cpp)
+  void ParseStatement();  // after SkipBlanks found a letter or '_'
+  bool AssignResult(const IdentEntry& Entry);
+  void ParseIf();
+  void ParseFor();
+  void ParseWhile();
+  void ParseRepeat();
+  void ParseCase();
+
+  // ---- declarations and program structure (declarations.cpp)
   void ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool UntilMode);
+  void ParseVarDecl();
+  void ParseConstDecl();
+  void ParseTypeDecl();
+  void ParseRoutineDecl();
+  void ParseUses();
 
   // ---- state
   std::string SourceName;
@@ -253,8 +289,84 @@ class TParserEngine : public TObject {
   Syntax SyntaxMode = Syntax::Pascal;
   int NestDepth = 0;
   uint32_t IncludeEnds = 0;  // include files that ended and returned to their includer
+  uint32_t SourceSwitches = 0;  // files opened or closed: a read position names a file only in between
 
  private:
+  // What PeekRefType found at one read position, to answer a second look at
+  // the same text without reading it again. A reference's indices may hold
+  // further references, each looked at before it is written; without this
+  // every level of such nesting would double the reading.
+  struct PeekKey {
+    uint32_t Switches;
+    int32_t Position;
+    uint16_t Idents;
+    uint8_t Mode;
+    bool ReadName;
+    bool operator==(const PeekKey&) const = default;
+  };
+  struct PeekKeyHash {
+    size_t operator()(const PeekKey& k) const {
+      return (size_t{k.Switches} * 0x9E3779B97F4A7C15ull) ^ (size_t(uint32_t(k.Position)) << 20) ^
+             (size_t{k.Idents} << 4) ^ (size_t{k.Mode} << 1) ^ size_t{k.ReadName};
+    }
+  };
+  // Everything a look leaves behind besides its answer, so that a remembered
+  // look has exactly the effect of reading again.
+  struct PeekResult {
+    uint8_t Type;
+    Syntax Mode;
+    char Ch;
+    int32_t TokenStart;
+    std::string Ident;
+  };
+  std::unordered_map<PeekKey, PeekResult, PeekKeyHash> peeks_;
+  void ForgetPeeks() {
+    if (!peeks_.empty()) peeks_.clear();
+  }
+
+  // The modes of the block being compiled.
+  struct BlockModes {
+    bool Single;     // exactly one item
+    bool InBegin;    // the opening token has been read
+    bool UntilMode;  // a repeat body, ended by "until"
+    bool VarMode;    // bare names continue a var section
+    bool ConstMode;  // bare names continue a const section
+  };
+
+  // Steps of the parsers (expressions.cpp, statements.cpp, declarations.cpp).
+  bool StartsToken(Tok t, char C) const;  // entry t can start with C
+  char PeekSignificant();                 // the next significant character, not taken
+  void EmitText(std::string_view Text);   // a length byte and the text
+  void EmitNumLiteral(std::string_view Text);
+  void EmitRef(const IdentEntry& Entry);
+  void EmitVarRef(const IdentEntry& Entry);
+  void EmitOperand(const IdentEntry& Entry);
+  void EmitFieldDescriptor(const DeclGroup& Field, uint32_t Offset);
+  const RecordType* RecordOf(uint16_t Index) const;
+  bool ReadOperandName(const ConstEntry*& Constant, const IdentEntry*& Entry);
+  bool MayStartKeywordOperator(char C) const;
+  uint8_t MatchKeywordOperator(char First, bool RightOperand);
+  uint8_t MatchRelOp();
+  void ParseNumName();
+  void ParseStrOperands(bool CharFirst);
+  void ParseStrOperand(bool CharOperand);
+  void ParseStrName(bool CharOperand);
+  uint8_t ParseBoolNamed(bool RightOperand);
+  void ParseRefArg(char Letter);
+  void ParseAssignment(const IdentEntry& Entry);
+  void ParseBody();
+  void ParseLabels(uint8_t T);
+  void PatchLength(uint32_t Pos);
+  bool ParseBlockItem(BlockModes& Modes);
+  void ParseNamedItem(const BlockModes& Modes);
+  void EmitVarHeader(const DeclGroup& Group);
+  void ParseConstValue(ConstEntry& Constant);
+  std::string ReadConstText();
+  void ParseParamGroup(int Routine);
+  void ParseResultType(int Routine);
+  void EnterUsesModule(int Module, bool& Added);
+
+  bool RoomFor(size_t N);  // false, with error 32 once the module would outgrow its length word
   SourceEntry& Current() { return SourceStack[Depth - 1]; }
   void UpdateLiveSource();
   void ReadCharSlow();

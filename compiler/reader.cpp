@@ -3,6 +3,7 @@
 // There is no token stream; parsers pull what they expect and step back when
 // a guess fails.
 
+#include "compiler/chars.h"
 #include "compiler/engine.h"
 #include "support/file_buffer.h"
 #include "support/files.h"
@@ -11,19 +12,6 @@
 namespace qide {
 
 namespace {
-
-constexpr bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-constexpr bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-constexpr bool IsIdentStart(char c) {
-  return IsLetter(c) || c == '_';
-}
-constexpr bool IsIdentChar(char c) {
-  return IsIdentStart(c) || IsDigit(c);
-}
 
 // What may follow a token that needs a delimiter.
 constexpr bool IsDelimiter(char c) {
@@ -66,6 +54,7 @@ bool TParserEngine::OpenSource(const std::string& Name) {
     return false;
   }
   ++Depth;
+  ++SourceSwitches;
   SourceEntry& src = Current();
   src = SourceEntry{};
   ReportStatus(Depth == 1 ? kStatusMainOpened : kStatusIncludeOpened);
@@ -73,7 +62,10 @@ bool TParserEngine::OpenSource(const std::string& Name) {
   if (!src.Reader->Open(Name, 1, 66, 0)) {
     src.Reader.reset();
     ReportError(kErrFileNotFound, Name);
-    if (Depth > 1) --Depth;
+    if (Depth > 1) {
+      --Depth;
+      ++SourceSwitches;
+    }
     UpdateLiveSource();
     return false;
   }
@@ -90,6 +82,7 @@ void TParserEngine::CloseSource() {
   if (!Failed()) ReportStatus(kStatusProgress);
   src.Reader.reset();
   --Depth;
+  ++SourceSwitches;
   UpdateLiveSource();
 }
 

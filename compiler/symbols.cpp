@@ -3,6 +3,9 @@
 
 #include "compiler/symbols.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "compiler/builtins.h"
 #include "compiler/engine.h"
 #include "support/strings.h"
@@ -36,6 +39,14 @@ bool AddDimension(TParserEngine& engine, DeclGroup& group) {
   return true;
 }
 
+// A dimension must hold at least one element: bounds in the wrong order
+// would make the array's size negative, and every offset after it in a
+// record would point outside the record.
+void CheckBounds(TParserEngine& engine, const DeclGroup& group) {
+  const int d = group.Dims - 1;
+  if (group.High[d] < group.Low[d]) engine.ReportError(kErrSyntax, "Upper bound below lower bound");
+}
+
 }  // namespace
 
 char TypeLetter(int type) {
@@ -62,10 +73,12 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 int32_t ArraySize(const DeclGroup& group) {
-  uint32_t size = static_cast<uint32_t>(group.Size);
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  int64_t size = group.Size;
   for (int d = 0; d < group.Dims && d < kMaxDims; ++d) {
-    const uint32_t count = static_cast<uint32_t>(group.High[d]) - static_cast<uint32_t>(group.Low[d]) + 1u;
-    size *= count;
+    const int64_t count = int64_t{group.High[d]} - int64_t{group.Low[d]} + 1;  // |count| <= 2^32
+    size = std::clamp<int64_t>(size * count, kMin, kMax);                       // |size| <= 2^31 before
   }
   return static_cast<int32_t>(size);
 }
@@ -261,6 +274,7 @@ void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group
         Group.Low[Group.Dims - 1] = ParseConstInt();
         MatchToken(Kw(Tok::Range), true, false);
         Group.High[Group.Dims - 1] = ParseConstInt();
+        if (!Failed()) CheckBounds(*this, Group);
       } while (!Failed() && MatchToken(Kw(Tok::IndexComma), false, false));
       MatchToken(Kw(Tok::IndexClose), true, false);
       MatchToken(Kw(Tok::Of), true, false);
@@ -275,6 +289,7 @@ void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group
       if (!AddDimension(*this, Group)) return;
       Group.Low[Group.Dims - 1] = 1;
       Group.High[Group.Dims - 1] = ParseConstInt();
+      if (!Failed()) CheckBounds(*this, Group);
     } while (!Failed() && MatchToken(Kw(Tok::IndexComma), false, false));
     MatchToken(Kw(Tok::IndexClose), true, false);
     // The type was sized before its bounds were known; an array's size

@@ -82,8 +82,9 @@ struct RecordType {
   uint16_t FieldCount() const { return static_cast<uint16_t>(Fields.size()); }
 };
 
-// Element size times the element count of every dimension, in 32-bit
-// arithmetic: a product past 2^32 wraps, as the module's sizes always have.
+// Element size times the element count of every dimension. A product past
+// the 32-bit range saturates instead of wrapping, so that an array of
+// 2^32 + 256 bytes can never pass for one of 256.
 int32_t ArraySize(const DeclGroup& group);
 
 // The table counts a block remembers when it starts and returns to when it ends.
