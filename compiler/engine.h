@@ -288,7 +288,7 @@ class TParserEngine : public TObject {
   TokenTable Keywords;
   Syntax SyntaxMode = Syntax::Pascal;
   int NestDepth = 0;
-  uint32_t IncludeEnds = 0;  // include files that ended and returned to their includer
+  uint32_t IncludeEnds = 0;     // include files that ended and returned to their includer
   uint32_t SourceSwitches = 0;  // files opened or closed: a read position names a file only in between
 
  private:
@@ -307,7 +307,7 @@ class TParserEngine : public TObject {
   struct PeekKeyHash {
     size_t operator()(const PeekKey& k) const {
       return (size_t{k.Switches} * 0x9E3779B97F4A7C15ull) ^ (size_t(uint32_t(k.Position)) << 20) ^
-             (size_t{k.Idents} << 4) ^ (size_t{k.Mode} << 1) ^ size_t{k.ReadName};
+             (size_t{k.Idents} << 4) ^ (size_t{k.Mode} << 1) ^ size_t { k.ReadName };
     }
   };
   // Everything a look leaves behind besides its answer, so that a remembered

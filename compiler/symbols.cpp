@@ -78,7 +78,7 @@ int32_t ArraySize(const DeclGroup& group) {
   int64_t size = group.Size;
   for (int d = 0; d < group.Dims && d < kMaxDims; ++d) {
     const int64_t count = int64_t{group.High[d]} - int64_t{group.Low[d]} + 1;  // |count| <= 2^32
-    size = std::clamp<int64_t>(size * count, kMin, kMax);                       // |size| <= 2^31 before
+    size = std::clamp<int64_t>(size * count, kMin, kMax);                      // |size| <= 2^31 before
   }
   return static_cast<int32_t>(size);
 }

@@ -47,7 +47,8 @@ class GoldenTest : public ::testing::Test {
     const std::string path = dir.File(file);
     if (!engine.Compile(path)) {
       ADD_FAILURE() << file << ": error " << int{engine.Status.ErrorCode} << " " << engine.Status.ErrorText
-                    << " (line " << engine.Status.ErrorLine << ", col " << int{engine.Status.ErrorColumn} << ")";
+                    << " (line " << engine.Status.ErrorLine << ", col " << int{engine.Status.ErrorColumn}
+                    << ")";
       return {};
     }
     return Bytes(ReadFile(fs::path(path).replace_extension(".qpx")));
@@ -104,7 +105,8 @@ TEST_F(GoldenTest, BothSyntaxesGiveTheSameModule) {
   for (const auto& entry : fs::directory_iterator(kCorpus)) {
     const std::string file = entry.path().filename().string();
     const std::string suffix = "_pascal.qps";
-    if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
     const std::string name = file.substr(0, file.size() - suffix.size());
     if (!fs::exists(kCorpus / (name + "_iplc.qps"))) continue;
     SCOPED_TRACE(name);

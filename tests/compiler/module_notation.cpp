@@ -14,17 +14,17 @@ struct NamedByte {
   uint8_t Value;
 };
 constexpr NamedByte kNamedBytes[] = {
-    {"BlockStart", 0x00},   {"BlockEnd", 0x01},        {"VarDecl", 0x02},      {"NumStart", 0x03},
-    {"NumEnd", 0x04},       {"Assign", 0x05},          {"ParenOpen", 0x06},    {"ParenClose", 0x07},
-    {"VarRef", 0x08},       {"Literal", 0x09},         {"RoutineDecl", 0x0B},  {"Call", 0x0C},
-    {"ArgEnd", 0x0D},       {"ForLoop", 0x0E},         {"ForTo", 0x0F},        {"ForDownto", 0x10},
-    {"TrueConst", 0x11},    {"FalseConst", 0x12},      {"RelEqual", 0x13},     {"RelNotEqual", 0x14},
-    {"RelGreater", 0x15},   {"RelLess", 0x16},         {"RelGreaterEqual", 0x17}, {"RelLessEqual", 0x18},
-    {"Concat", 0x19},       {"FuncResult", 0x1A},      {"IfStmt", 0x1B},       {"ElseBranch", 0x1C},
-    {"WhileLoop", 0x1D},    {"RepeatLoop", 0x1E},      {"NotOp", 0x1F},        {"AndOp", 0x20},
-    {"OrOp", 0x21},         {"CharIndex", 0x22},       {"ArrayMark", 0x23},    {"StrLenMark", 0x24},
-    {"ScalarMark", 0x25},   {"HaltStmt", 0x26},        {"CaseStmt", 0x27},     {"LabelRange", 0x28},
-    {"RecordMark", 0x29},   {"BreakStmt", 0x2A},       {"ContinueStmt", 0x2B}, {"UsesList", 0x2C},
+    {"BlockStart", 0x00}, {"BlockEnd", 0x01},   {"VarDecl", 0x02},         {"NumStart", 0x03},
+    {"NumEnd", 0x04},     {"Assign", 0x05},     {"ParenOpen", 0x06},       {"ParenClose", 0x07},
+    {"VarRef", 0x08},     {"Literal", 0x09},    {"RoutineDecl", 0x0B},     {"Call", 0x0C},
+    {"ArgEnd", 0x0D},     {"ForLoop", 0x0E},    {"ForTo", 0x0F},           {"ForDownto", 0x10},
+    {"TrueConst", 0x11},  {"FalseConst", 0x12}, {"RelEqual", 0x13},        {"RelNotEqual", 0x14},
+    {"RelGreater", 0x15}, {"RelLess", 0x16},    {"RelGreaterEqual", 0x17}, {"RelLessEqual", 0x18},
+    {"Concat", 0x19},     {"FuncResult", 0x1A}, {"IfStmt", 0x1B},          {"ElseBranch", 0x1C},
+    {"WhileLoop", 0x1D},  {"RepeatLoop", 0x1E}, {"NotOp", 0x1F},           {"AndOp", 0x20},
+    {"OrOp", 0x21},       {"CharIndex", 0x22},  {"ArrayMark", 0x23},       {"StrLenMark", 0x24},
+    {"ScalarMark", 0x25}, {"HaltStmt", 0x26},   {"CaseStmt", 0x27},        {"LabelRange", 0x28},
+    {"RecordMark", 0x29}, {"BreakStmt", 0x2A},  {"ContinueStmt", 0x2B},    {"UsesList", 0x2C},
     {"ExitStmt", 0x2D},
 };
 
@@ -67,7 +67,8 @@ class NotationParser {
     if (word.empty()) return Fail("unexpected character");
     if (word == "t" || word == "num") {
       std::string s;
-      if (pos_ >= text_.size() || text_[pos_] != '"' || !Quoted(s)) return Fail("text expected after " + word);
+      if (pos_ >= text_.size() || text_[pos_] != '"' || !Quoted(s))
+        return Fail("text expected after " + word);
       if (s.size() > 255) return Fail("text too long");
       if (word == "num") out.insert(out.end(), {0x03, 0x09});
       out.push_back(static_cast<uint8_t>(s.size()));
@@ -117,7 +118,8 @@ class NotationParser {
 
   std::string Word() {
     const size_t start = pos_;
-    while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+    while (pos_ < text_.size() &&
+           (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
       ++pos_;
     return std::string(text_.substr(start, pos_ - start));
   }

@@ -1,0 +1,79 @@
+#pragma once
+
+// Whole programs compiled from text in a scratch directory, and their module
+// compared with bytes written in the notation of module_notation.h.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/engine.h"
+#include "module_notation.h"
+#include "support/scratch_dir.h"
+
+namespace qide::testing {
+
+struct Outcome {
+  bool Ok = false;
+  std::vector<uint8_t> Body;  // the module after its header; empty after an error
+  CompileStatus Status;
+};
+
+class ParserTest : public ::testing::Test {
+ protected:
+  // Compiles `source` as prog.qps (other files may be written beside it first).
+  Outcome Build(const std::string& source) {
+    const std::string path = dir.Write("prog.qps", source);
+    TParserEngine engine(nullptr);
+    Outcome out;
+    out.Ok = engine.Compile(path);
+    out.Status = engine.Status;
+    if (out.Ok) {
+      const std::string module = ScratchDir::Read(dir.File("prog.qpx"));
+      const std::vector<uint8_t> header = ModuleHeader();
+      EXPECT_EQ(module.substr(0, header.size()), std::string(header.begin(), header.end()));
+      if (module.size() > header.size()) {
+        out.Body.assign(module.begin() + static_cast<std::ptrdiff_t>(header.size()), module.end());
+      }
+    }
+    return out;
+  }
+
+  // `source` compiles, and its main block holds the items `items` stands for.
+  void ExpectMain(const std::string& source, const std::string& items) {
+    SCOPED_TRACE(source);
+    std::string error;
+    const std::vector<uint8_t> expected =
+        ParseModuleNotation("BlockStart L( " + items + " BlockEnd )", &error);
+    ASSERT_EQ(error, "") << items;
+    const Outcome out = Build(source);
+    ASSERT_TRUE(out.Ok) << "error " << int{out.Status.ErrorCode} << ": " << out.Status.ErrorText << " (line "
+                        << out.Status.ErrorLine << ", col " << int{out.Status.ErrorColumn} << ")";
+    EXPECT_EQ(out.Body, expected) << "expected:\n"
+                                  << DescribeBytes(expected) << "\nactual:\n"
+                                  << DescribeBytes(out.Body);
+  }
+
+  // `source` fails with error `code`; returns the status for further checks.
+  CompileStatus ExpectError(const std::string& source, int code) {
+    SCOPED_TRACE(source);
+    const Outcome out = Build(source);
+    EXPECT_FALSE(out.Ok);
+    EXPECT_EQ(out.Status.ErrorCode, code) << out.Status.ErrorText;
+    EXPECT_FALSE(dir.Exists("prog.qpx"));
+    return out.Status;
+  }
+
+  class Dir : public ScratchDir {
+   public:
+    bool Exists(const std::string& name) const;
+  };
+  Dir dir;
+};
+
+inline bool ParserTest::Dir::Exists(const std::string& name) const {
+  return ::access(File(name).c_str(), F_OK) == 0;
+}
+
+}  // namespace qide::testing
