@@ -42,7 +42,7 @@ class ParserTest : public ::testing::Test {
 
   // `source` compiles, and its main block holds the items `items` stands for.
   void ExpectMain(const std::string& source, const std::string& items) {
-    SCOPED_TRACE(source);
+    SCOPED_TRACE(Shown(source));
     std::string error;
     const std::vector<uint8_t> expected =
         ParseModuleNotation("BlockStart L( " + items + " BlockEnd )", &error);
@@ -57,12 +57,18 @@ class ParserTest : public ::testing::Test {
 
   // `source` fails with error `code`; returns the status for further checks.
   CompileStatus ExpectError(const std::string& source, int code) {
-    SCOPED_TRACE(source);
+    SCOPED_TRACE(Shown(source));
     const Outcome out = Build(source);
     EXPECT_FALSE(out.Ok);
     EXPECT_EQ(out.Status.ErrorCode, code) << out.Status.ErrorText;
     EXPECT_FALSE(dir.Exists("prog.qpx"));
     return out.Status;
+  }
+
+  // A source as a failure message shows it: long generated ones cut short.
+  static std::string Shown(const std::string& source) {
+    return source.size() <= 300 ? source
+                                : source.substr(0, 300) + "... (" + std::to_string(source.size()) + " bytes)";
   }
 
   class Dir : public ScratchDir {
