@@ -18,4 +18,13 @@ constexpr bool IsIdentChar(char c) {
   return IsIdentStart(c) || IsDigit(c);
 }
 
+// ASCII case folding, inline: every token match and name lookup uses it on
+// every character.
+constexpr char FoldUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+constexpr char FoldLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 }  // namespace qide

@@ -8,7 +8,6 @@
 #include "compiler/chars.h"
 #include "compiler/engine.h"
 #include "compiler/module.h"
-#include "support/strings.h"
 
 namespace qide {
 
@@ -327,7 +326,7 @@ void TParserEngine::ParseParamGroup(int Routine) {
     return;
   }
   char letter = TypeLetter(group.TypeCode);
-  if (by_reference) letter = UpperChar(letter);
+  if (by_reference) letter = FoldUpper(letter);
   EmitByte(static_cast<uint8_t>(letter));
   EmitWord(group.NameCount());
   for (const std::string& name : group.Names) {

@@ -71,6 +71,7 @@ void ModuleOutput::Erase() {
 
 TParserEngine::TParserEngine(StatusProcType StatusProc)
     : StatusProc(std::move(StatusProc)), Keywords(PascalKeywords) {
+  NoteTokenStarts();
   IdentTable.reserve(kMaxIdents);
   FillBuiltins(0);
 }
@@ -82,12 +83,19 @@ TParserEngine::~TParserEngine() {
     --Depth;
   }
   IdentTable.clear();
+  IdentNames.Clear();
   RecordTypeTable.clear();
 }
 
 void TParserEngine::SetSyntax(Syntax Mode) {
   SyntaxMode = Mode;
   Keywords = KeywordsOf(Mode);
+  NoteTokenStarts();
+}
+
+void TParserEngine::NoteTokenStarts() {
+  for (int t = 0; t < kTokenCount; ++t)
+    token_starts_[t] = Keywords[t].empty() ? '\0' : FoldUpper(Keywords[t][0]);
 }
 
 bool TParserEngine::Compile(const std::string& FileName) {
@@ -131,15 +139,9 @@ bool TParserEngine::Compile(const std::string& FileName) {
 
 // ---- output
 
-// Everything after the header is the main block, whose length word holds at
-// most 65535: a module that grows past this can only end in error 32, so the
-// error is raised the moment it does, and the bytes collected stay bounded
-// whatever the source.
-constexpr size_t kMaxModuleSize = kModuleHeaderSize + 3 + 0xFFFF;
+static_assert(kMaxModuleSize == kModuleHeaderSize + 3 + 0xFFFF);
 
-bool TParserEngine::RoomFor(size_t N) {
-  if (!OutputEnabled || Failed()) return false;
-  if (Output.Bytes.size() + N <= kMaxModuleSize) return true;
+bool TParserEngine::ModuleTooLarge() {
   ReportError(kErrTooLarge);
   return false;
 }
@@ -147,11 +149,6 @@ bool TParserEngine::RoomFor(size_t N) {
 void TParserEngine::EmitBytes(std::string_view S) {
   if (!RoomFor(S.size())) return;
   Output.Bytes.insert(Output.Bytes.end(), S.begin(), S.end());
-}
-
-void TParserEngine::EmitByte(uint8_t B) {
-  if (!RoomFor(1)) return;
-  Output.Bytes.push_back(B);
 }
 
 void TParserEngine::EmitWord(uint16_t W) {

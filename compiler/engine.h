@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/chars.h"
 #include "compiler/keywords.h"
 #include "compiler/symbols.h"
 #include "support/file_buffer.h"
@@ -56,6 +57,12 @@ inline constexpr int kMaxSourceDepth = 10;  // the main file and 9 nested includ
 inline constexpr int32_t kSourceBufSize = 16384;
 inline constexpr int kMaxTextLength = 255;
 inline constexpr int kModuleCount = 6;
+
+// Everything after the 13-byte header is the main block, whose length word
+// holds at most 65535: a module that grows past this can only end in error
+// 32, so the error is raised the moment it does, and the bytes collected
+// stay bounded whatever the source.
+inline constexpr size_t kMaxModuleSize = 13 + 3 + 0xFFFF;
 
 // How deep the parsers (and the directive reader) may recurse. Hostile input
 // such as ten thousand nested parentheses ends in a compile error instead of
@@ -147,7 +154,9 @@ class TParserEngine : public TObject {
 
   // ---- module output (engine.cpp); silent while !OutputEnabled or after an error
   void EmitBytes(std::string_view S);
-  void EmitByte(uint8_t B);
+  void EmitByte(uint8_t B) {
+    if (RoomFor(1)) Output.Bytes.push_back(B);
+  }
   void EmitWord(uint16_t W);
   uint32_t OutputPos() const { return static_cast<uint32_t>(Output.Bytes.size()); }
   void PatchWord(uint32_t Pos, uint16_t W);
@@ -279,6 +288,7 @@ class TParserEngine : public TObject {
   StatusProcType StatusProc;
   CompileStatus Status;
   std::vector<IdentEntry> IdentTable;
+  NameIndex IdentNames;  // IdentTable's entry numbers by name, kept by NewIdent and ReleaseScope
   std::vector<RecordType> RecordTypeTable;
   std::vector<ConstEntry> ConstTable;
   // Next identifier number. Held wider than the 16-bit Ids so that running
@@ -334,9 +344,10 @@ class TParserEngine : public TObject {
   };
 
   // Steps of the parsers (expressions.cpp, statements.cpp, declarations.cpp).
-  bool StartsToken(Tok t, char C) const;  // entry t can start with C
-  char PeekSignificant();                 // the next significant character, not taken
-  void EmitText(std::string_view Text);   // a length byte and the text
+  // Entry t can start with C: what matching it would find out first.
+  bool StartsToken(Tok t, char C) const { return token_starts_[TokIndex(t)] == FoldUpper(C); }
+  char PeekSignificant();                // the next significant character, not taken
+  void EmitText(std::string_view Text);  // a length byte and the text
   void EmitNumLiteral(std::string_view Text);
   void EmitRef(const IdentEntry& Entry);
   void EmitVarRef(const IdentEntry& Entry);
@@ -366,7 +377,13 @@ class TParserEngine : public TObject {
   void ParseResultType(int Routine);
   void EnterUsesModule(int Module, bool& Added);
 
-  bool RoomFor(size_t N);  // false, with error 32 once the module would outgrow its length word
+  // False, with error 32 once the module would outgrow its length word.
+  bool RoomFor(size_t N) {
+    if (!OutputEnabled || Failed()) return false;
+    return Output.Bytes.size() + N <= kMaxModuleSize || ModuleTooLarge();
+  }
+  bool ModuleTooLarge();  // reports error 32; false
+  void NoteTokenStarts();
   SourceEntry& Current() { return SourceStack[Depth - 1]; }
   void UpdateLiveSource();
   void ReadCharSlow();
@@ -377,6 +394,9 @@ class TParserEngine : public TObject {
   void SkipBlockComment(char Opener);
   void SkipLineComment();
   void ParseDirective();
+
+  // The first character of each token of the current syntax, folded.
+  std::array<char, kTokenCount> token_starts_{};
 
   // ReadChar calls ReportStatus(1) only once Position reaches this; the
   // threshold is where the percentage first passes the throttle, so the

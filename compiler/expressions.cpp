@@ -35,11 +35,6 @@ constexpr std::array<std::pair<Tok, char>, 5> kKeywordOperators = {{
 
 // ---- shared steps
 
-bool TParserEngine::StartsToken(Tok t, char C) const {
-  const std::string_view text = Kw(t);
-  return !text.empty() && UpperChar(text[0]) == UpperChar(C);
-}
-
 void TParserEngine::EmitText(std::string_view Text) {
   if (Text.size() > static_cast<size_t>(kMaxTextLength)) Text = Text.substr(0, kMaxTextLength);
   EmitByte(static_cast<uint8_t>(Text.size()));
@@ -610,7 +605,7 @@ void TParserEngine::ParseCall(const IdentEntry& Entry, bool InExpression) {
   for (size_t i = 0; i < count && !Failed(); ++i) {
     if (i > 0) MatchToken(Tok::ArgComma, true);
     const char letter = Entry.ParamLetters[i];
-    if (letter == UpperChar(letter)) {
+    if (letter == FoldUpper(letter)) {
       ParseRefArg(letter);
     } else {
       ParseExprOfType(LetterType(letter));

@@ -251,7 +251,7 @@ std::string TParserEngine::ReadLineArgument() {
   for (;;) {
     ReadChar();
     if (Failed() || Ch == 10 || Ch == 13 || Ch == '}') break;
-    text += LowerChar(Ch);  // not cut: an include name cut short would name another file
+    text += FoldLower(Ch);  // not cut: an include name cut short would name another file
   }
   return TrimChar(text, ' ');
 }
@@ -263,7 +263,7 @@ bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelim
   if (!Required) MarkPosition();
   for (const char c : S) {
     SkipBlanks();  // blanks and comments may stand between a token's characters
-    if (UpperChar(Ch) != UpperChar(c)) {
+    if (FoldUpper(Ch) != FoldUpper(c)) {
       if (Required) {
         if (Depth > 0) Current().Position = start;
         ReportError(kErrExpected, S);

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "compiler/builtins.h"
+#include "compiler/chars.h"
 #include "compiler/engine.h"
 #include "support/strings.h"
 
@@ -67,7 +68,7 @@ int32_t TypeSize(int type) {
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerChar(a[i]) != LowerChar(b[i])) return false;
+    if (FoldLower(a[i]) != FoldLower(b[i])) return false;
   }
   return true;
 }
@@ -83,10 +84,39 @@ int32_t ArraySize(const DeclGroup& group) {
   return static_cast<int32_t>(size);
 }
 
+// ---- the name index
+
+size_t NameIndex::FoldedHash::operator()(std::string_view name) const {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
+  for (const char c : name) {
+    hash ^= static_cast<uint8_t>(FoldLower(c));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
+void NameIndex::Add(std::string_view name, int number) {
+  auto found = numbers_.find(name);
+  if (found == numbers_.end()) found = numbers_.emplace(std::string(name), std::vector<int>{}).first;
+  found->second.push_back(number);
+}
+
+void NameIndex::RemoveLast(std::string_view name) {
+  const auto found = numbers_.find(name);
+  if (found == numbers_.end()) return;
+  found->second.pop_back();
+  if (found->second.empty()) numbers_.erase(found);
+}
+
+int NameIndex::First(std::string_view name) const {
+  const auto found = numbers_.find(name);
+  return found == numbers_.end() ? 0 : found->second.front();
+}
+
 // ---- lookups
 
 int TParserEngine::FindIdent(std::string_view Name) const {
-  return FindByName(IdentTable, Name);
+  return IdentNames.First(Name);
 }
 int TParserEngine::FindConst(std::string_view Name) const {
   return FindByName(ConstTable, Name);
@@ -115,6 +145,7 @@ IdentEntry* TParserEngine::NewIdent(std::string_view Name) {
   IdentEntry& entry = IdentTable.emplace_back();
   entry.Id = static_cast<uint16_t>(NextId++);
   entry.Name = std::string(Name);
+  IdentNames.Add(entry.Name, static_cast<int>(IdentTable.size()));
   return &entry;
 }
 
@@ -147,7 +178,10 @@ ScopeMark TParserEngine::MarkScope() const {
 
 // The entries declared since the mark go; NextId stays where it is.
 void TParserEngine::ReleaseScope(const ScopeMark& Mark) {
-  if (IdentTable.size() > Mark.Idents) IdentTable.resize(Mark.Idents);
+  while (IdentTable.size() > Mark.Idents) {
+    IdentNames.RemoveLast(IdentTable.back().Name);
+    IdentTable.pop_back();
+  }
   if (ConstTable.size() > Mark.Consts) ConstTable.resize(Mark.Consts);
   if (RecordTypeTable.size() > Mark.RecordTypes) RecordTypeTable.resize(Mark.RecordTypes);
 }
