@@ -150,18 +150,11 @@ void TParserEngine::ParseCase() {
   uint8_t type = selector.TypeCode;
   if (type == kTypeRecord) type = PeekRefType(selector, true);
   EmitByte(type);
-  if (IsNumericType(type)) {
-    ParseNumExpr(true);
-  } else if (type == kTypeString) {
-    ParseStringExpr();
-  } else if (type == kTypeChar) {
-    ParseCharExpr();
-  } else if (type == kTypeBoolean) {
-    ParseBoolExpr();
-  } else {
+  if (!IsNumericType(type) && !IsStringType(type) && type != kTypeBoolean) {
     ReportError(kErrTypeMismatch);
     return;
   }
+  ParseExprOfType(type);
   MatchToken(Rules().CaseOpener, true);
   while (!Failed()) {
     ParseLabels(type);

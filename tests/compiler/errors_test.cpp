@@ -132,42 +132,43 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"type r = record a: integer; b: r; end; begin end.", 14,
                   "Syntax error Record cannot contain itself", 1, 33}));
 
-// Limits that need many declarations; each declaration on its own line.
-TEST_F(ErrorTest, FortyFieldsAndNotFortyOne) {
-  std::string fields;
-  for (int i = 1; i <= 40; ++i)
-    fields += "f" + std::to_string(i) + ": byte;\n";
-  const Outcome forty = Build("type r = record\n" + fields + "end;\nbegin end.\n");
-  EXPECT_TRUE(forty.Ok) << forty.Status.ErrorText;
-  // The 41st declaration is refused before it is read: where the 40th ended.
-  const CompileStatus status =
-      ExpectError("type r = record\n" + fields + "f41: byte;\nend;\nbegin end.\n", 31);
-  EXPECT_EQ(status.ErrorText, "Too many fields in record: Max 40");
-  EXPECT_EQ(status.ErrorLine, 41);
-  EXPECT_EQ(status.ErrorColumn, 10);
-}
-
-TEST_F(ErrorTest, HundredConstantsAndNotOneMore) {
-  std::string constants;
-  for (int i = 1; i <= 100; ++i)
-    constants += "c" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
-  EXPECT_TRUE(Build("const\n" + constants + "begin end.\n").Ok);
-  const CompileStatus status = ExpectError("const\n" + constants + "c101 = 1;\nbegin end.\n", 33);
-  EXPECT_EQ(status.ErrorText, "Too many const vars: Max 100");
-  EXPECT_EQ(status.ErrorLine, 102);
-  EXPECT_EQ(status.ErrorColumn, 1);
-}
-
-// 181 built-in routines and 28 predefined variables fill 209 of the 2500 entries.
-TEST_F(ErrorTest, IdentifierTableHolds2500Entries) {
-  std::string vars;
-  for (int i = 1; i <= 2291; ++i)
-    vars += "v" + std::to_string(i) + ": byte;\n";
-  EXPECT_TRUE(Build("var\n" + vars + "begin end.\n").Ok);
-  const CompileStatus status = ExpectError("var\n" + vars + "w: byte;\nbegin end.\n", 10);
-  EXPECT_EQ(status.ErrorText, "Too many variables: Max 2500");
-  EXPECT_EQ(status.ErrorLine, 2293);
-  EXPECT_EQ(status.ErrorColumn, 1);
+// Limits that need many declarations, each on a line of its own: the
+// allowed number compiles, one more is refused where it stands. The table
+// of identifiers starts with 209 entries: 181 built-in routines and 28
+// predefined variables.
+TEST_F(ErrorTest, CountLimits) {
+  struct Limit {
+    std::string head;
+    std::string (*item)(int);  // the n-th declaration
+    int allowed;
+    std::string tail;
+    int code;
+    std::string message;
+    int line;
+    int column;
+  };
+  const Limit limits[] = {
+      // The 41st field is refused before it is read: where the 40th ended.
+      {"type r = record\n", [](int n) { return "f" + std::to_string(n) + ": byte;\n"; }, 40,
+       "end;\nbegin end.\n", 31, "Too many fields in record: Max 40", 41, 10},
+      {"const\n", [](int n) { return "c" + std::to_string(n) + " = 1;\n"; }, 100, "begin end.\n", 33,
+       "Too many const vars: Max 100", 102, 1},
+      {"var\n", [](int n) { return "v" + std::to_string(n) + ": byte;\n"; }, 2500 - 209, "begin end.\n", 10,
+       "Too many variables: Max 2500", 2293, 1},
+  };
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(limit.message);
+    std::string items;
+    for (int n = 1; n <= limit.allowed; ++n)
+      items += limit.item(n);
+    const Outcome allowed = Build(limit.head + items + limit.tail);
+    EXPECT_TRUE(allowed.Ok) << allowed.Status.ErrorText;
+    const CompileStatus status =
+        ExpectError(limit.head + items + limit.item(limit.allowed + 1) + limit.tail, limit.code);
+    EXPECT_EQ(status.ErrorText, limit.message);
+    EXPECT_EQ(status.ErrorLine, limit.line);
+    EXPECT_EQ(status.ErrorColumn, limit.column);
+  }
 }
 
 TEST_F(ErrorTest, TwentyOneRecordTypesAreRefused) {

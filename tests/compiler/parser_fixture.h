@@ -14,6 +14,25 @@
 
 namespace qide::testing {
 
+// One piece of source in both syntaxes and the bytes it compiles to.
+struct SyntaxCase {
+  const char* pascal;
+  const char* iplc;
+  const char* bytes;
+};
+
+inline void PrintTo(const SyntaxCase& c, std::ostream* os) {
+  *os << c.pascal;
+}
+
+// Declarations in both syntaxes and the bytes they compile to; a case's
+// statements are compiled after them, in the main block.
+struct Frame {
+  std::string pascal;
+  std::string iplc;
+  std::string bytes;
+};
+
 struct Outcome {
   bool Ok = false;
   std::vector<uint8_t> Body;  // the module after its header; empty after an error
@@ -55,6 +74,12 @@ class ParserTest : public ::testing::Test {
                                   << DescribeBytes(out.Body);
   }
 
+  // The statements of `c` in the frame, in both syntaxes: the same bytes.
+  void ExpectBothSyntaxes(const Frame& frame, const SyntaxCase& c) {
+    ExpectMain(frame.pascal + "begin\n  " + c.pascal + "\nend.\n", frame.bytes + c.bytes);
+    ExpectMain(frame.iplc + "{\n  " + c.iplc + "\n}\n", frame.bytes + c.bytes);
+  }
+
   // `source` fails with error `code`; returns the status for further checks.
   CompileStatus ExpectError(const std::string& source, int code) {
     SCOPED_TRACE(Shown(source));
@@ -77,6 +102,8 @@ class ParserTest : public ::testing::Test {
   };
   Dir dir;
 };
+
+class SyntaxCaseTest : public ParserTest, public ::testing::WithParamInterface<SyntaxCase> {};
 
 inline bool ParserTest::Dir::Exists(const std::string& name) const {
   return ::access(File(name).c_str(), F_OK) == 0;

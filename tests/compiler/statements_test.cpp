@@ -14,96 +14,90 @@ namespace {
 using StatementTest = ParserTest;
 
 // n 597 integer, s 598 string, b 599 boolean, c 600 char.
-const std::string kPascalVars = "var n: integer; s: string; b: boolean; c: char;\n";
-const std::string kIplcVars = "{$syntax iplc}\n@ integer n\n@ string s\n@ boolean b\n@ char c\n";
-const std::string kVarBytes =
+const Frame kVars{
+    "var n: integer; s: string; b: boolean; c: char;\n",
+    "{$syntax iplc}\n@ integer n\n@ string s\n@ boolean b\n@ char c\n",
     "VarDecl 'i' ScalarMark w1 w597 "
     "VarDecl 's' StrLenMark num\"255\" ScalarMark w1 w598 "
     "VarDecl 'o' ScalarMark w1 w599 "
-    "VarDecl 'c' ScalarMark w1 w600 ";
-
-struct Case {
-  const char* pascal;  // statements
-  const char* iplc;    // the same statements in the other syntax
-  const char* bytes;   // what they compile to
+    "VarDecl 'c' ScalarMark w1 w600 ",
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.pascal;
-}
-
-class StatementCases : public ParserTest, public ::testing::WithParamInterface<Case> {};
+using StatementCases = SyntaxCaseTest;
 
 TEST_P(StatementCases, BothSyntaxesWriteTheseBytes) {
-  const Case& c = GetParam();
-  ExpectMain(kPascalVars + "begin\n  " + c.pascal + "\nend.\n", kVarBytes + c.bytes);
-  ExpectMain(kIplcVars + "{\n  " + c.iplc + "\n}\n", kVarBytes + c.bytes);
+  ExpectBothSyntaxes(kVars, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Structured, StatementCases,
     ::testing::Values(
         // Each body is a block of its own, a single statement too.
-        Case{"if b then n := 1 else n := 2", "if b n = 1 else n = 2",
-             "IfStmt VarRef w599 BlockStart L( Assign w597 num\"1\" BlockEnd ) "
-             "ElseBranch BlockStart L( Assign w597 num\"2\" BlockEnd )"},
-        Case{"if b then begin n := 1; n := 2 end", "if b { n = 1 n = 2 }",
-             "IfStmt VarRef w599 BlockStart L( Assign w597 num\"1\" Assign w597 num\"2\" BlockEnd )"},
+        SyntaxCase{"if b then n := 1 else n := 2", "if b n = 1 else n = 2",
+                   "IfStmt VarRef w599 BlockStart L( Assign w597 num\"1\" BlockEnd ) "
+                   "ElseBranch BlockStart L( Assign w597 num\"2\" BlockEnd )"},
+        SyntaxCase{"if b then begin n := 1; n := 2 end", "if b { n = 1 n = 2 }",
+                   "IfStmt VarRef w599 BlockStart L( Assign w597 num\"1\" Assign w597 num\"2\" BlockEnd )"},
         // An else belongs to the nearest if.
-        Case{"if b then if n > 0 then halt else exit", "if b if n > 0 halt else exit",
-             "IfStmt VarRef w599 BlockStart L( IfStmt NumStart VarRef w597 NumEnd RelGreater num\"0\" "
-             "BlockStart L( HaltStmt BlockEnd ) ElseBranch BlockStart L( ExitStmt BlockEnd ) BlockEnd )"},
-        Case{"while not b do b := true", "while !b b = true",
-             "WhileLoop NotOp VarRef w599 BlockStart L( Assign w599 TrueConst BlockEnd )"},
+        SyntaxCase{
+            "if b then if n > 0 then halt else exit", "if b if n > 0 halt else exit",
+            "IfStmt VarRef w599 BlockStart L( IfStmt NumStart VarRef w597 NumEnd RelGreater num\"0\" "
+            "BlockStart L( HaltStmt BlockEnd ) ElseBranch BlockStart L( ExitStmt BlockEnd ) BlockEnd )"},
+        SyntaxCase{"while not b do b := true", "while !b b = true",
+                   "WhileLoop NotOp VarRef w599 BlockStart L( Assign w599 TrueConst BlockEnd )"},
         // An empty repeat body is an empty block.
-        Case{"repeat until b", "repeat until b", "RepeatLoop BlockStart L( BlockEnd ) VarRef w599"},
-        Case{"repeat n := n - 1; s := '' until (n = 0) or b", "repeat n = n - 1 s = \"\" until (n == 0) || b",
-             "RepeatLoop BlockStart L( Assign w597 NumStart VarRef w597 '-' Literal t\"1\" NumEnd "
-             "Assign w598 Literal t\"\" BlockEnd ) "
-             "ParenOpen NumStart VarRef w597 NumEnd RelEqual num\"0\" ParenClose OrOp VarRef w599"},
-        Case{"for n := n * 2 downto -1 do halt", "for n = n * 2 downto -1 halt",
-             "ForLoop w597 NumStart VarRef w597 '*' Literal t\"2\" NumEnd ForDownto NumStart '-' Literal "
-             "t\"1\" "
-             "NumEnd BlockStart L( HaltStmt BlockEnd )"},
+        SyntaxCase{"repeat until b", "repeat until b", "RepeatLoop BlockStart L( BlockEnd ) VarRef w599"},
+        SyntaxCase{"repeat n := n - 1; s := '' until (n = 0) or b",
+                   "repeat n = n - 1 s = \"\" until (n == 0) || b",
+                   "RepeatLoop BlockStart L( Assign w597 NumStart VarRef w597 '-' Literal t\"1\" NumEnd "
+                   "Assign w598 Literal t\"\" BlockEnd ) "
+                   "ParenOpen NumStart VarRef w597 NumEnd RelEqual num\"0\" ParenClose OrOp VarRef w599"},
+        SyntaxCase{
+            "for n := n * 2 downto -1 do halt", "for n = n * 2 downto -1 halt",
+            "ForLoop w597 NumStart VarRef w597 '*' Literal t\"2\" NumEnd ForDownto NumStart '-' Literal "
+            "t\"1\" "
+            "NumEnd BlockStart L( HaltStmt BlockEnd )"},
         // A case with an else part ends with the token that ends the else
         // part; the next one closes the enclosing block.
-        Case{"if b then begin case n of 1: n := 0; else n := 1; end; end; n := 2",
-             "if b { switch n { 1: n = 0 else n = 1 } } n = 2",
-             "IfStmt VarRef w599 BlockStart L( "
-             "  CaseStmt L( 06 NumStart VarRef w597 NumEnd num\"1\" BlockStart L( Assign w597 num\"0\" "
-             "BlockEnd ) "
-             "  ElseBranch BlockStart L( Assign w597 num\"1\" BlockEnd ) ) "
-             "BlockEnd ) Assign w597 num\"2\""},
+        SyntaxCase{"if b then begin case n of 1: n := 0; else n := 1; end; end; n := 2",
+                   "if b { switch n { 1: n = 0 else n = 1 } } n = 2",
+                   "IfStmt VarRef w599 BlockStart L( "
+                   "  CaseStmt L( 06 NumStart VarRef w597 NumEnd num\"1\" BlockStart L( Assign w597 num\"0\" "
+                   "BlockEnd ) "
+                   "  ElseBranch BlockStart L( Assign w597 num\"1\" BlockEnd ) ) "
+                   "BlockEnd ) Assign w597 num\"2\""},
         // The else part may open with the block token, which is skipped.
-        Case{"case n of 1..5, 9: halt; else begin exit end", "switch n { 1..5, 9: halt else { exit }",
-             "CaseStmt L( 06 NumStart VarRef w597 NumEnd num\"1\" LabelRange num\"5\" ArgEnd num\"9\" "
-             "BlockStart L( HaltStmt BlockEnd ) ElseBranch BlockStart L( ExitStmt BlockEnd ) )"},
-        Case{"case c of 'a', #98: n := 1; 'c': n := 2; end", "switch c { \"a\", #98: n = 1 \"c\": n = 2 }",
-             "CaseStmt L( 02 VarRef w600 Literal t\"a\" ArgEnd Literal t\"b\" BlockStart L( Assign w597 "
-             "num\"1\" "
-             "BlockEnd ) Literal t\"c\" BlockStart L( Assign w597 num\"2\" BlockEnd ) BlockEnd )"},
-        Case{"case b of true: n := 1; false: begin end end", "switch b { true: n = 1 false: { } }",
-             "CaseStmt L( 0A VarRef w599 TrueConst BlockStart L( Assign w597 num\"1\" BlockEnd ) "
-             "FalseConst BlockStart L( BlockEnd ) BlockEnd )"},
+        SyntaxCase{"case n of 1..5, 9: halt; else begin exit end", "switch n { 1..5, 9: halt else { exit }",
+                   "CaseStmt L( 06 NumStart VarRef w597 NumEnd num\"1\" LabelRange num\"5\" ArgEnd num\"9\" "
+                   "BlockStart L( HaltStmt BlockEnd ) ElseBranch BlockStart L( ExitStmt BlockEnd ) )"},
+        SyntaxCase{
+            "case c of 'a', #98: n := 1; 'c': n := 2; end", "switch c { \"a\", #98: n = 1 \"c\": n = 2 }",
+            "CaseStmt L( 02 VarRef w600 Literal t\"a\" ArgEnd Literal t\"b\" BlockStart L( Assign w597 "
+            "num\"1\" "
+            "BlockEnd ) Literal t\"c\" BlockStart L( Assign w597 num\"2\" BlockEnd ) BlockEnd )"},
+        SyntaxCase{"case b of true: n := 1; false: begin end end", "switch b { true: n = 1 false: { } }",
+                   "CaseStmt L( 0A VarRef w599 TrueConst BlockStart L( Assign w597 num\"1\" BlockEnd ) "
+                   "FalseConst BlockStart L( BlockEnd ) BlockEnd )"},
         // A case body may itself hold a case.
-        Case{"case n of 1: case n of 2: halt end end", "switch n { 1: switch n { 2: halt } }",
-             "CaseStmt L( 06 NumStart VarRef w597 NumEnd num\"1\" BlockStart L( "
-             "CaseStmt L( 06 NumStart VarRef w597 NumEnd num\"2\" BlockStart L( HaltStmt BlockEnd ) BlockEnd "
-             ") "
-             "BlockEnd ) BlockEnd )"}));
+        SyntaxCase{
+            "case n of 1: case n of 2: halt end end", "switch n { 1: switch n { 2: halt } }",
+            "CaseStmt L( 06 NumStart VarRef w597 NumEnd num\"1\" BlockStart L( "
+            "CaseStmt L( 06 NumStart VarRef w597 NumEnd num\"2\" BlockStart L( HaltStmt BlockEnd ) BlockEnd "
+            ") "
+            "BlockEnd ) BlockEnd )"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Simple, StatementCases,
     ::testing::Values(
-        Case{"s[n + 1] := c", "s(n + 1) = c",
-             "Assign w598 CharIndex NumStart VarRef w597 '+' Literal t\"1\" NumEnd VarRef w600"},
+        SyntaxCase{"s[n + 1] := c", "s(n + 1) = c",
+                   "Assign w598 CharIndex NumStart VarRef w597 '+' Literal t\"1\" NumEnd VarRef w600"},
         // A function called as a statement: its result is dropped.
-        Case{"length(s)", "length(s)", "Call w15 VarRef w598 ArgEnd"},
-        Case{"break; continue; halt; exit", "break continue halt exit",
-             "BreakStmt ContinueStmt HaltStmt ExitStmt"},
+        SyntaxCase{"length(s)", "length(s)", "Call w15 VarRef w598 ArgEnd"},
+        SyntaxCase{"break; continue; halt; exit", "break continue halt exit",
+                   "BreakStmt ContinueStmt HaltStmt ExitStmt"},
         // Semicolons are blanks: any number, anywhere.
-        Case{";; n := 1;;; ; s := 'x';", "n = 1 s = \"x\"",
-             "Assign w597 num\"1\" Assign w598 Literal t\"x\""}));
+        SyntaxCase{";; n := 1;;; ; s := 'x';", "n = 1 s = \"x\"",
+                   "Assign w597 num\"1\" Assign w598 Literal t\"x\""}));
 
 TEST_F(StatementTest, FunctionSetsItsResultInsideItsOwnBodyAndRecurses) {
   const std::string pascal =
