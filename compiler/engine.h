@@ -343,6 +343,12 @@ class TParserEngine : public TObject {
     bool ConstMode;  // bare names continue a const section
   };
 
+  // What a numeric expression has read so far.
+  struct NumState {
+    bool JustOperand = false;  // the last item was an operand
+    bool AnyOperand = false;
+  };
+
   // Steps of the parsers (expressions.cpp, statements.cpp, declarations.cpp).
   // Entry t can start with C: what matching it would find out first.
   bool StartsToken(Tok t, char C) const { return token_starts_[TokIndex(t)] == FoldUpper(C); }
@@ -358,6 +364,8 @@ class TParserEngine : public TObject {
   bool MayStartKeywordOperator(char C) const;
   uint8_t MatchKeywordOperator(char First, bool RightOperand);
   uint8_t MatchRelOp();
+  bool ParseNumStep(NumState& State, bool RightOperand);
+  bool ParseNumOperand(char C);
   void ParseNumName();
   void ParseStrOperands(bool CharFirst);
   void ParseStrOperand(bool CharOperand);

@@ -231,64 +231,76 @@ void TParserEngine::ParseNumExpr(bool Wrap, bool RightOperand) {
   NestingGuard guard(*this);
   if (!guard.Ok()) return;
   if (Wrap) EmitByte(+ModuleByte::NumStart);
-  bool just_operand = false;
-  bool any_operand = false;
-  while (!Failed()) {
-    MarkPosition();
-    SkipBlanks();
-    if (MayStartKeywordOperator(Ch)) {
-      RestorePosition();
-      const uint8_t op = MatchKeywordOperator(Ch, RightOperand);
-      if (op != 0) {
-        if (!just_operand) {
-          ReportError(kErrStatement);
-          break;
-        }
-        EmitByte(op);
-        just_operand = false;
-        continue;
-      }
-      SkipBlanks();
-    }
-    const char c = Ch;
-    if (c == Kw(Tok::HexPrefix)[0]) {
-      EmitByte(+ModuleByte::Literal);
-      EmitText(ReadHexNumber());
-    } else if (IsDigit(c)) {
-      if (just_operand) {
-        UnreadChar();
-        break;
-      }
-      const std::string number = ReadDecimalNumber();
-      EmitByte(+ModuleByte::Literal);
-      EmitText(number);
-    } else if (IsIdentStart(c)) {
-      UnreadChar();
-      if (just_operand) break;
-      ParseNumName();
-    } else if (kArithmeticOperators.find(c) != std::string_view::npos) {
-      if (c == '+' && !any_operand) continue;  // unary plus
-      EmitByte(static_cast<uint8_t>(c));
-      just_operand = false;
-      continue;
-    } else if (c == Kw(Tok::ParenOpen)[0]) {
-      EmitByte(+ModuleByte::ParenOpen);
-      ParseNumExpr(false);
-      MatchToken(Tok::ParenClose, true);
-      EmitByte(+ModuleByte::ParenClose);
-    } else {
-      UnreadChar();
-      break;
-    }
-    just_operand = true;
-    any_operand = true;
+  NumState state;
+  while (!Failed() && ParseNumStep(state, RightOperand)) {
   }
   if (Failed()) return;
-  if (!any_operand) {
+  if (!state.AnyOperand) {
     ReportError(kErrStatement);
   } else if (Wrap) {
     EmitByte(+ModuleByte::NumEnd);
   }
+}
+
+// One operator or operand of a numeric expression; false where the
+// expression ends, the character that ends it left unread.
+bool TParserEngine::ParseNumStep(NumState& State, bool RightOperand) {
+  MarkPosition();
+  SkipBlanks();
+  if (MayStartKeywordOperator(Ch)) {
+    RestorePosition();
+    if (const uint8_t op = MatchKeywordOperator(Ch, RightOperand)) {
+      if (!State.JustOperand) {
+        ReportError(kErrStatement);
+        return false;
+      }
+      EmitByte(op);
+      State.JustOperand = false;
+      return true;
+    }
+    SkipBlanks();
+  }
+  const char c = Ch;
+  if (kArithmeticOperators.find(c) != std::string_view::npos) {
+    if (c == '+' && !State.AnyOperand) return true;  // unary plus
+    EmitByte(static_cast<uint8_t>(c));
+    State.JustOperand = false;
+    return true;
+  }
+  // An operand directly after an operand starts what follows the expression.
+  if ((IsDigit(c) || IsIdentStart(c)) && State.JustOperand) {
+    UnreadChar();
+    return false;
+  }
+  if (!ParseNumOperand(c)) return false;
+  State.JustOperand = true;
+  State.AnyOperand = true;
+  return true;
+}
+
+// operand -> number | "$"hex | name | call | "(" num ")", its first
+// character in C; false (C unread) when C starts none of them.
+bool TParserEngine::ParseNumOperand(char C) {
+  if (C == Kw(Tok::HexPrefix)[0]) {
+    EmitByte(+ModuleByte::Literal);
+    EmitText(ReadHexNumber());
+  } else if (IsDigit(C)) {
+    const std::string number = ReadDecimalNumber();
+    EmitByte(+ModuleByte::Literal);
+    EmitText(number);
+  } else if (IsIdentStart(C)) {
+    UnreadChar();
+    ParseNumName();
+  } else if (C == Kw(Tok::ParenOpen)[0]) {
+    EmitByte(+ModuleByte::ParenOpen);
+    ParseNumExpr(false);
+    MatchToken(Tok::ParenClose, true);
+    EmitByte(+ModuleByte::ParenClose);
+  } else {
+    UnreadChar();
+    return false;
+  }
+  return true;
 }
 
 // A name in a numeric expression: a numeric constant, variable or function.
