@@ -315,10 +315,7 @@ class TParserEngine : public TObject {
     bool operator==(const PeekKey&) const = default;
   };
   struct PeekKeyHash {
-    size_t operator()(const PeekKey& k) const {
-      return (size_t{k.Switches} * 0x9E3779B97F4A7C15ull) ^ (size_t(uint32_t(k.Position)) << 20) ^
-             (size_t{k.Idents} << 4) ^ (size_t{k.Mode} << 1) ^ size_t { k.ReadName };
-    }
+    size_t operator()(const PeekKey& k) const;
   };
   // Everything a look leaves behind besides its answer, so that a remembered
   // look has exactly the effect of reading again.

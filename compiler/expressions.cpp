@@ -19,17 +19,20 @@ namespace qide {
 
 namespace {
 
-constexpr std::string_view kArithmeticOperators = "%*+-/^";
+// The operator bytes of a numeric expression: the six arithmetic ones as
+// they are written, then those the keyword operators stand for.
+constexpr std::string_view kArithmeticOperators = kNumOperators.substr(0, 6);
 
 // The keyword operators in the order they are tried, with the byte each
 // writes into a numeric expression.
 constexpr std::array<std::pair<Tok, char>, 5> kKeywordOperators = {{
-    {Tok::BitAnd, '&'},
-    {Tok::BitOr, '|'},
-    {Tok::BitXor, '@'},
-    {Tok::Shl, '<'},
-    {Tok::Shr, '>'},
+    {Tok::BitAnd, kNumOperators[6]},
+    {Tok::BitOr, kNumOperators[7]},
+    {Tok::BitXor, kNumOperators[8]},
+    {Tok::Shl, kNumOperators[9]},
+    {Tok::Shr, kNumOperators[10]},
 }};
+static_assert(kArithmeticOperators == "%*+-/^" && kNumOperators.substr(6) == "&|@<>");
 
 }  // namespace
 
@@ -76,7 +79,8 @@ void TParserEngine::EmitOperand(const IdentEntry& Entry) {
 }
 
 // Reads the name an operand starts with and finds it: a constant first, then
-// an identifier; a name that is neither is error 6. Returns false on error.
+// an identifier; a name that is neither is error 6. True with exactly one of
+// the two set.
 bool TParserEngine::ReadOperandName(const ConstEntry*& Constant, const IdentEntry*& Entry) {
   Constant = nullptr;
   Entry = nullptr;
@@ -86,12 +90,14 @@ bool TParserEngine::ReadOperandName(const ConstEntry*& Constant, const IdentEntr
   }
   if (const int c = FindConst(Ident)) {
     Constant = &ConstAt(c);
-  } else if (const int n = FindIdent(Ident)) {
-    Entry = &IdentAt(n);
-  } else {
-    ReportError(kErrUnknownIdent, Ident);
+    return true;
   }
-  return !Failed();
+  if (const int n = FindIdent(Ident)) {
+    Entry = &IdentAt(n);
+    return true;
+  }
+  ReportError(kErrUnknownIdent, Ident);
+  return false;
 }
 
 // The next significant character, without reading past it: the read position
@@ -170,6 +176,14 @@ void TParserEngine::EmitFieldDescriptor(const DeclGroup& Field, uint32_t Offset)
     ParseNumExpr(true);
     MatchToken(d + 1 < Field.Dims ? Tok::IndexComma : Tok::IndexClose, true);
   }
+}
+
+size_t TParserEngine::PeekKeyHash::operator()(const PeekKey& k) const {
+  uint64_t hash = k.Switches;
+  hash = hash * 0x9E3779B97F4A7C15ull + static_cast<uint32_t>(k.Position);
+  hash = hash * 0x9E3779B97F4A7C15ull + k.Idents;
+  hash = hash * 0x9E3779B97F4A7C15ull + (k.Mode * 2u + (k.ReadName ? 1u : 0u));
+  return static_cast<size_t>(hash ^ (hash >> 29));
 }
 
 uint8_t TParserEngine::PeekRefType(const IdentEntry& Entry, bool ReadName) {
