@@ -5,15 +5,21 @@ namespace {
 
 constexpr bool IsTypeLetter(char c) {
   for (const QplTypeRow& t : kQplTypes) {
-    if (t.Code != kTypeNone && (c == t.Letter || c == t.Letter - 'a' + 'A')) return true;
+    if (t.Code != kTypeNone && (c == t.Letter || c == t.Letter - 'a' + 'A')) {
+      return true;
+    }
   }
   return false;
 }
 
 constexpr bool IsLowerName(std::string_view name) {
-  if (name.empty()) return false;
+  if (name.empty()) {
+    return false;
+  }
   for (char c : name) {
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
+      return false;
+    }
   }
   return true;
 }
@@ -23,8 +29,12 @@ constexpr bool IsLowerName(std::string_view name) {
 constexpr bool RoutineIdsFollowOrder() {
   uint16_t next = 0;
   for (const BuiltinRoutine& r : kBuiltinRoutines) {
-    if (r.Name == "input") next = kSecondRoutineBlock;
-    if (r.Id != next) return false;
+    if (r.Name == "input") {
+      next = kSecondRoutineBlock;
+    }
+    if (r.Id != next) {
+      return false;
+    }
     ++next;
   }
   return next == kFirstPredefinedVarId;
@@ -32,9 +42,13 @@ constexpr bool RoutineIdsFollowOrder() {
 
 constexpr bool RoutineRowsWellFormed() {
   for (const BuiltinRoutine& r : kBuiltinRoutines) {
-    if (!IsLowerName(r.Name) || r.Params.size() > 12 || r.Result > kTypeBoolean) return false;
+    if (!IsLowerName(r.Name) || r.Params.size() > 12 || r.Result > kTypeBoolean) {
+      return false;
+    }
     for (char c : r.Params) {
-      if (c != '*' && !IsTypeLetter(c)) return false;
+      if (c != '*' && !IsTypeLetter(c)) {
+        return false;
+      }
     }
   }
   return true;
@@ -43,8 +57,12 @@ constexpr bool RoutineRowsWellFormed() {
 constexpr bool VariableRowsWellFormed(std::span<const PredefinedVar> vars, uint16_t first) {
   uint16_t expected = first;
   for (const PredefinedVar& v : vars) {
-    if (v.Number != expected++ || !IsLowerName(v.Name)) return false;
-    if (v.Type == kTypeNone || v.Type > kTypeBoolean || v.Dims > 1) return false;
+    if (v.Number != expected++ || !IsLowerName(v.Name)) {
+      return false;
+    }
+    if (v.Type == kTypeNone || v.Type > kTypeBoolean || v.Dims > 1) {
+      return false;
+    }
   }
   return true;
 }
@@ -52,15 +70,18 @@ constexpr bool VariableRowsWellFormed(std::span<const PredefinedVar> vars, uint1
 constexpr bool ModulesWellFormed() {
   uint16_t expected = 1;
   for (const UsesModule& m : kUsesModules) {
-    if (m.Number != expected++ || !VariableRowsWellFormed(m.Variables, 1)) return false;
+    if (m.Number != expected++ || !VariableRowsWellFormed(m.Variables, 1)) {
+      return false;
+    }
   }
   return true;
 }
 
 constexpr std::size_t ModuleVariableCount() {
   std::size_t n = 0;
-  for (const UsesModule& m : kUsesModules)
+  for (const UsesModule& m : kUsesModules) {
     n += m.Variables.size();
+  }
   return n;
 }
 
@@ -69,17 +90,22 @@ constexpr std::size_t ModuleVariableCount() {
 constexpr bool NamesUnique() {
   std::string_view names[kBuiltinRoutineCount + kPredefinedVarCount + ModuleVariableCount()] = {};
   std::size_t n = 0;
-  for (const BuiltinRoutine& r : kBuiltinRoutines)
+  for (const BuiltinRoutine& r : kBuiltinRoutines) {
     names[n++] = r.Name;
-  for (const PredefinedVar& v : kPredefinedVars)
+  }
+  for (const PredefinedVar& v : kPredefinedVars) {
     names[n++] = v.Name;
+  }
   for (const UsesModule& m : kUsesModules) {
-    for (const PredefinedVar& v : m.Variables)
+    for (const PredefinedVar& v : m.Variables) {
       names[n++] = v.Name;
+    }
   }
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
-      if (names[i] == names[j]) return false;
+      if (names[i] == names[j]) {
+        return false;
+      }
     }
   }
   return n == std::size(names);
@@ -88,7 +114,9 @@ constexpr bool NamesUnique() {
 constexpr bool TypesFollowNumbers() {
   uint8_t expected = 0;
   for (const QplTypeRow& t : kQplTypes) {
-    if (t.Code != expected++) return false;
+    if (t.Code != expected++) {
+      return false;
+    }
   }
   return expected == kTypeRecord + 1;
 }
@@ -114,7 +142,9 @@ char AsciiUpper(char c) {
 }  // namespace
 
 const BuiltinRoutine* FindBuiltinRoutine(uint16_t id) {
-  if (id < kFirstRunLength) return &kBuiltinRoutines[id];
+  if (id < kFirstRunLength) {
+    return &kBuiltinRoutines[id];
+  }
   if (id >= kSecondRoutineBlock && id < kFirstPredefinedVarId) {
     return &kBuiltinRoutines[kFirstRunLength + (id - kSecondRoutineBlock)];
   }
@@ -122,28 +152,39 @@ const BuiltinRoutine* FindBuiltinRoutine(uint16_t id) {
 }
 
 const PredefinedVar* FindPredefinedVar(uint16_t id) {
-  if (id < kFirstPredefinedVarId || id >= kFirstProgramId) return nullptr;
+  if (id < kFirstPredefinedVarId || id >= kFirstProgramId) {
+    return nullptr;
+  }
   return &kPredefinedVars[id - kFirstPredefinedVarId];
 }
 
 const UsesModule* FindUsesModule(uint16_t number) {
-  if (number < 1 || number > std::size(kUsesModules)) return nullptr;
+  if (number < 1 || number > std::size(kUsesModules)) {
+    return nullptr;
+  }
   return &kUsesModules[number - 1];
 }
 
 uint16_t UsesModuleNumber(std::string_view name) {
   for (const UsesModule& m : kUsesModules) {
-    if (m.Name.size() != name.size()) continue;
+    if (m.Name.size() != name.size()) {
+      continue;
+    }
     bool same = true;
-    for (std::size_t i = 0; i < name.size() && same; ++i)
+    for (std::size_t i = 0; i < name.size() && same; ++i) {
       same = AsciiUpper(name[i]) == m.Name[i];
-    if (same) return m.Number;
+    }
+    if (same) {
+      return m.Number;
+    }
   }
   return 0;
 }
 
 std::span<const PredefinedVar> ModuleVariables(uint16_t module) {
-  if (module == 0) return kPredefinedVars;
+  if (module == 0) {
+    return kPredefinedVars;
+  }
   const UsesModule* m = FindUsesModule(module);
   return m ? m->Variables : std::span<const PredefinedVar>();
 }
@@ -155,7 +196,9 @@ const QplTypeRow* FindQplType(uint8_t code) {
 const QplTypeRow* FindQplTypeByLetter(char letter) {
   const char lower = (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
   for (const QplTypeRow& t : kQplTypes) {
-    if (t.Code != kTypeNone && t.Letter == lower) return &t;
+    if (t.Code != kTypeNone && t.Letter == lower) {
+      return &t;
+    }
   }
   return nullptr;
 }

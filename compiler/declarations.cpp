@@ -14,11 +14,15 @@ namespace qide {
 // block -> { item } "begin" { item } "end"      (iplc: { item } "{" { item } "}")
 // Mark is the identifier count to return to when the block ends.
 void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool UntilMode) {
-  if (Failed()) return;
+  if (Failed()) {
+    return;
+  }
   NestingGuard guard(*this);
-  if (!guard.Ok()) return;
+  if (!guard.Ok()) {
+    return;
+  }
 
-  EmitByte(+ModuleByte::BlockStart);
+  EmitByte(ModuleByte::BlockStart);
   const uint32_t length_pos = OutputPos();
   EmitWord(0);
   ScopeMark scope = MarkScope();
@@ -28,7 +32,7 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
   }
 
   ReleaseScope(scope);
-  EmitByte(+ModuleByte::BlockEnd);
+  EmitByte(ModuleByte::BlockEnd);
   PatchLength(length_pos);
 }
 
@@ -50,13 +54,19 @@ bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
     Modes.InBegin = true;  // a second opening token opens nothing
     Modes.VarMode = Modes.ConstMode = false;
   } else if (next(Tok::End)) {
-    if (Modes.InBegin) return true;
+    if (Modes.InBegin) {
+      return true;
+    }
     ReportError(kErrExpected, Kw(Tok::Begin));
   } else if (next(Tok::Const)) {
-    if (!Modes.InBegin) Modes.ConstMode = true;
+    if (!Modes.InBegin) {
+      Modes.ConstMode = true;
+    }
     ParseConstDecl();
   } else if (StartsToken(Tok::Var, first) && MatchToken(Kw(Tok::Var), false, true)) {
-    if (!Modes.InBegin) Modes.VarMode = true;
+    if (!Modes.InBegin) {
+      Modes.VarMode = true;
+    }
     ParseVarDecl();
   } else if (next(Tok::Type)) {
     ParseTypeDecl();
@@ -65,15 +75,15 @@ bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
     ParseRoutineDecl();
     Modes.VarMode = Modes.ConstMode = false;
   } else if (next(Tok::Break)) {
-    EmitByte(+ModuleByte::BreakStmt);
+    EmitByte(ModuleByte::BreakStmt);
   } else if (next(Tok::Continue)) {
-    EmitByte(+ModuleByte::ContinueStmt);
+    EmitByte(ModuleByte::ContinueStmt);
   } else if (Modes.UntilMode && next(Tok::Until)) {
     return true;
   } else if (next(Tok::Halt)) {
-    EmitByte(+ModuleByte::HaltStmt);
+    EmitByte(ModuleByte::HaltStmt);
   } else if (next(Tok::Exit)) {
-    EmitByte(+ModuleByte::ExitStmt);
+    EmitByte(ModuleByte::ExitStmt);
   } else if (next(Tok::Uses)) {
     if (StatementSeen) {
       ReportError(kErrSyntax, "USES must be first statement");
@@ -115,22 +125,28 @@ void TParserEngine::ParseNamedItem(const BlockModes& Modes) {
 void TParserEngine::ParseVarDecl() {
   DeclGroup group;
   ParseDeclGroup(false, false, group);
-  if (Failed()) return;
+  if (Failed()) {
+    return;
+  }
   EmitVarHeader(group);
   for (const std::string& name : group.Names) {
     IdentEntry* entry = NewIdent(name);
-    if (entry == nullptr) return;
+    if (entry == nullptr) {
+      return;
+    }
     entry->TypeCode = group.TypeCode;
     entry->Dims = group.Dims;
     entry->RecordIndex = group.RecordIndex;
     EmitWord(entry->Id);
   }
-  if (!MatchToken(Tok::DeclEqual, false)) return;
+  if (!MatchToken(Tok::DeclEqual, false)) {
+    return;
+  }
   if (group.Dims > 0) {
     ReportError(kErrArrayInit);
     return;
   }
-  EmitByte(+ModuleByte::RelEqual);
+  EmitByte(ModuleByte::RelEqual);
   if (group.TypeCode == kTypeRecord) {
     ReportError(kErrSyntax, "Cannot assign default to record type");
     return;
@@ -140,24 +156,25 @@ void TParserEngine::ParseVarDecl() {
 
 // VarDecl, letter, [StrLenMark len], [RecordMark size], ScalarMark | ArrayMark dims highs, count
 void TParserEngine::EmitVarHeader(const DeclGroup& Group) {
-  EmitByte(+ModuleByte::VarDecl);
+  EmitByte(ModuleByte::VarDecl);
   EmitByte(static_cast<uint8_t>(TypeLetter(Group.TypeCode)));
   if (Group.TypeCode == kTypeString && Group.MaxLen > 0) {
-    EmitByte(+ModuleByte::StrLenMark);
+    EmitByte(ModuleByte::StrLenMark);
     EmitNumLiteral(std::to_string(Group.MaxLen));
   }
   if (Group.TypeCode == kTypeRecord) {
     const RecordType* record = RecordOf(Group.RecordIndex);
-    EmitByte(+ModuleByte::RecordMark);
+    EmitByte(ModuleByte::RecordMark);
     EmitWord(static_cast<uint16_t>(record != nullptr ? record->Size : 0));
   }
   if (Group.Dims == 0) {
-    EmitByte(+ModuleByte::ScalarMark);
+    EmitByte(ModuleByte::ScalarMark);
   } else {
-    EmitByte(+ModuleByte::ArrayMark);
+    EmitByte(ModuleByte::ArrayMark);
     EmitWord(Group.Dims);
-    for (int d = 0; d < Group.Dims; ++d)
+    for (int d = 0; d < Group.Dims; ++d) {
       EmitNumLiteral(std::to_string(Group.High[d]));
+    }
   }
   EmitWord(Group.NameCount());
 }
@@ -180,9 +197,13 @@ void TParserEngine::ParseConstDecl() {
     return;
   }
   const std::string name = Ident;
-  if (!MatchToken(Tok::DeclEqual, true)) return;
+  if (!MatchToken(Tok::DeclEqual, true)) {
+    return;
+  }
   ConstEntry* constant = NewConst(name);
-  if (constant != nullptr) ParseConstValue(*constant);
+  if (constant != nullptr) {
+    ParseConstValue(*constant);
+  }
 }
 
 // value -> "true" | "false" | 'text' | #code | $hex | number   (iplc: "text")
@@ -214,8 +235,12 @@ void TParserEngine::ParseConstValue(ConstEntry& Constant) {
     std::string text(1, c);
     for (;;) {
       ReadChar();
-      if (Ch != '.' && Ch != '-' && !IsDigit(Ch)) break;
-      if (text.size() < static_cast<size_t>(kMaxTextLength)) text += Ch;
+      if (Ch != '.' && Ch != '-' && !IsDigit(Ch)) {
+        break;
+      }
+      if (text.size() < static_cast<size_t>(kMaxTextLength)) {
+        text += Ch;
+      }
     }
     UnreadChar();
     Constant.TypeCode = text.find('.') != std::string::npos ? kTypeReal : kTypeLongint;
@@ -234,8 +259,12 @@ std::string TParserEngine::ReadConstText() {
   std::string text;
   for (;;) {
     ReadChar();
-    if (IncludeEnds != ends) ReportError(kErrEndOfFile);
-    if (Failed()) break;
+    if (IncludeEnds != ends) {
+      ReportError(kErrEndOfFile);
+    }
+    if (Failed()) {
+      break;
+    }
     if (Ch == quote) {
       ReadChar();
       if (Ch != quote || IncludeEnds != ends) {
@@ -243,7 +272,9 @@ std::string TParserEngine::ReadConstText() {
         break;
       }
     }
-    if (text.size() < static_cast<size_t>(kMaxTextLength)) text += Ch;
+    if (text.size() < static_cast<size_t>(kMaxTextLength)) {
+      text += Ch;
+    }
   }
   return text;
 }
@@ -254,12 +285,18 @@ std::string TParserEngine::ReadConstText() {
 // field -> a declaration as in var, without the keyword
 void TParserEngine::ParseTypeDecl() {
   ReadIdentifier(false);
-  if (!Failed() && NameInUse(Ident)) ReportError(kErrDuplicate, Ident);
-  if (Failed()) return;
+  if (!Failed() && NameInUse(Ident)) {
+    ReportError(kErrDuplicate, Ident);
+  }
+  if (Failed()) {
+    return;
+  }
   const std::string name = Ident;
   MatchToken(Tok::DeclEqual, true);
   MatchToken(TypeNames[kTypeRecord], true, false);
-  if (Failed() || NewRecordType(name) == nullptr) return;
+  if (Failed() || NewRecordType(name) == nullptr) {
+    return;
+  }
   const auto index = static_cast<uint16_t>(RecordTypeTable.size());
   do {
     if (RecordTypeAt(index).Fields.size() >= static_cast<size_t>(kMaxFields)) {
@@ -268,7 +305,9 @@ void TParserEngine::ParseTypeDecl() {
     }
     DeclGroup field;
     ParseDeclGroup(false, true, field);
-    if (Failed()) return;
+    if (Failed()) {
+      return;
+    }
     // The type is known by its name from here on, but has no size yet.
     if (field.TypeCode == kTypeRecord && field.RecordIndex == index) {
       ReportError(kErrSyntax, "Record cannot contain itself");
@@ -278,7 +317,9 @@ void TParserEngine::ParseTypeDecl() {
     record.Size += static_cast<uint32_t>(field.Size);
     record.Fields.push_back(std::move(field));
   } while (!Failed() && !MatchToken(Tok::End, false));
-  if (!Failed() && RecordTypeAt(index).Size > static_cast<uint32_t>(kMaxItemSize)) ReportError(kErrTooLarge);
+  if (!Failed() && RecordTypeAt(index).Size > static_cast<uint32_t>(kMaxItemSize)) {
+    ReportError(kErrTooLarge);
+  }
 }
 
 // ---- routines
@@ -286,15 +327,19 @@ void TParserEngine::ParseTypeDecl() {
 // routine -> ( "procedure" | "function" ) name [ "(" params ")" ] [ ":" type ] block
 // iplc:      ( "proc" | "func" ) name [ "(" params ")" ] [ ":" type ] block
 void TParserEngine::ParseRoutineDecl() {
-  EmitByte(+ModuleByte::RoutineDecl);
+  EmitByte(ModuleByte::RoutineDecl);
   ReadIdentifier(false);
-  if (Failed()) return;
+  if (Failed()) {
+    return;
+  }
   if (FindIdent(Ident) != 0) {
     ReportError(kErrDuplicate, Ident);
     return;
   }
   IdentEntry* entry = NewIdent(Ident);
-  if (entry == nullptr) return;
+  if (entry == nullptr) {
+    return;
+  }
   entry->Callable = true;
   EmitWord(entry->Id);
   const int routine = static_cast<int>(IdentTable.size());
@@ -303,8 +348,12 @@ void TParserEngine::ParseRoutineDecl() {
       ParseParamGroup(routine);
     } while (!Failed() && !MatchToken(Tok::ParamClose, false));
   }
-  if (MatchToken(Tok::ResultColon, false)) ParseResultType(routine);
-  if (Failed()) return;
+  if (MatchToken(Tok::ResultColon, false)) {
+    ParseResultType(routine);
+  }
+  if (Failed()) {
+    return;
+  }
   // Parameters and locals go with the body; the routine stays declared.
   IdentAt(routine).InBody = true;
   ParseBlock(static_cast<uint16_t>(routine), false, false, false);
@@ -316,7 +365,9 @@ void TParserEngine::ParseParamGroup(int Routine) {
   const bool by_reference = MatchToken(Kw(Tok::Var), false, false);
   DeclGroup group;
   ParseDeclGroup(true, false, group);
-  if (Failed()) return;
+  if (Failed()) {
+    return;
+  }
   if (IdentAt(Routine).ParamCount + group.NameCount() > kMaxParams) {
     ReportError(kErrTooManyParams);
     return;
@@ -326,7 +377,9 @@ void TParserEngine::ParseParamGroup(int Routine) {
     return;
   }
   char letter = TypeLetter(group.TypeCode);
-  if (by_reference) letter = FoldUpper(letter);
+  if (by_reference) {
+    letter = FoldUpper(letter);
+  }
   EmitByte(static_cast<uint8_t>(letter));
   EmitWord(group.NameCount());
   for (const std::string& name : group.Names) {
@@ -334,7 +387,9 @@ void TParserEngine::ParseParamGroup(int Routine) {
     ++routine.ParamCount;
     routine.ParamLetters += letter;
     IdentEntry* param = NewIdent(name);
-    if (param == nullptr) return;
+    if (param == nullptr) {
+      return;
+    }
     param->TypeCode = group.TypeCode;
     param->RecordIndex = group.RecordIndex;
     EmitWord(param->Id);
@@ -344,10 +399,14 @@ void TParserEngine::ParseParamGroup(int Routine) {
 // result -> ":" type-name                      (both syntaxes)
 void TParserEngine::ParseResultType(int Routine) {
   ReadIdentifier(false);
-  if (Failed()) return;
+  if (Failed()) {
+    return;
+  }
   uint8_t type = kTypeNone;
   for (int t = kTypeString; t <= kTypeBoolean; ++t) {
-    if (SameName(Ident, TypeNames[t])) type = static_cast<uint8_t>(t);
+    if (SameName(Ident, TypeNames[t])) {
+      type = static_cast<uint8_t>(t);
+    }
   }
   uint16_t record = 0;
   if (type == kTypeNone) {
@@ -365,7 +424,7 @@ void TParserEngine::ParseResultType(int Routine) {
   IdentEntry& routine = IdentAt(Routine);
   routine.TypeCode = type;
   routine.RecordIndex = record;
-  EmitByte(+ModuleByte::FuncResult);
+  EmitByte(ModuleByte::FuncResult);
   EmitByte(static_cast<uint8_t>(TypeLetter(type)));
   EmitWord(static_cast<uint16_t>(type == kTypeRecord ? RecordTypeAt(record).Size : TypeSize(type)));
 }
@@ -378,13 +437,17 @@ void TParserEngine::ParseUses() {
   bool added = false;
   do {
     ReadIdentifier(false);
-    if (Failed()) return;
+    if (Failed()) {
+      return;
+    }
     const int module = UsesModuleNumber(Ident);
     if (module == 0) {
       ReportError(kErrExpected, "module type");
       return;
     }
-    if (!UsedModules[module]) EnterUsesModule(module, added);
+    if (!UsedModules[module]) {
+      EnterUsesModule(module, added);
+    }
   } while (!Failed() && MatchToken(Tok::ArgComma, false));
 }
 

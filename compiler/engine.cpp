@@ -15,7 +15,9 @@ namespace qide {
 namespace {
 
 std::string CutText(std::string text) {
-  if (text.size() > static_cast<size_t>(kMaxTextLength)) text.resize(kMaxTextLength);
+  if (text.size() > static_cast<size_t>(kMaxTextLength)) {
+    text.resize(kMaxTextLength);
+  }
   return text;
 }
 
@@ -23,7 +25,9 @@ std::string CutText(std::string text) {
 // separator, the file part as given. A name without a directory stays as it is.
 std::string NormalisedSourceName(const std::string& name) {
   const std::string dir = PathPart(name);
-  if (dir.empty()) return name;
+  if (dir.empty()) {
+    return name;
+  }
   return NormalizeDir(dir) + NamePart(name);
 }
 
@@ -45,11 +49,15 @@ bool ModuleOutput::Create(const std::string& path) {
 }
 
 bool ModuleOutput::Flush() {
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    return false;
+  }
   while (flushed_ < Bytes.size()) {
     const ssize_t n = ::write(fd_, Bytes.data() + flushed_, Bytes.size() - flushed_);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        continue;
+      }
       return false;
     }
     flushed_ += static_cast<size_t>(n);
@@ -58,13 +66,17 @@ bool ModuleOutput::Flush() {
 }
 
 void ModuleOutput::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
   fd_ = -1;
 }
 
 void ModuleOutput::Erase() {
   Close();
-  if (!path_.empty()) ::unlink(path_.c_str());
+  if (!path_.empty()) {
+    ::unlink(path_.c_str());
+  }
 }
 
 // ---- lifecycle
@@ -94,8 +106,9 @@ void TParserEngine::SetSyntax(Syntax Mode) {
 }
 
 void TParserEngine::NoteTokenStarts() {
-  for (int t = 0; t < kTokenCount; ++t)
+  for (int t = 0; t < kTokenCount; ++t) {
     token_starts_[t] = Keywords[t].empty() ? '\0' : FoldUpper(Keywords[t][0]);
+  }
 }
 
 bool TParserEngine::Compile(const std::string& FileName) {
@@ -123,11 +136,14 @@ bool TParserEngine::Compile(const std::string& FileName) {
   }
 
   ParseBlock(static_cast<uint16_t>(IdentTable.size()), false, false, false);
-  while (Depth > 0)
+  while (Depth > 0) {
     CloseSource();
+  }
   // Written before the final report so that a full disk is reported as the
   // error it is instead of a success with a truncated module.
-  if (!Failed() && !Output.Flush()) ReportError(kErrWritingOutput, "Write failed");
+  if (!Failed() && !Output.Flush()) {
+    ReportError(kErrWritingOutput, "Write failed");
+  }
   ReportStatus(kStatusFinished);
   if (Failed()) {
     Output.Erase();
@@ -139,28 +155,40 @@ bool TParserEngine::Compile(const std::string& FileName) {
 
 // ---- output
 
-static_assert(kMaxModuleSize == kModuleHeaderSize + 3 + 0xFFFF);
-
 bool TParserEngine::ModuleTooLarge() {
   ReportError(kErrTooLarge);
   return false;
 }
 
 void TParserEngine::EmitBytes(std::string_view S) {
-  if (!RoomFor(S.size())) return;
+  if (!RoomFor(S.size())) {
+    return;
+  }
   Output.Bytes.insert(Output.Bytes.end(), S.begin(), S.end());
 }
 
 void TParserEngine::EmitWord(uint16_t W) {
-  if (!RoomFor(2)) return;
+  if (!RoomFor(2)) {
+    return;
+  }
   Output.Bytes.push_back(static_cast<uint8_t>(W & 0xFF));
   Output.Bytes.push_back(static_cast<uint8_t>(W >> 8));
 }
 
+void TParserEngine::EmitText(std::string_view S) {
+  const std::string_view text = S.substr(0, kMaxTextLength);
+  EmitByte(static_cast<uint8_t>(text.size()));
+  EmitBytes(text);
+}
+
 void TParserEngine::PatchWord(uint32_t Pos, uint16_t W) {
-  if (!OutputEnabled || Failed()) return;
+  if (!OutputEnabled || Failed()) {
+    return;
+  }
   // Only placeholders already written are ever patched.
-  if (static_cast<size_t>(Pos) + 2 > Output.Bytes.size()) return;
+  if (static_cast<size_t>(Pos) + 2 > Output.Bytes.size()) {
+    return;
+  }
   Output.Bytes[Pos] = static_cast<uint8_t>(W & 0xFF);
   Output.Bytes[Pos + 1] = static_cast<uint8_t>(W >> 8);
 }
@@ -236,7 +264,9 @@ std::string TParserEngine::ErrorMessage(int N, std::string_view Text) {
 }
 
 void TParserEngine::ReportError(int N, std::string_view Text) {
-  if (Failed() || N <= 0 || N > 255) return;
+  if (Failed() || N <= 0 || N > 255) {
+    return;
+  }
   Status.ErrorCode = static_cast<uint8_t>(N);
   Status.ErrorText = CutText(ErrorMessage(N, Text));
   live_ = nullptr;  // ReadChar delivers 0 from now on
@@ -249,10 +279,14 @@ void TParserEngine::ReportError(int N, std::string_view Text) {
 void TParserEngine::LocateError() {
   Status.ErrorLine = 1;
   Status.ErrorColumn = 0;
-  if (Depth == 0) return;
+  if (Depth == 0) {
+    return;
+  }
   SourceEntry& src = Current();
   TFileBuffer* reader = src.Reader.get();
-  if (reader == nullptr || !reader->IsOpen()) return;
+  if (reader == nullptr || !reader->IsOpen()) {
+    return;
+  }
   reader->SeekTo(0);
   int32_t line = 1;
   uint8_t column = 0;
@@ -278,12 +312,21 @@ void TParserEngine::LocateError() {
 // ---- status
 
 void TParserEngine::ReportStatus(uint8_t M) {
-  if (!StatusProc) return;
+  if (!StatusProc) {
+    return;
+  }
+  if (M == kStatusProgress && Depth == 0) {
+    return;  // no file to report on
+  }
   Status.Mode = M;
-  if (M == kStatusProgress && Depth > 0) {
+  if (M == kStatusProgress) {
     const SourceEntry& src = Current();
     const int64_t percent = src.FileSize > 0 ? int64_t{src.Position} * 100 / src.FileSize : 0;
-    if (percent < 100 && percent < Status.Percent + 10) return;
+    if (percent < 100 && percent < Status.Percent + 10) {
+      return;
+    }
+    // Above 100 for a file of a few bytes: reading its last character counts
+    // one past its size.
     Status.Percent = static_cast<uint8_t>(std::clamp<int64_t>(percent, 0, 255));
     Status.Position = src.Position;
     Status.FileSize = src.FileSize;
@@ -296,16 +339,22 @@ void TParserEngine::ReportStatus(uint8_t M) {
 // percentages only grow with Position, so below it every report is throttled.
 void TParserEngine::NoteProgressThreshold() {
   progress_at_ = std::numeric_limits<int64_t>::max();
-  if (!StatusProc || Depth == 0) return;
+  if (!StatusProc || Depth == 0) {
+    return;
+  }
   const int64_t size = Current().FileSize;
-  if (size <= 0) return;
+  if (size <= 0) {
+    return;
+  }
   const int64_t target = std::min<int64_t>(Status.Percent + 10, 100);
   progress_at_ = (target * size + 99) / 100;
 }
 
 bool TParserEngine::EnterNesting() {
   ++NestDepth;
-  if (NestDepth <= kMaxNesting) return true;
+  if (NestDepth <= kMaxNesting) {
+    return true;
+  }
   ReportError(kErrSyntax, "Nesting too deep: Max " + std::to_string(kMaxNesting));
   return false;
 }

@@ -10,7 +10,8 @@
 //   reader.cpp       source stack, characters, blanks, comments, directives, tokens
 //   keywords.cpp     the token tables of the two syntaxes
 //   symbols.cpp      tables, lookups, declarations' names, types and bounds
-//   expressions.cpp  references, the expression parsers and calls
+//   references.cpp   variable references with indices and selectors, calls
+//   expressions.cpp  the numeric, string, char, boolean and record parsers
 //   statements.cpp   assignments and the structured statements
 //   declarations.cpp the block loop, declarations and USES
 
@@ -26,6 +27,7 @@
 
 #include "compiler/chars.h"
 #include "compiler/keywords.h"
+#include "compiler/module.h"
 #include "compiler/symbols.h"
 #include "support/file_buffer.h"
 #include "support/object.h"
@@ -57,12 +59,6 @@ inline constexpr int kMaxSourceDepth = 10;  // the main file and 9 nested includ
 inline constexpr int32_t kSourceBufSize = 16384;
 inline constexpr int kMaxTextLength = 255;
 inline constexpr int kModuleCount = 6;
-
-// Everything after the 13-byte header is the main block, whose length word
-// holds at most 65535: a module that grows past this can only end in error
-// 32, so the error is raised the moment it does, and the bytes collected
-// stay bounded whatever the source.
-inline constexpr size_t kMaxModuleSize = 13 + 3 + 0xFFFF;
 
 // How deep the parsers (and the directive reader) may recurse. Hostile input
 // such as ten thousand nested parentheses ends in a compile error instead of
@@ -155,9 +151,14 @@ class TParserEngine : public TObject {
   // ---- module output (engine.cpp); silent while !OutputEnabled or after an error
   void EmitBytes(std::string_view S);
   void EmitByte(uint8_t B) {
-    if (RoomFor(1)) Output.Bytes.push_back(B);
+    if (RoomFor(1)) {
+      Output.Bytes.push_back(B);
+    }
   }
+  void EmitByte(ModuleByte B) { EmitByte(static_cast<uint8_t>(B)); }
   void EmitWord(uint16_t W);
+  // A text: its length byte, then its characters (at most 255 of them).
+  void EmitText(std::string_view S);
   uint32_t OutputPos() const { return static_cast<uint32_t>(Output.Bytes.size()); }
   void PatchWord(uint32_t Pos, uint16_t W);
 
@@ -328,7 +329,9 @@ class TParserEngine : public TObject {
   };
   std::unordered_map<PeekKey, PeekResult, PeekKeyHash> peeks_;
   void ForgetPeeks() {
-    if (!peeks_.empty()) peeks_.clear();
+    if (!peeks_.empty()) {
+      peeks_.clear();
+    }
   }
 
   // The modes of the block being compiled.
@@ -349,8 +352,7 @@ class TParserEngine : public TObject {
   // Steps of the parsers (expressions.cpp, statements.cpp, declarations.cpp).
   // Entry t can start with C: what matching it would find out first.
   bool StartsToken(Tok t, char C) const { return token_starts_[TokIndex(t)] == FoldUpper(C); }
-  char PeekSignificant();                // the next significant character, not taken
-  void EmitText(std::string_view Text);  // a length byte and the text
+  char PeekSignificant();  // the next significant character, not taken
   void EmitNumLiteral(std::string_view Text);
   void EmitRef(const IdentEntry& Entry);
   void EmitVarRef(const IdentEntry& Entry);
@@ -382,9 +384,14 @@ class TParserEngine : public TObject {
   void ParseResultType(int Routine);
   void EnterUsesModule(int Module, bool& Added);
 
-  // False, with error 32 once the module would outgrow its length word.
+  // False, with error 32 once the module would outgrow kMaxModuleSize:
+  // everything after the header is the main block, whose length word cannot
+  // cover more, so the error is raised the moment it does, and the bytes
+  // collected stay bounded whatever the source.
   bool RoomFor(size_t N) {
-    if (!OutputEnabled || Failed()) return false;
+    if (!OutputEnabled || Failed()) {
+      return false;
+    }
     return Output.Bytes.size() + N <= kMaxModuleSize || ModuleTooLarge();
   }
   bool ModuleTooLarge();  // reports error 32; false
@@ -452,10 +459,12 @@ namespace reader_detail {
 enum : uint8_t { kSignificant = 0, kBlank = 1, kOpener = 2 };
 constexpr std::array<uint8_t, 256> kSkipClass = [] {
   std::array<uint8_t, 256> table{};
-  for (const char c : {'\t', '\n', '\r', ' ', ';'})
+  for (const char c : {'\t', '\n', '\r', ' ', ';'}) {
     table[static_cast<unsigned char>(c)] = kBlank;
-  for (const char c : {'(', '/', '{'})
+  }
+  for (const char c : {'(', '/', '{'}) {
     table[static_cast<unsigned char>(c)] = kOpener;
+  }
   return table;
 }();
 }  // namespace reader_detail
@@ -465,7 +474,9 @@ constexpr std::array<uint8_t, 256> kSkipClass = [] {
   ReadChar();
   for (;;) {
     const uint8_t kind = reader_detail::kSkipClass[static_cast<unsigned char>(Ch)];
-    if (kind == reader_detail::kSignificant) return;
+    if (kind == reader_detail::kSignificant) {
+      return;
+    }
     if (kind == reader_detail::kOpener) {
       SkipBlanksFrom();
       return;
@@ -475,17 +486,25 @@ constexpr std::array<uint8_t, 256> kSkipClass = [] {
 }
 
 [[gnu::always_inline]] inline void TParserEngine::UnreadChar() {
-  if (Depth == 0) return;
+  if (Depth == 0) {
+    return;
+  }
   SourceEntry& src = SourceStack[Depth - 1];
-  if (src.Position <= 1 || src.Reader == nullptr) return;
+  if (src.Position <= 1 || src.Reader == nullptr) {
+    return;
+  }
   --src.Position;
   src.Reader->SeekTo(src.Reader->Offset() - 1);
 }
 
 [[gnu::always_inline]] inline void TParserEngine::MarkPosition() {
-  if (Depth == 0) return;
+  if (Depth == 0) {
+    return;
+  }
   SourceEntry& src = SourceStack[Depth - 1];
-  if (src.Reader != nullptr) src.Mark = src.Reader->Offset() + 1;
+  if (src.Reader != nullptr) {
+    src.Mark = src.Reader->Offset() + 1;
+  }
 }
 
 }  // namespace qide

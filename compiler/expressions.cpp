@@ -1,11 +1,9 @@
-// Expressions and calls. One parser per kind of value (numeric, string, char,
-// boolean, record), chosen by the type the context expects. Operands and
-// operators are written in source order as they are read: no precedence is
-// applied here, the module's interpreter evaluates what it is given. Variable
-// references carry their indices and field selectors; constants are written
-// as their values.
+// Expressions. One parser per kind of value (numeric, string, char, boolean,
+// record), chosen by the type the context expects. Operands and operators
+// are written in source order as they are read: no precedence is applied
+// here, the module's interpreter evaluates what it is given. Constants are
+// written as their values.
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -13,7 +11,6 @@
 #include "compiler/chars.h"
 #include "compiler/engine.h"
 #include "compiler/module.h"
-#include "support/strings.h"
 
 namespace qide {
 
@@ -38,44 +35,11 @@ static_assert(kArithmeticOperators == "%*+-/^" && kNumOperators.substr(6) == "&|
 
 // ---- shared steps
 
-void TParserEngine::EmitText(std::string_view Text) {
-  if (Text.size() > static_cast<size_t>(kMaxTextLength)) Text = Text.substr(0, kMaxTextLength);
-  EmitByte(static_cast<uint8_t>(Text.size()));
-  EmitBytes(Text);
-}
-
 void TParserEngine::EmitNumLiteral(std::string_view Text) {
-  EmitByte(+ModuleByte::NumStart);
-  EmitByte(+ModuleByte::Literal);
+  EmitByte(ModuleByte::NumStart);
+  EmitByte(ModuleByte::Literal);
   EmitText(Text);
-  EmitByte(+ModuleByte::NumEnd);
-}
-
-const RecordType* TParserEngine::RecordOf(uint16_t Index) const {
-  if (Index == 0 || Index > RecordTypeTable.size()) return nullptr;
-  return &RecordTypeTable[Index - 1];
-}
-
-// ref -> name [ indices ] { "." field [ indices ] }
-void TParserEngine::EmitRef(const IdentEntry& Entry) {
-  EmitWord(Entry.Id);
-  ParseIndices(Entry);
-  EmitSelectors(Entry);
-}
-
-// A reference inside an expression is marked as one.
-void TParserEngine::EmitVarRef(const IdentEntry& Entry) {
-  EmitByte(+ModuleByte::VarRef);
-  EmitRef(Entry);
-}
-
-// operand -> call | ref
-void TParserEngine::EmitOperand(const IdentEntry& Entry) {
-  if (Entry.Callable) {
-    ParseCall(Entry, true);
-  } else {
-    EmitVarRef(Entry);
-  }
+  EmitByte(ModuleByte::NumEnd);
 }
 
 // Reads the name an operand starts with and finds it: a constant first, then
@@ -109,108 +73,6 @@ char TParserEngine::PeekSignificant() {
   return Ch;
 }
 
-// ---- references
-
-// indices -> "[" num { "," num } "]"            (iplc: "(" num { "," num } ")")
-void TParserEngine::ParseIndices(const IdentEntry& Entry) {
-  if (Entry.Dims == 0) return;
-  MatchToken(Tok::IndexOpen, true);
-  for (int d = 0; d < Entry.Dims && !Failed(); ++d) {
-    ParseNumExpr(true);
-    MatchToken(d + 1 < Entry.Dims ? Tok::IndexComma : Tok::IndexClose, true);
-  }
-}
-
-// selectors -> { "." field [ indices ] }        (both syntaxes)
-// Offsets count from the start of the outermost record; a chain that stops
-// at a record ends with the whole-record descriptor.
-uint8_t TParserEngine::EmitSelectors(const IdentEntry& Entry) {
-  if (Entry.TypeCode != kTypeRecord) return Entry.TypeCode;
-  const RecordType* record = RecordOf(Entry.RecordIndex);
-  uint32_t offset = 0;
-  while (record != nullptr && !Failed()) {
-    SkipBlanks();
-    if (Ch != '.') {
-      UnreadChar();
-      EmitByte(static_cast<uint8_t>(TypeLetter(kTypeRecord)));
-      EmitWord(static_cast<uint16_t>(record->Size));
-      EmitWord(kWholeRecord);
-      EmitWord(0);
-      return kTypeRecord;
-    }
-    ReadIdentifier(false);
-    const DeclGroup* field = nullptr;
-    for (const DeclGroup& f : record->Fields) {
-      if (!f.Names.empty() && SameName(f.Names.front(), Ident)) {
-        field = &f;
-        break;
-      }
-      offset += static_cast<uint32_t>(f.Size);
-    }
-    if (field == nullptr) {
-      ReportError(kErrUnknownIdent);
-      break;
-    }
-    EmitFieldDescriptor(*field, offset);
-    if (field->TypeCode != kTypeRecord) return field->TypeCode;
-    record = RecordOf(field->RecordIndex);
-  }
-  return kTypeNone;
-}
-
-// field -> letter size offset dims { low high num }, the indices read from the source
-void TParserEngine::EmitFieldDescriptor(const DeclGroup& Field, uint32_t Offset) {
-  uint32_t size = static_cast<uint32_t>(TypeSize(Field.TypeCode));
-  if (Field.TypeCode == kTypeString) size = Field.MaxLen;
-  if (const RecordType* inner = Field.TypeCode == kTypeRecord ? RecordOf(Field.RecordIndex) : nullptr) {
-    size = inner->Size;
-  }
-  EmitByte(static_cast<uint8_t>(TypeLetter(Field.TypeCode)));
-  EmitWord(static_cast<uint16_t>(size));
-  EmitWord(static_cast<uint16_t>(Offset));
-  EmitWord(Field.Dims);
-  for (int d = 0; d < Field.Dims && !Failed(); ++d) {
-    if (d == 0) MatchToken(Tok::IndexOpen, true);
-    EmitWord(static_cast<uint16_t>(static_cast<uint32_t>(Field.Low[d])));
-    EmitWord(static_cast<uint16_t>(static_cast<uint32_t>(Field.High[d])));
-    ParseNumExpr(true);
-    MatchToken(d + 1 < Field.Dims ? Tok::IndexComma : Tok::IndexClose, true);
-  }
-}
-
-size_t TParserEngine::PeekKeyHash::operator()(const PeekKey& k) const {
-  uint64_t hash = k.Switches;
-  hash = hash * 0x9E3779B97F4A7C15ull + static_cast<uint32_t>(k.Position);
-  hash = hash * 0x9E3779B97F4A7C15ull + k.Idents;
-  hash = hash * 0x9E3779B97F4A7C15ull + (k.Mode * 2u + (k.ReadName ? 1u : 0u));
-  return static_cast<size_t>(hash ^ (hash >> 29));
-}
-
-uint8_t TParserEngine::PeekRefType(const IdentEntry& Entry, bool ReadName) {
-  if (Entry.TypeCode != kTypeRecord) return Entry.TypeCode;
-  const PeekKey key{SourceSwitches, CurPosition(), static_cast<uint16_t>(IdentTable.size()),
-                    static_cast<uint8_t>(SyntaxMode), ReadName};
-  if (const auto seen = peeks_.find(key); seen != peeks_.end()) {
-    const PeekResult& r = seen->second;
-    if (r.Mode != SyntaxMode) SetSyntax(r.Mode);
-    Ch = r.Ch;
-    TokenStart = r.TokenStart;
-    Ident = r.Ident;
-    return r.Type;
-  }
-  const ReadPoint start = SaveReadPoint();
-  const bool output = OutputEnabled;
-  OutputEnabled = false;
-  if (ReadName) ReadIdentifier(false);
-  ParseIndices(Entry);
-  const uint8_t type = EmitSelectors(Entry);
-  OutputEnabled = output;
-  const bool same_file = SourceSwitches == key.Switches;
-  RestoreReadPoint(start);
-  if (!Failed() && same_file) peeks_.emplace(key, PeekResult{type, SyntaxMode, Ch, TokenStart, Ident});
-  return type;
-}
-
 // ---- numeric expressions
 
 // Keyword operators (and or xor shl shr; iplc & | xor << >>) are binary
@@ -224,16 +86,24 @@ uint8_t TParserEngine::PeekRefType(const IdentEntry& Entry, bool ReadName) {
 // Returns the operator byte, or 0 (nothing read) when none follows.
 uint8_t TParserEngine::MatchKeywordOperator(char First, bool RightOperand) {
   for (const auto& [token, byte] : kKeywordOperators) {
-    if (!StartsToken(token, First)) continue;
-    if (RightOperand && (Kw(token) == Kw(Tok::And) || Kw(token) == Kw(Tok::Or))) continue;
-    if (MatchToken(token, false)) return static_cast<uint8_t>(byte);
+    if (!StartsToken(token, First)) {
+      continue;
+    }
+    if (RightOperand && (Kw(token) == Kw(Tok::And) || Kw(token) == Kw(Tok::Or))) {
+      continue;
+    }
+    if (MatchToken(token, false)) {
+      return static_cast<uint8_t>(byte);
+    }
   }
   return 0;
 }
 
 bool TParserEngine::MayStartKeywordOperator(char C) const {
   for (const auto& op : kKeywordOperators) {
-    if (StartsToken(op.first, C)) return true;
+    if (StartsToken(op.first, C)) {
+      return true;
+    }
   }
   return false;
 }
@@ -243,16 +113,22 @@ bool TParserEngine::MayStartKeywordOperator(char C) const {
 // operator -> % * + - / ^ | and or xor shl shr  (iplc: & | xor << >>)
 void TParserEngine::ParseNumExpr(bool Wrap, bool RightOperand) {
   NestingGuard guard(*this);
-  if (!guard.Ok()) return;
-  if (Wrap) EmitByte(+ModuleByte::NumStart);
+  if (!guard.Ok()) {
+    return;
+  }
+  if (Wrap) {
+    EmitByte(ModuleByte::NumStart);
+  }
   NumState state;
   while (!Failed() && ParseNumStep(state, RightOperand)) {
   }
-  if (Failed()) return;
+  if (Failed()) {
+    return;
+  }
   if (!state.AnyOperand) {
     ReportError(kErrStatement);
   } else if (Wrap) {
-    EmitByte(+ModuleByte::NumEnd);
+    EmitByte(ModuleByte::NumEnd);
   }
 }
 
@@ -276,7 +152,9 @@ bool TParserEngine::ParseNumStep(NumState& State, bool RightOperand) {
   }
   const char c = Ch;
   if (kArithmeticOperators.find(c) != std::string_view::npos) {
-    if (c == '+' && !State.AnyOperand) return true;  // unary plus
+    if (c == '+' && !State.AnyOperand) {
+      return true;  // unary plus
+    }
     EmitByte(static_cast<uint8_t>(c));
     State.JustOperand = false;
     return true;
@@ -286,7 +164,9 @@ bool TParserEngine::ParseNumStep(NumState& State, bool RightOperand) {
     UnreadChar();
     return false;
   }
-  if (!ParseNumOperand(c)) return false;
+  if (!ParseNumOperand(c)) {
+    return false;
+  }
   State.JustOperand = true;
   State.AnyOperand = true;
   return true;
@@ -296,20 +176,20 @@ bool TParserEngine::ParseNumStep(NumState& State, bool RightOperand) {
 // character in C; false (C unread) when C starts none of them.
 bool TParserEngine::ParseNumOperand(char C) {
   if (C == Kw(Tok::HexPrefix)[0]) {
-    EmitByte(+ModuleByte::Literal);
+    EmitByte(ModuleByte::Literal);
     EmitText(ReadHexNumber());
   } else if (IsDigit(C)) {
     const std::string number = ReadDecimalNumber();
-    EmitByte(+ModuleByte::Literal);
+    EmitByte(ModuleByte::Literal);
     EmitText(number);
   } else if (IsIdentStart(C)) {
     UnreadChar();
     ParseNumName();
   } else if (C == Kw(Tok::ParenOpen)[0]) {
-    EmitByte(+ModuleByte::ParenOpen);
+    EmitByte(ModuleByte::ParenOpen);
     ParseNumExpr(false);
     MatchToken(Tok::ParenClose, true);
-    EmitByte(+ModuleByte::ParenClose);
+    EmitByte(ModuleByte::ParenClose);
   } else {
     UnreadChar();
     return false;
@@ -321,13 +201,15 @@ bool TParserEngine::ParseNumOperand(char C) {
 void TParserEngine::ParseNumName() {
   const ConstEntry* constant = nullptr;
   const IdentEntry* entry = nullptr;
-  if (!ReadOperandName(constant, entry)) return;
+  if (!ReadOperandName(constant, entry)) {
+    return;
+  }
   if (constant != nullptr) {
     if (!IsNumericType(constant->TypeCode)) {
       ReportError(kErrTypeMismatch);
       return;
     }
-    EmitByte(+ModuleByte::Literal);
+    EmitByte(ModuleByte::Literal);
     EmitText(constant->Value);
     return;
   }
@@ -355,26 +237,34 @@ void TParserEngine::ParseCharExpr() {
 // a string operand.
 void TParserEngine::ParseStrOperands(bool CharFirst) {
   NestingGuard guard(*this);
-  if (!guard.Ok()) return;
+  if (!guard.Ok()) {
+    return;
+  }
   bool char_operand = CharFirst;
   for (;;) {
     SkipBlanks();
-    if (Failed()) return;
+    if (Failed()) {
+      return;
+    }
     ParseStrOperand(char_operand);
-    if (Failed()) return;
+    if (Failed()) {
+      return;
+    }
     SkipBlanks();
     if (Ch == Kw(Tok::IndexOpen)[0]) {
-      EmitByte(+ModuleByte::CharIndex);
+      EmitByte(ModuleByte::CharIndex);
       ParseNumExpr(true);
       MatchToken(Tok::IndexClose, true);
       SkipBlanks();
     }
-    if (Failed()) return;
+    if (Failed()) {
+      return;
+    }
     if (Ch != Kw(Tok::Plus)[0]) {
       UnreadChar();
       return;
     }
-    EmitByte(+ModuleByte::Concat);
+    EmitByte(ModuleByte::Concat);
     char_operand = false;
   }
 }
@@ -386,14 +276,14 @@ void TParserEngine::ParseStrOperand(bool CharOperand) {
   if (c == Kw(Tok::QuoteOpen)[0]) {
     UnreadChar();
     const std::string text = ReadStringLiteral(CharOperand ? 1 : kMaxTextLength - 1);
-    EmitByte(+ModuleByte::Literal);
+    EmitByte(ModuleByte::Literal);
     EmitText(text);
   } else if (IsIdentStart(c)) {
     UnreadChar();
     ParseStrName(CharOperand);
   } else if (c == Kw(Tok::CharCode)[0]) {
     const char code = ReadCharCode();
-    EmitByte(+ModuleByte::Literal);
+    EmitByte(ModuleByte::Literal);
     EmitText(std::string_view(&code, 1));
   } else if (IsDigit(c)) {
     ReportError(kErrTypeMismatch);
@@ -408,13 +298,15 @@ void TParserEngine::ParseStrOperand(bool CharOperand) {
 void TParserEngine::ParseStrName(bool CharOperand) {
   const ConstEntry* constant = nullptr;
   const IdentEntry* entry = nullptr;
-  if (!ReadOperandName(constant, entry)) return;
+  if (!ReadOperandName(constant, entry)) {
+    return;
+  }
   if (constant != nullptr) {
     if (constant->TypeCode != kTypeString) {
       ReportError(kErrTypeMismatch);
       return;
     }
-    EmitByte(+ModuleByte::Literal);
+    EmitByte(ModuleByte::Literal);
     EmitText(constant->Value);
     return;
   }
@@ -441,7 +333,9 @@ uint8_t TParserEngine::MatchRelOp() {
   }};
   const char next = PeekSignificant();
   for (const auto& [token, byte] : kRelOps) {
-    if (StartsToken(token, next) && MatchToken(token, false)) return +byte;
+    if (StartsToken(token, next) && MatchToken(token, false)) {
+      return +byte;
+    }
   }
   return 0;
 }
@@ -452,10 +346,14 @@ uint8_t TParserEngine::MatchRelOp() {
 // recursion, the stack stays flat.
 void TParserEngine::ParseBoolExpr() {
   NestingGuard guard(*this);
-  if (!guard.Ok()) return;
+  if (!guard.Ok()) {
+    return;
+  }
   for (;;) {
     const uint8_t left = ParseBoolFactor(false);
-    if (Failed()) return;
+    if (Failed()) {
+      return;
+    }
     const uint8_t relation = MatchRelOp();
     if (relation == 0) {
       if (left != kTypeBoolean) {
@@ -465,7 +363,9 @@ void TParserEngine::ParseBoolExpr() {
     } else {
       EmitByte(relation);
       const uint8_t right = ParseBoolFactor(true);
-      if (Failed()) return;
+      if (Failed()) {
+        return;
+      }
       const bool comparable = IsStringType(left)    ? IsStringType(right)
                               : IsNumericType(left) ? IsNumericType(right)
                                                     : left == right;
@@ -476,9 +376,9 @@ void TParserEngine::ParseBoolExpr() {
     }
     const char next = PeekSignificant();
     if (StartsToken(Tok::And, next) && MatchToken(Tok::And, false)) {
-      EmitByte(+ModuleByte::AndOp);
+      EmitByte(ModuleByte::AndOp);
     } else if (StartsToken(Tok::Or, next) && MatchToken(Tok::Or, false)) {
-      EmitByte(+ModuleByte::OrOp);
+      EmitByte(ModuleByte::OrOp);
     } else {
       return;
     }
@@ -489,13 +389,15 @@ void TParserEngine::ParseBoolExpr() {
 // A parenthesis always opens a boolean sub-expression; a name decides the
 // operand's parser by its type.
 uint8_t TParserEngine::ParseBoolFactor(bool RightOperand) {
-  if (MatchToken(Tok::Not, false)) EmitByte(+ModuleByte::NotOp);
+  if (MatchToken(Tok::Not, false)) {
+    EmitByte(ModuleByte::NotOp);
+  }
   SkipBlanks();
   const char c = Ch;
   if (c == Kw(Tok::ParenOpen)[0]) {
-    EmitByte(+ModuleByte::ParenOpen);
+    EmitByte(ModuleByte::ParenOpen);
     ParseBoolExpr();
-    EmitByte(+ModuleByte::ParenClose);
+    EmitByte(ModuleByte::ParenClose);
     MatchToken(Tok::ParenClose, true);
     return kTypeBoolean;
   }
@@ -538,7 +440,9 @@ uint8_t TParserEngine::ParseBoolNamed(bool RightOperand) {
     ReportError(kErrUnknownIdent, Ident);
     return kTypeNone;
   }
-  if (Failed()) return kTypeNone;
+  if (Failed()) {
+    return kTypeNone;
+  }
   if (type == kTypeString) {
     ParseStringExpr();
   } else if (type == kTypeChar) {
@@ -556,13 +460,15 @@ uint8_t TParserEngine::ParseBoolNamed(bool RightOperand) {
 // bool-operand -> "true" | "false" | constant | variable | function call
 void TParserEngine::ParseBoolOperand() {
   ReadIdentifier(false);
-  if (Failed()) return;
+  if (Failed()) {
+    return;
+  }
   if (IsWord(Ident, Tok::True)) {
-    EmitByte(+ModuleByte::TrueConst);
+    EmitByte(ModuleByte::TrueConst);
     return;
   }
   if (IsWord(Ident, Tok::False)) {
-    EmitByte(+ModuleByte::FalseConst);
+    EmitByte(ModuleByte::FalseConst);
     return;
   }
   if (const int c = FindConst(Ident)) {
@@ -589,7 +495,9 @@ void TParserEngine::ParseBoolOperand() {
 
 // record-arg -> record variable [ selectors ] | record function call
 void TParserEngine::ParseRecordArg() {
-  if (!ReadIdentifier(true)) return;
+  if (!ReadIdentifier(true)) {
+    return;
+  }
   const IdentEntry& entry = IdentAt(FindIdent(Ident));
   if (entry.TypeCode != kTypeRecord) {
     ReportError(kErrTypeMismatch);
@@ -612,45 +520,6 @@ void TParserEngine::ParseExprOfType(uint8_t T) {
   } else if (T == kTypeFile) {
     ReportError(kErrStatement);  // files are passed by reference only
   }
-}
-
-// ---- calls
-
-// call -> name [ "(" arg { "," arg } ")" ]      (both syntaxes)
-// A routine without parameters may be called with an empty list.
-void TParserEngine::ParseCall(const IdentEntry& Entry, bool InExpression) {
-  EmitByte(+ModuleByte::Call);
-  EmitWord(Entry.Id);
-  const size_t count = std::min<size_t>(Entry.ParamCount, Entry.ParamLetters.size());
-  if (count == 0) {
-    if (MatchToken(Tok::ParamOpen, false)) MatchToken(Tok::ParamClose, true);
-    if (InExpression && Entry.TypeCode == kTypeNone) ReportError(kErrProcReference);
-    return;
-  }
-  MatchToken(Tok::ParamOpen, true);
-  for (size_t i = 0; i < count && !Failed(); ++i) {
-    if (i > 0) MatchToken(Tok::ArgComma, true);
-    const char letter = Entry.ParamLetters[i];
-    if (letter == FoldUpper(letter)) {
-      ParseRefArg(letter);
-    } else {
-      ParseExprOfType(LetterType(letter));
-    }
-    EmitByte(+ModuleByte::ArgEnd);
-  }
-  MatchToken(Tok::ParamClose, true);
-}
-
-// ref-arg -> variable [ indices ] [ selectors ], written without VarRef.
-// '*' takes a variable of any type; a routine is no variable.
-void TParserEngine::ParseRefArg(char Letter) {
-  if (!ReadIdentifier(true)) return;
-  const IdentEntry& entry = IdentAt(FindIdent(Ident));
-  if (entry.Callable || (Letter != '*' && entry.TypeCode != LetterType(Letter))) {
-    ReportError(kErrTypeMismatch);
-    return;
-  }
-  EmitRef(entry);
 }
 
 }  // namespace qide

@@ -19,14 +19,22 @@ constexpr bool IsDelimiter(char c) {
 }
 
 int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (IsDigit(c)) {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
   return -1;
 }
 
 void AppendCut(std::string& text, char c) {
-  if (text.size() < static_cast<size_t>(kMaxTextLength)) text += c;
+  if (text.size() < static_cast<size_t>(kMaxTextLength)) {
+    text += c;
+  }
 }
 
 }  // namespace
@@ -35,14 +43,20 @@ void AppendCut(std::string& text, char c) {
 
 void TParserEngine::UpdateLiveSource() {
   live_ = nullptr;
-  if (Failed() || Depth == 0) return;
+  if (Failed() || Depth == 0) {
+    return;
+  }
   SourceEntry& src = Current();
-  if (src.Reader != nullptr && src.Reader->IsOpen()) live_ = &src;
+  if (src.Reader != nullptr && src.Reader->IsOpen()) {
+    live_ = &src;
+  }
 }
 
 void TParserEngine::ReadCharSlow() {
   Ch = 0;
-  if (Failed()) return;
+  if (Failed()) {
+    return;
+  }
   ReadPastEnd();
 }
 
@@ -76,10 +90,14 @@ bool TParserEngine::OpenSource(const std::string& Name) {
 }
 
 void TParserEngine::CloseSource() {
-  if (Depth == 0) return;
+  if (Depth == 0) {
+    return;
+  }
   SourceEntry& src = Current();
   src.Position = src.FileSize;  // the final progress of a file is 100 percent
-  if (!Failed()) ReportStatus(kStatusProgress);
+  if (!Failed()) {
+    ReportStatus(kStatusProgress);
+  }
   src.Reader.reset();
   --Depth;
   ++SourceSwitches;
@@ -104,13 +122,19 @@ void TParserEngine::ReadPastEnd() {
   Status.Mode = saved.Mode;
   RestorePosition();
   NoteProgressThreshold();
-  if (Current().Position >= progress_at_) ReportStatus(kStatusProgress);
+  if (Current().Position >= progress_at_) {
+    ReportStatus(kStatusProgress);
+  }
 }
 
 void TParserEngine::RestorePosition() {
-  if (Depth == 0) return;
+  if (Depth == 0) {
+    return;
+  }
   SourceEntry& src = Current();
-  if (src.Reader == nullptr || src.Mark < 1) return;
+  if (src.Reader == nullptr || src.Mark < 1) {
+    return;
+  }
   src.Position = src.Mark;
   src.Reader->SeekTo(src.Mark - 1);
 }
@@ -118,7 +142,9 @@ void TParserEngine::RestorePosition() {
 ReadPoint TParserEngine::SaveReadPoint() const {
   ReadPoint point;
   point.Depth = Depth;
-  if (Depth == 0) return point;
+  if (Depth == 0) {
+    return point;
+  }
   const SourceEntry& src = SourceStack[Depth - 1];
   point.Position = src.Position;
   point.Offset = src.Reader != nullptr ? src.Reader->Offset() : 0;
@@ -129,9 +155,13 @@ ReadPoint TParserEngine::SaveReadPoint() const {
 // A look-ahead that ran past the end of an include file cannot be undone (the
 // file is closed); reading then simply goes on in the including file.
 void TParserEngine::RestoreReadPoint(const ReadPoint& Point) {
-  if (Depth == 0 || Point.Depth != Depth) return;
+  if (Depth == 0 || Point.Depth != Depth) {
+    return;
+  }
   SourceEntry& src = Current();
-  if (src.Reader == nullptr) return;
+  if (src.Reader == nullptr) {
+    return;
+  }
   src.Position = Point.Position;
   src.Mark = Point.Mark;
   src.Reader->SeekTo(Point.Offset);
@@ -200,7 +230,9 @@ void TParserEngine::SkipBlockComment(char Opener) {
     if (Ch == '*') {
       ReadChar();
       if (Ch == closer) {
-        if (--level == 0) return;
+        if (--level == 0) {
+          return;
+        }
         ReadChar();
       }
       // any other character after '*' is examined again in its own right
@@ -228,7 +260,9 @@ void TParserEngine::SkipLineComment() {
 void TParserEngine::ParseDirective() {
   // The name is read with SkipBlanks, which may meet another "{$": bounded.
   NestingGuard guard(*this);
-  if (!guard.Ok()) return;
+  if (!guard.Ok()) {
+    return;
+  }
   if (!ReadIdentifier(false)) {
     ReportError(kErrExpected, "compiler directive");
     return;
@@ -250,7 +284,9 @@ std::string TParserEngine::ReadLineArgument() {
   std::string text;
   for (;;) {
     ReadChar();
-    if (Failed() || Ch == 10 || Ch == 13 || Ch == '}') break;
+    if (Failed() || Ch == 10 || Ch == 13 || Ch == '}') {
+      break;
+    }
     text += FoldLower(Ch);  // not cut: an include name cut short would name another file
   }
   return TrimChar(text, ' ');
@@ -260,12 +296,16 @@ std::string TParserEngine::ReadLineArgument() {
 
 bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelimiter) {
   const int32_t start = TokenStart;
-  if (!Required) MarkPosition();
+  if (!Required) {
+    MarkPosition();
+  }
   for (const char c : S) {
     SkipBlanks();  // blanks and comments may stand between a token's characters
     if (FoldUpper(Ch) != FoldUpper(c)) {
       if (Required) {
-        if (Depth > 0) Current().Position = start;
+        if (Depth > 0) {
+          Current().Position = start;
+        }
         ReportError(kErrExpected, S);
       } else {
         RestorePosition();
@@ -295,7 +335,9 @@ bool TParserEngine::ReadIdentifier(bool Required) {
   Ident.clear();
   SkipBlanks();
   if (!IsIdentStart(Ch)) {
-    if (Required) ReportError(kErrIdentExpected);
+    if (Required) {
+      ReportError(kErrIdentExpected);
+    }
     return false;  // the character is consumed; callers that go on restore a mark
   }
   size_t length = 0;
@@ -319,11 +361,17 @@ bool TParserEngine::ReadIdentifier(bool Required) {
 // name, the file is looked for there.
 void TParserEngine::ParseInclude() {
   std::string name = ReadLineArgument();
-  if (Failed()) return;
+  if (Failed()) {
+    return;
+  }
   const std::string dir = PathPart(SourceName);
-  if (!dir.empty()) name = NormalizeDir(dir) + NamePart(name);
+  if (!dir.empty()) {
+    name = NormalizeDir(dir) + NamePart(name);
+  }
   MarkPosition();  // reading resumes here, after the directive's line
-  if (Depth > 0) Current().SavedStatus = Status;
+  if (Depth > 0) {
+    Current().SavedStatus = Status;
+  }
   OpenSource(name);
 }
 
@@ -362,7 +410,9 @@ std::string TParserEngine::ReadHexNumber() {
   for (;;) {
     ReadChar();
     const int digit = HexValue(Ch);
-    if (digit < 0) break;
+    if (digit < 0) {
+      break;
+    }
     value = value * 16 + static_cast<uint64_t>(digit);
   }
   UnreadChar();
@@ -373,7 +423,9 @@ char TParserEngine::ReadCharCode() {
   uint8_t code = 0;  // kept modulo 256 as the digits come
   for (;;) {
     ReadChar();
-    if (!IsDigit(Ch)) break;
+    if (!IsDigit(Ch)) {
+      break;
+    }
     code = static_cast<uint8_t>(code * 10 + (Ch - '0'));
   }
   UnreadChar();
@@ -382,11 +434,15 @@ char TParserEngine::ReadCharCode() {
 
 std::string TParserEngine::ReadStringLiteral(size_t MaxLen) {
   std::string text;
-  if (!MatchToken(Kw(Tok::QuoteOpen), true, false)) return text;
+  if (!MatchToken(Kw(Tok::QuoteOpen), true, false)) {
+    return text;
+  }
   const char quote = Kw(Tok::QuoteClose)[0];
   for (;;) {
     ReadChar();
-    if (Failed()) break;
+    if (Failed()) {
+      break;
+    }
     if (Ch == quote) {
       ReadChar();
       if (Ch != quote) {  // a doubled quote stands for one quote character

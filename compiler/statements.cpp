@@ -12,7 +12,9 @@ namespace qide {
 // A declared name wins over a statement word of the same spelling.
 void TParserEngine::ParseStatement() {
   UnreadChar();
-  if (!ReadIdentifier(false) || Failed()) return;
+  if (!ReadIdentifier(false) || Failed()) {
+    return;
+  }
   const int n = FindIdent(Ident);
   if (n == 0) {
     if (IsWord(Ident, Tok::For)) {
@@ -32,7 +34,9 @@ void TParserEngine::ParseStatement() {
   }
   const IdentEntry& entry = IdentAt(n);
   if (entry.Callable) {
-    if (!AssignResult(entry)) ParseCall(entry, false);  // a function's result is dropped
+    if (!AssignResult(entry)) {
+      ParseCall(entry, false);  // a function's result is dropped
+    }
     return;
   }
   ParseAssignment(entry);
@@ -41,7 +45,7 @@ void TParserEngine::ParseStatement() {
 // assignment -> ref [ "[" num "]" ] ":=" value  (iplc: ref [ "(" num ")" ] "=" value)
 // The character index must follow the reference directly: s[3] := 'x'.
 void TParserEngine::ParseAssignment(const IdentEntry& Entry) {
-  EmitByte(+ModuleByte::Assign);
+  EmitByte(ModuleByte::Assign);
   EmitWord(Entry.Id);
   ParseIndices(Entry);
   const uint8_t type = EmitSelectors(Entry);
@@ -52,21 +56,27 @@ void TParserEngine::ParseAssignment(const IdentEntry& Entry) {
       ReportError(kErrTypeMismatch);
       return;
     }
-    EmitByte(+ModuleByte::CharIndex);
+    EmitByte(ModuleByte::CharIndex);
     ParseNumExpr(true);
     MatchToken(Tok::IndexClose, true);
   } else {
     UnreadChar();
   }
-  if (MatchToken(Tok::Assign, true)) ParseExprOfType(type);
+  if (MatchToken(Tok::Assign, true)) {
+    ParseExprOfType(type);
+  }
 }
 
 // result-assignment -> function-name ":=" value   (iplc: "=")
 // Only inside the function's own body; a procedure has no result to set.
 bool TParserEngine::AssignResult(const IdentEntry& Entry) {
-  if (!Entry.InBody || Entry.TypeCode == kTypeNone) return false;
-  if (!MatchToken(Tok::Assign, false)) return false;
-  EmitByte(+ModuleByte::Assign);
+  if (!Entry.InBody || Entry.TypeCode == kTypeNone) {
+    return false;
+  }
+  if (!MatchToken(Tok::Assign, false)) {
+    return false;
+  }
+  EmitByte(ModuleByte::Assign);
   EmitWord(Entry.Id);
   ParseExprOfType(Entry.TypeCode);
   return true;
@@ -84,12 +94,14 @@ void TParserEngine::ParseBody() {
 
 // if -> "if" bool "then" body [ "else" body ]  (iplc: "if" bool body [ "else" body ])
 void TParserEngine::ParseIf() {
-  EmitByte(+ModuleByte::IfStmt);
+  EmitByte(ModuleByte::IfStmt);
   ParseBoolExpr();
-  if (Rules().ThenRequired) MatchToken(Tok::Then, true);
+  if (Rules().ThenRequired) {
+    MatchToken(Tok::Then, true);
+  }
   ParseBody();
   if (MatchToken(Tok::Else, false)) {
-    EmitByte(+ModuleByte::ElseBranch);
+    EmitByte(ModuleByte::ElseBranch);
     ParseBody();
   }
 }
@@ -97,8 +109,10 @@ void TParserEngine::ParseIf() {
 // for -> "for" ref ":=" num ( "to" | "downto" ) num "do" body
 // iplc:  "for" ref "=" num ( "to" | "downto" ) num body
 void TParserEngine::ParseFor() {
-  EmitByte(+ModuleByte::ForLoop);
-  if (!ReadIdentifier(true)) return;
+  EmitByte(ModuleByte::ForLoop);
+  if (!ReadIdentifier(true)) {
+    return;
+  }
   const IdentEntry& control = IdentAt(FindIdent(Ident));
   // A record is accepted for the field it selects; a routine is no variable.
   if (control.Callable || !(IsNumericType(control.TypeCode) || control.TypeCode == kTypeRecord)) {
@@ -109,29 +123,33 @@ void TParserEngine::ParseFor() {
   MatchToken(Tok::Assign, true);
   ParseNumExpr(true);
   if (MatchToken(Tok::To, false)) {
-    EmitByte(+ModuleByte::ForTo);
+    EmitByte(ModuleByte::ForTo);
   } else if (MatchToken(Tok::Downto, false)) {
-    EmitByte(+ModuleByte::ForDownto);
+    EmitByte(ModuleByte::ForDownto);
   } else {
     ReportError(kErrToDownto);
     return;
   }
   ParseNumExpr(true);
-  if (Rules().DoRequired) MatchToken(Tok::Do, true);
+  if (Rules().DoRequired) {
+    MatchToken(Tok::Do, true);
+  }
   ParseBody();
 }
 
 // while -> "while" bool "do" body              (iplc: "while" bool body)
 void TParserEngine::ParseWhile() {
-  EmitByte(+ModuleByte::WhileLoop);
+  EmitByte(ModuleByte::WhileLoop);
   ParseBoolExpr();
-  if (Rules().DoRequired) MatchToken(Tok::Do, true);
+  if (Rules().DoRequired) {
+    MatchToken(Tok::Do, true);
+  }
   ParseBody();
 }
 
 // repeat -> "repeat" items "until" bool        (both syntaxes)
 void TParserEngine::ParseRepeat() {
-  EmitByte(+ModuleByte::RepeatLoop);
+  EmitByte(ModuleByte::RepeatLoop);
   ParseBlock(static_cast<uint16_t>(IdentTable.size()), false, true, true);
   ParseBoolExpr();
 }
@@ -140,15 +158,19 @@ void TParserEngine::ParseRepeat() {
 // iplc:   "switch" selector "{" branch { branch } ( "else" items "}" | "}" )
 // branch -> labels ":" body
 void TParserEngine::ParseCase() {
-  EmitByte(+ModuleByte::CaseStmt);
+  EmitByte(ModuleByte::CaseStmt);
   const uint32_t length_pos = OutputPos();
   EmitWord(0);
   MarkPosition();
-  if (!ReadIdentifier(true)) return;
+  if (!ReadIdentifier(true)) {
+    return;
+  }
   RestorePosition();
   const IdentEntry& selector = IdentAt(FindIdent(Ident));
   uint8_t type = selector.TypeCode;
-  if (type == kTypeRecord) type = PeekRefType(selector, true);
+  if (type == kTypeRecord) {
+    type = PeekRefType(selector, true);
+  }
   EmitByte(type);
   if (!IsNumericType(type) && !IsStringType(type) && type != kTypeBoolean) {
     ReportError(kErrTypeMismatch);
@@ -162,13 +184,13 @@ void TParserEngine::ParseCase() {
     ParseBody();
     if (MatchToken(Tok::Else, false)) {
       // The else part is a statement list; the token that ends it ends the case.
-      EmitByte(+ModuleByte::ElseBranch);
+      EmitByte(ModuleByte::ElseBranch);
       MatchToken(Tok::Begin, false);
       ParseBlock(static_cast<uint16_t>(IdentTable.size()), false, true, false);
       break;
     }
     if (MatchToken(Tok::End, false)) {
-      EmitByte(+ModuleByte::BlockEnd);
+      EmitByte(ModuleByte::BlockEnd);
       break;
     }
   }
@@ -181,7 +203,7 @@ void TParserEngine::ParseLabels(uint8_t T) {
   if (IsStringType(T)) {
     ParseStringExpr();
     while (!Failed() && MatchToken(Tok::ArgComma, false)) {
-      EmitByte(+ModuleByte::ArgEnd);
+      EmitByte(ModuleByte::ArgEnd);
       ParseStringExpr();
     }
   } else if (IsNumericType(T)) {
@@ -189,9 +211,9 @@ void TParserEngine::ParseLabels(uint8_t T) {
     ParseNumExpr(true);
     while (!Failed()) {
       if (MatchToken(Tok::ArgComma, false)) {
-        EmitByte(+ModuleByte::ArgEnd);
+        EmitByte(ModuleByte::ArgEnd);
       } else if (MatchToken(Tok::Range, false)) {
-        EmitByte(+ModuleByte::LabelRange);
+        EmitByte(ModuleByte::LabelRange);
       } else {
         break;
       }
@@ -211,7 +233,9 @@ void TParserEngine::ParseLabels(uint8_t T) {
 // The length word at Pos covers everything written after it. A structure
 // longer than the word can hold is an error, never a wrapped length.
 void TParserEngine::PatchLength(uint32_t Pos) {
-  if (!OutputEnabled || Failed()) return;
+  if (!OutputEnabled || Failed()) {
+    return;
+  }
   const uint32_t length = OutputPos() - Pos - 2;
   if (length > 0xFFFF) {
     ReportError(kErrTooLarge);

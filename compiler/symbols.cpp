@@ -18,7 +18,9 @@ namespace {
 template <typename Table>
 int FindByName(const Table& table, std::string_view name) {
   for (size_t i = 0; i < table.size(); ++i) {
-    if (SameName(table[i].Name, name)) return static_cast<int>(i) + 1;
+    if (SameName(table[i].Name, name)) {
+      return static_cast<int>(i) + 1;
+    }
   }
   return 0;
 }
@@ -45,7 +47,9 @@ bool AddDimension(TParserEngine& engine, DeclGroup& group) {
 // record would point outside the record.
 void CheckBounds(TParserEngine& engine, const DeclGroup& group) {
   const int d = group.Dims - 1;
-  if (group.High[d] < group.Low[d]) engine.ReportError(kErrSyntax, "Upper bound below lower bound");
+  if (group.High[d] < group.Low[d]) {
+    engine.ReportError(kErrSyntax, "Upper bound below lower bound");
+  }
 }
 
 }  // namespace
@@ -66,9 +70,13 @@ int32_t TypeSize(int type) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size()) {
+    return false;
+  }
   for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldLower(a[i]) != FoldLower(b[i])) return false;
+    if (FoldLower(a[i]) != FoldLower(b[i])) {
+      return false;
+    }
   }
   return true;
 }
@@ -97,15 +105,21 @@ size_t NameIndex::FoldedHash::operator()(std::string_view name) const {
 
 void NameIndex::Add(std::string_view name, int number) {
   auto found = numbers_.find(name);
-  if (found == numbers_.end()) found = numbers_.emplace(std::string(name), std::vector<int>{}).first;
+  if (found == numbers_.end()) {
+    found = numbers_.emplace(std::string(name), std::vector<int>{}).first;
+  }
   found->second.push_back(number);
 }
 
 void NameIndex::RemoveLast(std::string_view name) {
   const auto found = numbers_.find(name);
-  if (found == numbers_.end()) return;
+  if (found == numbers_.end()) {
+    return;
+  }
   found->second.pop_back();
-  if (found->second.empty()) numbers_.erase(found);
+  if (found->second.empty()) {
+    numbers_.erase(found);
+  }
 }
 
 int NameIndex::First(std::string_view name) const {
@@ -182,20 +196,30 @@ void TParserEngine::ReleaseScope(const ScopeMark& Mark) {
     IdentNames.RemoveLast(IdentTable.back().Name);
     IdentTable.pop_back();
   }
-  if (ConstTable.size() > Mark.Consts) ConstTable.resize(Mark.Consts);
-  if (RecordTypeTable.size() > Mark.RecordTypes) RecordTypeTable.resize(Mark.RecordTypes);
+  if (ConstTable.size() > Mark.Consts) {
+    ConstTable.resize(Mark.Consts);
+  }
+  if (RecordTypeTable.size() > Mark.RecordTypes) {
+    RecordTypeTable.resize(Mark.RecordTypes);
+  }
 }
 
 // ---- built-ins
 
 void TParserEngine::FillBuiltins(int Module) {
-  if (Module < 0 || Module > kModuleCount) return;
+  if (Module < 0 || Module > kModuleCount) {
+    return;
+  }
   if (Module == 0) {
     NextId = 0;
     for (const BuiltinRoutine& r : kBuiltinRoutines) {
-      if (r.Id == kSecondRoutineBlock) NextId = kSecondRoutineBlock;  // "input" starts the board's routines
+      if (r.Id == kSecondRoutineBlock) {
+        NextId = kSecondRoutineBlock;  // "input" starts the board's routines
+      }
       IdentEntry* entry = NewIdent(r.Name);
-      if (entry == nullptr) return;
+      if (entry == nullptr) {
+        return;
+      }
       entry->TypeCode = r.Result;
       entry->ParamLetters = std::string(r.Params);
       entry->ParamCount = static_cast<uint8_t>(r.Params.size());
@@ -204,7 +228,9 @@ void TParserEngine::FillBuiltins(int Module) {
   }
   for (const PredefinedVar& v : ModuleVariables(static_cast<uint16_t>(Module))) {
     IdentEntry* entry = NewIdent(v.Name);
-    if (entry == nullptr) return;
+    if (entry == nullptr) {
+      return;
+    }
     entry->TypeCode = v.Type;
     entry->Dims = v.Dims;
   }
@@ -221,8 +247,9 @@ void TParserEngine::ParseNameList(DeclGroup& Group) {
     }
     if (ReadIdentifier(false)) {
       bool repeated = false;
-      for (const std::string& name : Group.Names)
+      for (const std::string& name : Group.Names) {
         repeated = repeated || SameName(name, Ident);
+      }
       if (NameInUse(Ident) || repeated) {
         ReportError(kErrDuplicate, Ident);
       } else if (Group.Names.size() == static_cast<size_t>(kMaxNamesPerDecl)) {
@@ -240,7 +267,9 @@ void TParserEngine::ParseTypeName(DeclGroup& Group, bool IsParam, bool InRecord)
   const std::string word = LowerText(Ident);
   Group.TypeCode = kTypeNone;
   for (int t = kTypeString; t <= kTypeFile; ++t) {
-    if (word == TypeNames[t]) Group.TypeCode = static_cast<uint8_t>(t);
+    if (word == TypeNames[t]) {
+      Group.TypeCode = static_cast<uint8_t>(t);
+    }
   }
   if (Group.TypeCode == kTypeFile && InRecord) {
     ReportError(kErrSyntax, "Cannot define file in record");
@@ -268,8 +297,12 @@ void TParserEngine::ParseTypeName(DeclGroup& Group, bool IsParam, bool InRecord)
   } else {
     Group.Size = TypeSize(Group.TypeCode);
   }
-  if (Group.Dims > 0) Group.Size = ArraySize(Group);
-  if (Group.Size > kMaxItemSize) ReportError(kErrTooLarge);
+  if (Group.Dims > 0) {
+    Group.Size = ArraySize(Group);
+  }
+  if (Group.Size > kMaxItemSize) {
+    ReportError(kErrTooLarge);
+  }
 }
 
 // bound -> digits | numeric-constant-name   (blanks may stand between digits)
@@ -287,7 +320,9 @@ int32_t TParserEngine::ParseConstInt() {
   uint32_t value = 0;  // a thousand digits wrap modulo 2^32, never overflow
   for (;;) {
     SkipBlanks();
-    if (Ch < '0' || Ch > '9') break;
+    if (Ch < '0' || Ch > '9') {
+      break;
+    }
     value = value * 10u + static_cast<uint32_t>(Ch - '0');
   }
   UnreadChar();
@@ -304,33 +339,45 @@ void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group
     if (!Failed() && !IsParam && MatchToken(Kw(Tok::Array), false, false)) {
       MatchToken(Kw(Tok::IndexOpen), true, false);
       do {
-        if (!AddDimension(*this, Group)) return;
+        if (!AddDimension(*this, Group)) {
+          return;
+        }
         Group.Low[Group.Dims - 1] = ParseConstInt();
         MatchToken(Kw(Tok::Range), true, false);
         Group.High[Group.Dims - 1] = ParseConstInt();
-        if (!Failed()) CheckBounds(*this, Group);
+        if (!Failed()) {
+          CheckBounds(*this, Group);
+        }
       } while (!Failed() && MatchToken(Kw(Tok::IndexComma), false, false));
       MatchToken(Kw(Tok::IndexClose), true, false);
       MatchToken(Kw(Tok::Of), true, false);
     }
-    if (!Failed()) ParseTypeName(Group, IsParam, InRecord);
+    if (!Failed()) {
+      ParseTypeName(Group, IsParam, InRecord);
+    }
     return;
   }
 
   ParseTypeName(Group, IsParam, InRecord);
   if (!Failed() && !IsParam && MatchToken(Kw(Tok::IndexOpen), false, false)) {
     do {
-      if (!AddDimension(*this, Group)) return;
+      if (!AddDimension(*this, Group)) {
+        return;
+      }
       Group.Low[Group.Dims - 1] = 1;
       Group.High[Group.Dims - 1] = ParseConstInt();
-      if (!Failed()) CheckBounds(*this, Group);
+      if (!Failed()) {
+        CheckBounds(*this, Group);
+      }
     } while (!Failed() && MatchToken(Kw(Tok::IndexComma), false, false));
     MatchToken(Kw(Tok::IndexClose), true, false);
     // The type was sized before its bounds were known; an array's size
     // counts every element, in this syntax as in the other.
     if (!Failed()) {
       Group.Size = ArraySize(Group);
-      if (Group.Size > kMaxItemSize) ReportError(kErrTooLarge);
+      if (Group.Size > kMaxItemSize) {
+        ReportError(kErrTooLarge);
+      }
     }
   }
   ParseNameList(Group);

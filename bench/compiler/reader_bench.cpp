@@ -29,8 +29,9 @@ std::string TypicalSource(size_t size) {
   };
   std::string text;
   text.reserve(size + 64);
-  for (size_t i = 0; text.size() < size; ++i)
+  for (size_t i = 0; text.size() < size; ++i) {
     text += kLines[i % std::size(kLines)];
+  }
   text += '\x01';  // a significant character the benchmark stops at
   return text;
 }

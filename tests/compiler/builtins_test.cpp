@@ -28,13 +28,16 @@ std::vector<FixtureRow> ReadFixture() {
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
-    if (line.empty() || line[0] == '#') continue;
+    if (line.empty() || line[0] == '#') {
+      continue;
+    }
     std::istringstream words(line);
     FixtureRow row;
     row.Line = number;
     words >> row.Kind;
-    for (std::string w; words >> w;)
+    for (std::string w; words >> w;) {
       row.Fields.push_back(w);
+    }
     rows.push_back(row);
   }
   return rows;
@@ -43,7 +46,9 @@ std::vector<FixtureRow> ReadFixture() {
 std::vector<FixtureRow> RowsOfKind(const std::vector<FixtureRow>& rows, const std::string& kind) {
   std::vector<FixtureRow> out;
   for (const FixtureRow& r : rows) {
-    if (r.Kind == kind) out.push_back(r);
+    if (r.Kind == kind) {
+      out.push_back(r);
+    }
   }
   return out;
 }
@@ -151,8 +156,9 @@ TEST(BuiltinTables, RoutinesAreFoundByEveryIdTheyOwnAndNoOther) {
     ASSERT_NE(r, nullptr) << f.Fields[0];
     EXPECT_EQ(r->Name, f.Fields[1]);
   }
-  for (uint16_t id : {112, 300, 499, 569, 596, 597, 65535})
+  for (uint16_t id : {112, 300, 499, 569, 596, 597, 65535}) {
     EXPECT_EQ(FindBuiltinRoutine(id), nullptr) << id;
+  }
 }
 
 TEST(BuiltinTables, PredefinedVariablesAreFoundByTheirIds) {
@@ -161,8 +167,9 @@ TEST(BuiltinTables, PredefinedVariablesAreFoundByTheirIds) {
   EXPECT_EQ(FindPredefinedVar(569)->Type, kTypeLongint);
   ASSERT_NE(FindPredefinedVar(596), nullptr);
   EXPECT_EQ(FindPredefinedVar(596)->Name, "dirattr");
-  for (uint16_t id : {0, 568, 597, 65535})
+  for (uint16_t id : {0, 568, 597, 65535}) {
     EXPECT_EQ(FindPredefinedVar(id), nullptr) << id;
+  }
 }
 
 TEST(BuiltinTables, ModulesAreFoundByNumberAndByNameInAnyCase) {
@@ -172,8 +179,9 @@ TEST(BuiltinTables, ModulesAreFoundByNumberAndByNameInAnyCase) {
   };
   const Case cases[] = {{"USER", 1},  {"user", 1},   {"Cfg", 2}, {"mbase", 3}, {"MGroup", 4},
                         {"fbase", 5}, {"FGROUP", 6}, {"", 0},    {"USERS", 0}, {"US", 0}};
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(UsesModuleNumber(c.name), c.number) << c.name;
+  }
   for (uint16_t n = 1; n <= 6; ++n) {
     ASSERT_NE(FindUsesModule(n), nullptr);
     EXPECT_EQ(FindUsesModule(n)->Number, n);
@@ -191,7 +199,9 @@ uint16_t IdAfterModules(std::initializer_list<uint16_t> modules, std::string_vie
   uint16_t next = kFirstProgramId;
   for (uint16_t m : modules) {
     for (const PredefinedVar& v : ModuleVariables(m)) {
-      if (v.Name == name) return next;
+      if (v.Name == name) {
+        return next;
+      }
       ++next;
     }
   }
@@ -211,7 +221,9 @@ TEST(BuiltinTables, OnlyTheThreeIndexedVariablesTakeAnIndex) {
   std::vector<std::string> indexed;
   for (uint16_t m = 0; m <= 6; ++m) {
     for (const PredefinedVar& v : ModuleVariables(m)) {
-      if (v.Dims != 0) indexed.emplace_back(v.Name);
+      if (v.Dims != 0) {
+        indexed.emplace_back(v.Name);
+      }
     }
   }
   EXPECT_EQ(indexed, (std::vector<std::string>{"useropts", "userpwd", "cfgnetdesc"}));

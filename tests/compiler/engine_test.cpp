@@ -19,8 +19,10 @@ const std::string kHeader = std::string("[QPX 11247C]") + '\x1A';
 
 std::vector<uint8_t> Modes(const std::vector<CompileStatus>& reports) {
   std::vector<uint8_t> modes;
-  for (const CompileStatus& s : reports)
+  modes.reserve(reports.size());
+  for (const CompileStatus& s : reports) {
     modes.push_back(s.Mode);
+  }
   return modes;
 }
 
@@ -82,7 +84,9 @@ TEST_F(EngineTest, ModuleThatCannotBeCreatedReadsNoSource) {
 }
 
 TEST_F(EngineTest, FailedModuleWriteIsAnErrorNotASuccess) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!std::filesystem::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full";
+  }
   dir.Write("full.qps", "begin end.");
   std::filesystem::create_symlink("/dev/full", dir.File("full.qpx"));  // every write: no space left
   EXPECT_FALSE(engine->Compile(dir.File("full.qps")));
@@ -124,6 +128,14 @@ TEST_F(EngineTest, OutputWordsArePatchedInPlace) {
   engine->PatchWord(at, 0x1234);
   EXPECT_EQ(engine->OutputPos(), 5u);
   EXPECT_EQ(engine->Output.Bytes, (std::vector<uint8_t>{'a', 'b', 0x34, 0x12, 0x7F}));
+}
+
+TEST_F(EngineTest, TextsCarryTheirLength) {
+  engine->EmitText("12.5");
+  engine->EmitText(std::string(300, 'x'));  // a text holds at most 255 characters
+  ASSERT_EQ(engine->Output.Bytes.size(), 5u + 256u);
+  EXPECT_EQ(engine->Output.Bytes[0], 4);
+  EXPECT_EQ(engine->Output.Bytes[5], 255);
 }
 
 TEST_F(EngineTest, OutputIsSilentWhileDisabledOrAfterAnError) {
@@ -208,8 +220,9 @@ TEST_F(EngineTest, ErrorPositionRules) {
     SCOPED_TRACE(c.name);
     TParserEngine e(nullptr);
     ASSERT_FALSE(e.OpenSource(dir.Write("pos.qps", c.source)));
-    for (int i = 0; i < c.consumed; ++i)
+    for (int i = 0; i < c.consumed; ++i) {
       e.ReadChar();
+    }
     e.ReportError(7);
     EXPECT_EQ(e.Status.ErrorLine, c.line);
     EXPECT_EQ(e.Status.ErrorColumn, c.column);
@@ -242,8 +255,9 @@ TEST_F(EngineTest, NineNestedIncludesOpen) {
   WriteIncludeChain(dir, 9);
   EXPECT_TRUE(engine->Compile(dir.File("main.qps"))) << ErrorText();
   int opened = 0;
-  for (const CompileStatus& s : reports)
+  for (const CompileStatus& s : reports) {
     opened += s.Mode == kStatusIncludeOpened;
+  }
   EXPECT_EQ(opened, 9);
 }
 
@@ -276,16 +290,20 @@ TEST_F(EngineTest, ProgressIsThrottledToTenPercentSteps) {
     std::vector<CompileStatus> got;
     TParserEngine e([&got](CompileStatus& s) { got.push_back(s); });
     ASSERT_FALSE(e.OpenSource(dir.Write("p.qps", std::string(static_cast<size_t>(size), 'x'))));
-    for (int i = 0; i < size; ++i)
+    for (int i = 0; i < size; ++i) {
       e.ReadChar();
+    }
     std::vector<int> percents;
     for (const CompileStatus& s : got) {
-      if (s.Mode == kStatusProgress) percents.push_back(s.Percent);
+      if (s.Mode == kStatusProgress) {
+        percents.push_back(s.Percent);
+      }
     }
     // Opening reads one character to look for "library", then steps back.
     std::vector<int> positions{2};
-    for (int p = 2; p <= size + 1; ++p)
+    for (int p = 2; p <= size + 1; ++p) {
       positions.push_back(p);
+    }
     EXPECT_EQ(percents, ExpectedPercents(positions, size));
     ASSERT_FALSE(got.empty());
     EXPECT_EQ(got.front().Mode, kStatusMainOpened);
@@ -296,12 +314,15 @@ TEST_F(EngineTest, ProgressIsThrottledToTenPercentSteps) {
 
 TEST_F(EngineTest, ThousandByteFileReportsAboutEveryHundredBytes) {
   Open(std::string(1000, 'x'));
-  for (int i = 0; i < 1000; ++i)
+  for (int i = 0; i < 1000; ++i) {
     engine->ReadChar();
+  }
   engine->CloseSource();
   std::vector<int> positions;
   for (const CompileStatus& s : reports) {
-    if (s.Mode == kStatusProgress) positions.push_back(s.Position);
+    if (s.Mode == kStatusProgress) {
+      positions.push_back(s.Position);
+    }
   }
   EXPECT_EQ(positions, (std::vector<int>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1001, 1000}));
 }
@@ -312,8 +333,9 @@ TEST_F(EngineTest, IncludeStatusIsParkedAndRestored) {
   EXPECT_TRUE(engine->Compile(dir.File("main.qps")));
   ASSERT_GE(reports.size(), 4u);
   size_t i = 0;
-  while (i < reports.size() && reports[i].Mode != kStatusIncludeOpened)
+  while (i < reports.size() && reports[i].Mode != kStatusIncludeOpened) {
     ++i;
+  }
   ASSERT_LT(i, reports.size());
   EXPECT_EQ(reports[i].FileName, dir.File("inc.qps"));
   EXPECT_EQ(reports[i].Percent, 0);
@@ -335,12 +357,14 @@ TEST_F(EngineTest, IncludeStatusIsParkedAndRestored) {
 // ---- nesting limit
 
 TEST_F(EngineTest, NestingLimit) {
-  for (int i = 0; i < kMaxNesting; ++i)
+  for (int i = 0; i < kMaxNesting; ++i) {
     ASSERT_TRUE(engine->EnterNesting());
+  }
   EXPECT_FALSE(engine->EnterNesting());
   EXPECT_EQ(ErrorText(), "Syntax error Nesting too deep: Max 256");
-  for (int i = 0; i <= kMaxNesting; ++i)
+  for (int i = 0; i <= kMaxNesting; ++i) {
     engine->LeaveNesting();
+  }
   EXPECT_EQ(engine->NestDepth, 0);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiler/engine.h"
+#include "compiler/module_reader.h"
 #include "module_notation.h"
 #include "support/scratch_dir.h"
 
@@ -97,6 +98,19 @@ TEST_F(GoldenTest, ModulesMatchTheBytesWrittenByHand) {
     ++checked;
   }
   EXPECT_GT(checked, 0);
+}
+
+// The module decoder reads the modules back against the grammar of the
+// format on its own: every corpus module must pass it.
+TEST_F(GoldenTest, CorpusModulesDecode) {
+  for (const auto& entry : fs::directory_iterator(kCorpus)) {
+    const std::string file = entry.path().filename().string();
+    if (entry.path().extension() != ".qps" || file.find("_part_") != std::string::npos) continue;
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> module = CompileCorpus(file);
+    const DecodedModule decoded = DecodeModule(module);
+    EXPECT_TRUE(decoded.Ok) << "at " << decoded.ErrorOffset << ": " << decoded.Error;
+  }
 }
 
 // The pairs once more, directly against each other: whatever the golden

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/engine.h"
+#include "compiler/module_reader.h"
 #include "module_notation.h"
 #include "support/scratch_dir.h"
 
@@ -55,6 +56,10 @@ class ParserTest : public ::testing::Test {
       if (module.size() > header.size()) {
         out.Body.assign(module.begin() + static_cast<std::ptrdiff_t>(header.size()), module.end());
       }
+      // The module decoder checks every module against the format's grammar
+      // on its own, with its own reading of the rules.
+      const DecodedModule decoded = DecodeModule(std::vector<uint8_t>(module.begin(), module.end()));
+      EXPECT_TRUE(decoded.Ok) << "decoder: at " << decoded.ErrorOffset << ": " << decoded.Error;
     }
     return out;
   }

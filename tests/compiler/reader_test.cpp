@@ -145,8 +145,9 @@ TEST_F(ReaderTest, DirectiveSwitchesTheTokenTable) {
 
 TEST_F(ReaderTest, DirectivesNestedWithoutEndAreAnErrorNotACrash) {
   std::string source;
-  for (int i = 0; i < 100000; ++i)
+  for (int i = 0; i < 100000; ++i) {
     source += "{$ ";
+  }
   Open(source);
   engine->SkipBlanks();
   EXPECT_EQ(ErrorCode(), 14);

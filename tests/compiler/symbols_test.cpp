@@ -202,10 +202,32 @@ TEST_F(SymbolsTest, DeclarationErrors) {
   }
 }
 
+TEST_F(SymbolsTest, DeclaredNamesAreComparedWithAllThreeTables) {
+  struct Case {
+    const char* source;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"limit: byte", "Duplicate identifier: limit"},      // a constant's name
+      {"Point: byte", "Duplicate identifier: Point"},      // a record type's name
+      {"dirattr: byte", "Duplicate identifier: dirattr"},  // a predefined variable
+      {"other: byte", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    TParserEngine e(nullptr);
+    e.NewConst("limit");
+    e.NewRecordType("point");
+    Declare(e, dir, c.source);
+    EXPECT_EQ(e.Status.ErrorText, c.error);
+  }
+}
+
 TEST_F(SymbolsTest, TwentyNamesInADeclarationAndNoMore) {
   std::string names;
-  for (int i = 1; i <= 20; ++i)
+  for (int i = 1; i <= 20; ++i) {
     names += (i > 1 ? ", v" : "v") + std::to_string(i);
+  }
   TParserEngine twenty(nullptr);
   EXPECT_EQ(Declare(twenty, dir, names + ": byte").NameCount(), 20);
   EXPECT_EQ(twenty.Status.ErrorCode, 0);
@@ -293,15 +315,17 @@ TEST(ArraySizeTest, SizesPastThirtyTwoBitsSaturateInsteadOfWrapping) {
 // ---- limits
 
 TEST_F(SymbolsTest, TableLimits) {
-  for (int i = 0; i < kMaxConsts; ++i)
+  for (int i = 0; i < kMaxConsts; ++i) {
     ASSERT_NE(engine->NewConst("c" + std::to_string(i)), nullptr);
+  }
   EXPECT_EQ(engine->NewConst("one_more"), nullptr);
   EXPECT_EQ(ErrorText(), "Too many const vars: Max 100");
   EXPECT_EQ(engine->ConstTable.size(), 100u);
 
   TParserEngine records(nullptr);
-  for (int i = 0; i < kMaxRecordTypes; ++i)
+  for (int i = 0; i < kMaxRecordTypes; ++i) {
     ASSERT_NE(records.NewRecordType("r" + std::to_string(i)), nullptr);
+  }
   EXPECT_EQ(records.NewRecordType("r21"), nullptr);
   EXPECT_EQ(records.Status.ErrorText, "Syntax error Too many record types: Max 20");
 
