@@ -83,6 +83,7 @@ void ModuleOutput::Erase() {
 
 TParserEngine::TParserEngine(StatusProcType StatusProc)
     : StatusProc(std::move(StatusProc)), Keywords(PascalKeywords) {
+  NoteTokenStarts();
   IdentTable.reserve(kMaxIdents);
   FillBuiltins(0);
 }
@@ -94,12 +95,20 @@ TParserEngine::~TParserEngine() {
     --Depth;
   }
   IdentTable.clear();
+  IdentNames.Clear();
   RecordTypeTable.clear();
 }
 
 void TParserEngine::SetSyntax(Syntax Mode) {
   SyntaxMode = Mode;
   Keywords = KeywordsOf(Mode);
+  NoteTokenStarts();
+}
+
+void TParserEngine::NoteTokenStarts() {
+  for (int t = 0; t < kTokenCount; ++t) {
+    token_starts_[t] = Keywords[t].empty() ? '\0' : FoldUpper(Keywords[t][0]);
+  }
 }
 
 bool TParserEngine::Compile(const std::string& FileName) {
@@ -146,22 +155,20 @@ bool TParserEngine::Compile(const std::string& FileName) {
 
 // ---- output
 
+bool TParserEngine::ModuleTooLarge() {
+  ReportError(kErrTooLarge);
+  return false;
+}
+
 void TParserEngine::EmitBytes(std::string_view S) {
-  if (!OutputEnabled || Failed()) {
+  if (!RoomFor(S.size())) {
     return;
   }
   Output.Bytes.insert(Output.Bytes.end(), S.begin(), S.end());
 }
 
-void TParserEngine::EmitByte(uint8_t B) {
-  if (!OutputEnabled || Failed()) {
-    return;
-  }
-  Output.Bytes.push_back(B);
-}
-
 void TParserEngine::EmitWord(uint16_t W) {
-  if (!OutputEnabled || Failed()) {
+  if (!RoomFor(2)) {
     return;
   }
   Output.Bytes.push_back(static_cast<uint8_t>(W & 0xFF));

@@ -10,7 +10,10 @@
 //   reader.cpp       source stack, characters, blanks, comments, directives, tokens
 //   keywords.cpp     the token tables of the two syntaxes
 //   symbols.cpp      tables, lookups, declarations' names, types and bounds
-//   declarations.cpp the block loop
+//   references.cpp   variable references with indices and selectors, calls
+//   expressions.cpp  the numeric, string, char, boolean and record parsers
+//   statements.cpp   assignments and the structured statements
+//   declarations.cpp the block loop, declarations and USES
 
 #include <array>
 #include <cstdint>
@@ -19,8 +22,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "compiler/chars.h"
 #include "compiler/keywords.h"
 #include "compiler/module.h"
 #include "compiler/symbols.h"
@@ -145,7 +150,11 @@ class TParserEngine : public TObject {
 
   // ---- module output (engine.cpp); silent while !OutputEnabled or after an error
   void EmitBytes(std::string_view S);
-  void EmitByte(uint8_t B);
+  void EmitByte(uint8_t B) {
+    if (RoomFor(1)) {
+      Output.Bytes.push_back(B);
+    }
+  }
   void EmitByte(ModuleByte B) { EmitByte(static_cast<uint8_t>(B)); }
   void EmitWord(uint16_t W);
   // A text: its length byte, then its characters (at most 255 of them).
@@ -231,8 +240,41 @@ class TParserEngine : public TObject {
   // of USES module 1..6; other numbers enter nothing.
   void FillBuiltins(int Module);
 
-  // ---- parsers
+  // ---- expressions (expressions.cpp). Each writes its module bytes as it reads.
+  // RightOperand: the expression is the operand after a relational operator,
+  // where a keyword operator spelt like the logical "and"/"or" is left to the
+  // boolean parser (see expressions.cpp).
+  void ParseNumExpr(bool Wrap, bool RightOperand = false);
+  void ParseStringExpr();
+  void ParseCharExpr();
+  void ParseBoolExpr();
+  uint8_t ParseBoolFactor(bool RightOperand = false);  // the factor's type number
+  void ParseBoolOperand();
+  void ParseRecordArg();
+  void ParseExprOfType(uint8_t T);
+  void ParseIndices(const IdentEntry& Entry);
+  uint8_t EmitSelectors(const IdentEntry& Entry);  // the type at the end of the reference
+  // The type a reference ends with, found without writing and without moving
+  // the read position.
+  uint8_t PeekRefType(const IdentEntry& Entry, bool ReadName);
+  void ParseCall(const IdentEntry& Entry, bool InExpression);
+
+  // ---- statements (statements.cpp)
+  void ParseStatement();  // after SkipBlanks found a letter or '_'
+  bool AssignResult(const IdentEntry& Entry);
+  void ParseIf();
+  void ParseFor();
+  void ParseWhile();
+  void ParseRepeat();
+  void ParseCase();
+
+  // ---- declarations and program structure (declarations.cpp)
   void ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool UntilMode);
+  void ParseVarDecl();
+  void ParseConstDecl();
+  void ParseTypeDecl();
+  void ParseRoutineDecl();
+  void ParseUses();
 
   // ---- state
   std::string SourceName;
@@ -247,6 +289,7 @@ class TParserEngine : public TObject {
   StatusProcType StatusProc;
   CompileStatus Status;
   std::vector<IdentEntry> IdentTable;
+  NameIndex IdentNames;  // IdentTable's entry numbers by name, kept by NewIdent and ReleaseScope
   std::vector<RecordType> RecordTypeTable;
   std::vector<ConstEntry> ConstTable;
   // Next identifier number. Held wider than the 16-bit Ids so that running
@@ -256,9 +299,103 @@ class TParserEngine : public TObject {
   TokenTable Keywords;
   Syntax SyntaxMode = Syntax::Pascal;
   int NestDepth = 0;
-  uint32_t IncludeEnds = 0;  // include files that ended and returned to their includer
+  uint32_t IncludeEnds = 0;     // include files that ended and returned to their includer
+  uint32_t SourceSwitches = 0;  // files opened or closed: a read position names a file only in between
 
  private:
+  // What PeekRefType found at one read position, to answer a second look at
+  // the same text without reading it again. A reference's indices may hold
+  // further references, each looked at before it is written; without this
+  // every level of such nesting would double the reading.
+  struct PeekKey {
+    uint32_t Switches;
+    int32_t Position;
+    uint16_t Idents;
+    uint8_t Mode;
+    bool ReadName;
+    bool operator==(const PeekKey&) const = default;
+  };
+  struct PeekKeyHash {
+    size_t operator()(const PeekKey& k) const;
+  };
+  // Everything a look leaves behind besides its answer, so that a remembered
+  // look has exactly the effect of reading again.
+  struct PeekResult {
+    uint8_t Type;
+    Syntax Mode;
+    char Ch;
+    int32_t TokenStart;
+    std::string Ident;
+  };
+  std::unordered_map<PeekKey, PeekResult, PeekKeyHash> peeks_;
+  void ForgetPeeks() {
+    if (!peeks_.empty()) {
+      peeks_.clear();
+    }
+  }
+
+  // The modes of the block being compiled.
+  struct BlockModes {
+    bool Single;     // exactly one item
+    bool InBegin;    // the opening token has been read
+    bool UntilMode;  // a repeat body, ended by "until"
+    bool VarMode;    // bare names continue a var section
+    bool ConstMode;  // bare names continue a const section
+  };
+
+  // What a numeric expression has read so far.
+  struct NumState {
+    bool JustOperand = false;  // the last item was an operand
+    bool AnyOperand = false;
+  };
+
+  // Steps of the parsers (expressions.cpp, statements.cpp, declarations.cpp).
+  // Entry t can start with C: what matching it would find out first.
+  bool StartsToken(Tok t, char C) const { return token_starts_[TokIndex(t)] == FoldUpper(C); }
+  char PeekSignificant();  // the next significant character, not taken
+  void EmitNumLiteral(std::string_view Text);
+  void EmitRef(const IdentEntry& Entry);
+  void EmitVarRef(const IdentEntry& Entry);
+  void EmitOperand(const IdentEntry& Entry);
+  void EmitFieldDescriptor(const DeclGroup& Field, uint32_t Offset);
+  const RecordType* RecordOf(uint16_t Index) const;
+  bool ReadOperandName(const ConstEntry*& Constant, const IdentEntry*& Entry);
+  bool MayStartKeywordOperator(char C) const;
+  uint8_t MatchKeywordOperator(char First, bool RightOperand);
+  uint8_t MatchRelOp();
+  bool ParseNumStep(NumState& State, bool RightOperand);
+  bool ParseNumOperand(char C);
+  void ParseNumName();
+  void ParseStrOperands(bool CharFirst);
+  void ParseStrOperand(bool CharOperand);
+  void ParseStrName(bool CharOperand);
+  uint8_t ParseBoolNamed(bool RightOperand);
+  void ParseRefArg(char Letter);
+  void ParseAssignment(const IdentEntry& Entry);
+  void ParseBody();
+  void ParseLabels(uint8_t T);
+  void PatchLength(uint32_t Pos);
+  bool ParseBlockItem(BlockModes& Modes);
+  void ParseNamedItem(const BlockModes& Modes);
+  void EmitVarHeader(const DeclGroup& Group);
+  void ParseConstValue(ConstEntry& Constant);
+  std::string ReadConstText();
+  void ParseParamGroup(int Routine);
+  void ParseResultType(int Routine);
+  void EnterUsesModule(int Module, bool& Added);
+
+  // False, with error 32 once the module would outgrow kMaxModuleSize:
+  // everything after the header is the main block, whose length word cannot
+  // cover more, so the error is raised the moment it does, and the bytes
+  // collected stay bounded whatever the source.
+  bool RoomFor(size_t N) {
+    if (!OutputEnabled || Failed()) {
+      return false;
+    }
+    return Output.Bytes.size() + N <= kMaxModuleSize || ModuleTooLarge();
+  }
+  bool ModuleTooLarge();  // reports error 32; false
+  void NoteTokenStarts();
   SourceEntry& Current() { return SourceStack[Depth - 1]; }
   void UpdateLiveSource();
   void ReadCharSlow();
@@ -269,6 +406,9 @@ class TParserEngine : public TObject {
   void SkipBlockComment(char Opener);
   void SkipLineComment();
   void ParseDirective();
+
+  // The first character of each token of the current syntax, folded.
+  std::array<char, kTokenCount> token_starts_{};
 
   // ReadChar calls ReportStatus(1) only once Position reaches this; the
   // threshold is where the percentage first passes the throttle, so the

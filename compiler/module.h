@@ -86,6 +86,10 @@ inline constexpr uint8_t kModuleHeaderEnd = 0x1A;
 inline constexpr std::size_t kModuleHeaderSize = 13;
 
 static_assert(kModuleSignature.size() + 1 == kModuleHeaderSize);
+
+// The largest module there can be: the header, BlockStart, the length word
+// and the most a length word can cover.
+inline constexpr std::size_t kMaxModuleSize = kModuleHeaderSize + 3 + 0xFFFF;
 static_assert(kModuleSignature.substr(5, 6) == std::string_view(kEngineVersion));
 
 }  // namespace qide

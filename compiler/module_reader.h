@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/module.h"
+
 namespace qide {
 
 // What a node of the decoded tree is, with the meaning of its fields.
@@ -90,9 +92,6 @@ struct DecodedModule {
   ModuleNode Main;
 };
 
-// The largest well-formed module: the header, BlockStart, the length word and
-// the most a length word can cover.
-inline constexpr std::size_t kMaxModuleSize = 13 + 3 + 0xFFFF;
 
 // Nesting of blocks and expressions deeper than this is refused as an error.
 inline constexpr int kMaxModuleNesting = 1000;

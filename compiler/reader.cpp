@@ -3,6 +3,7 @@
 // There is no token stream; parsers pull what they expect and step back when
 // a guess fails.
 
+#include "compiler/chars.h"
 #include "compiler/engine.h"
 #include "support/file_buffer.h"
 #include "support/files.h"
@@ -11,19 +12,6 @@
 namespace qide {
 
 namespace {
-
-constexpr bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-constexpr bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-constexpr bool IsIdentStart(char c) {
-  return IsLetter(c) || c == '_';
-}
-constexpr bool IsIdentChar(char c) {
-  return IsIdentStart(c) || IsDigit(c);
-}
 
 // What may follow a token that needs a delimiter.
 constexpr bool IsDelimiter(char c) {
@@ -80,6 +68,7 @@ bool TParserEngine::OpenSource(const std::string& Name) {
     return false;
   }
   ++Depth;
+  ++SourceSwitches;
   SourceEntry& src = Current();
   src = SourceEntry{};
   ReportStatus(Depth == 1 ? kStatusMainOpened : kStatusIncludeOpened);
@@ -89,6 +78,7 @@ bool TParserEngine::OpenSource(const std::string& Name) {
     ReportError(kErrFileNotFound, Name);
     if (Depth > 1) {
       --Depth;
+      ++SourceSwitches;
     }
     UpdateLiveSource();
     return false;
@@ -110,6 +100,7 @@ void TParserEngine::CloseSource() {
   }
   src.Reader.reset();
   --Depth;
+  ++SourceSwitches;
   UpdateLiveSource();
 }
 
@@ -296,7 +287,7 @@ std::string TParserEngine::ReadLineArgument() {
     if (Failed() || Ch == 10 || Ch == 13 || Ch == '}') {
       break;
     }
-    text += LowerChar(Ch);  // not cut: an include name cut short would name another file
+    text += FoldLower(Ch);  // not cut: an include name cut short would name another file
   }
   return TrimChar(text, ' ');
 }
@@ -310,7 +301,7 @@ bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelim
   }
   for (const char c : S) {
     SkipBlanks();  // blanks and comments may stand between a token's characters
-    if (UpperChar(Ch) != UpperChar(c)) {
+    if (FoldUpper(Ch) != FoldUpper(c)) {
       if (Required) {
         if (Depth > 0) {
           Current().Position = start;

@@ -3,7 +3,11 @@
 
 #include "compiler/symbols.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "compiler/builtins.h"
+#include "compiler/chars.h"
 #include "compiler/engine.h"
 #include "support/strings.h"
 
@@ -38,6 +42,16 @@ bool AddDimension(TParserEngine& engine, DeclGroup& group) {
   return true;
 }
 
+// A dimension must hold at least one element: bounds in the wrong order
+// would make the array's size negative, and every offset after it in a
+// record would point outside the record.
+void CheckBounds(TParserEngine& engine, const DeclGroup& group) {
+  const int d = group.Dims - 1;
+  if (group.High[d] < group.Low[d]) {
+    engine.ReportError(kErrSyntax, "Upper bound below lower bound");
+  }
+}
+
 }  // namespace
 
 char TypeLetter(int type) {
@@ -60,7 +74,7 @@ bool SameName(std::string_view a, std::string_view b) {
     return false;
   }
   for (size_t i = 0; i < a.size(); ++i) {
-    if (LowerChar(a[i]) != LowerChar(b[i])) {
+    if (FoldLower(a[i]) != FoldLower(b[i])) {
       return false;
     }
   }
@@ -68,18 +82,55 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 int32_t ArraySize(const DeclGroup& group) {
-  uint32_t size = static_cast<uint32_t>(group.Size);
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  int64_t size = group.Size;
   for (int d = 0; d < group.Dims && d < kMaxDims; ++d) {
-    const uint32_t count = static_cast<uint32_t>(group.High[d]) - static_cast<uint32_t>(group.Low[d]) + 1u;
-    size *= count;
+    const int64_t count = int64_t{group.High[d]} - int64_t{group.Low[d]} + 1;  // |count| <= 2^32
+    size = std::clamp<int64_t>(size * count, kMin, kMax);                      // |size| <= 2^31 before
   }
   return static_cast<int32_t>(size);
+}
+
+// ---- the name index
+
+size_t NameIndex::FoldedHash::operator()(std::string_view name) const {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
+  for (const char c : name) {
+    hash ^= static_cast<uint8_t>(FoldLower(c));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
+void NameIndex::Add(std::string_view name, int number) {
+  auto found = numbers_.find(name);
+  if (found == numbers_.end()) {
+    found = numbers_.emplace(std::string(name), std::vector<int>{}).first;
+  }
+  found->second.push_back(number);
+}
+
+void NameIndex::RemoveLast(std::string_view name) {
+  const auto found = numbers_.find(name);
+  if (found == numbers_.end()) {
+    return;
+  }
+  found->second.pop_back();
+  if (found->second.empty()) {
+    numbers_.erase(found);
+  }
+}
+
+int NameIndex::First(std::string_view name) const {
+  const auto found = numbers_.find(name);
+  return found == numbers_.end() ? 0 : found->second.front();
 }
 
 // ---- lookups
 
 int TParserEngine::FindIdent(std::string_view Name) const {
-  return FindByName(IdentTable, Name);
+  return IdentNames.First(Name);
 }
 int TParserEngine::FindConst(std::string_view Name) const {
   return FindByName(ConstTable, Name);
@@ -108,6 +159,7 @@ IdentEntry* TParserEngine::NewIdent(std::string_view Name) {
   IdentEntry& entry = IdentTable.emplace_back();
   entry.Id = static_cast<uint16_t>(NextId++);
   entry.Name = std::string(Name);
+  IdentNames.Add(entry.Name, static_cast<int>(IdentTable.size()));
   return &entry;
 }
 
@@ -140,8 +192,9 @@ ScopeMark TParserEngine::MarkScope() const {
 
 // The entries declared since the mark go; NextId stays where it is.
 void TParserEngine::ReleaseScope(const ScopeMark& Mark) {
-  if (IdentTable.size() > Mark.Idents) {
-    IdentTable.resize(Mark.Idents);
+  while (IdentTable.size() > Mark.Idents) {
+    IdentNames.RemoveLast(IdentTable.back().Name);
+    IdentTable.pop_back();
   }
   if (ConstTable.size() > Mark.Consts) {
     ConstTable.resize(Mark.Consts);
@@ -292,6 +345,9 @@ void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group
         Group.Low[Group.Dims - 1] = ParseConstInt();
         MatchToken(Kw(Tok::Range), true, false);
         Group.High[Group.Dims - 1] = ParseConstInt();
+        if (!Failed()) {
+          CheckBounds(*this, Group);
+        }
       } while (!Failed() && MatchToken(Kw(Tok::IndexComma), false, false));
       MatchToken(Kw(Tok::IndexClose), true, false);
       MatchToken(Kw(Tok::Of), true, false);
@@ -310,6 +366,9 @@ void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group
       }
       Group.Low[Group.Dims - 1] = 1;
       Group.High[Group.Dims - 1] = ParseConstInt();
+      if (!Failed()) {
+        CheckBounds(*this, Group);
+      }
     } while (!Failed() && MatchToken(Kw(Tok::IndexComma), false, false));
     MatchToken(Kw(Tok::IndexClose), true, false);
     // The type was sized before its bounds were known; an array's size

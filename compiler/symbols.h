@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "compiler/builtins.h"
@@ -82,9 +83,33 @@ struct RecordType {
   uint16_t FieldCount() const { return static_cast<uint16_t>(Fields.size()); }
 };
 
-// Element size times the element count of every dimension, in 32-bit
-// arithmetic: a product past 2^32 wraps, as the module's sizes always have.
+// Element size times the element count of every dimension. A product past
+// the 32-bit range saturates instead of wrapping, so that an array of
+// 2^32 + 256 bytes can never pass for one of 256.
 int32_t ArraySize(const DeclGroup& group);
+
+// Entry numbers by name, ASCII letter case folded, so that the first entry
+// of a name is found without a scan of the table. Entries are only added at
+// the end of their table and released from its end, so the numbers kept
+// for a name stay in ascending order and the last is the one to remove.
+class NameIndex {
+ public:
+  void Add(std::string_view name, int number);
+  void RemoveLast(std::string_view name);
+  int First(std::string_view name) const;  // 0 when no entry has the name
+  void Clear() { numbers_.clear(); }
+
+ private:
+  struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const;
+  };
+  struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
+  };
+  std::unordered_map<std::string, std::vector<int>, FoldedHash, FoldedEqual> numbers_;
+};
 
 // The table counts a block remembers when it starts and returns to when it ends.
 struct ScopeMark {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "compiler/engine.h"
@@ -111,7 +112,7 @@ TEST_F(SymbolsTest, PascalDeclarations) {
       {"m: array[0..2, 1..2, 1..2] of longint", kTypeLongint, 3, 48, 1},
       {"m: ARRAY [ 1 .. 5 ] OF string[9]", kTypeString, 1, 50, 1},
       {"f: file", kTypeFile, 0, 588, 1},
-      {"d: array[5..1] of byte", kTypeByte, 1, -3, 1},  // reversed bounds are not refused
+      {"d: array[5..5] of byte", kTypeByte, 1, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -123,6 +124,20 @@ TEST_F(SymbolsTest, PascalDeclarations) {
     EXPECT_EQ(g.Size, c.size);
     EXPECT_EQ(g.NameCount(), c.names);
   }
+}
+
+// Reversed bounds would give a negative size, and the fields after such an
+// array offsets outside their record.
+TEST_F(SymbolsTest, BoundsInTheWrongOrderAreRefused) {
+  for (const char* source : {"d: array[5..1] of byte", "d: array[1..2, 3..2] of byte"}) {
+    SCOPED_TRACE(source);
+    TParserEngine e(nullptr);
+    Declare(e, dir, source);
+    EXPECT_EQ(e.Status.ErrorText, "Syntax error Upper bound below lower bound");
+  }
+  TParserEngine iplc(nullptr);
+  Declare(iplc, dir, "byte(0) d", false, false, Syntax::Iplc);
+  EXPECT_EQ(iplc.Status.ErrorCode, 14);
 }
 
 TEST_F(SymbolsTest, IplcDeclarations) {
@@ -283,13 +298,13 @@ TEST_F(SymbolsTest, RecordTypesAsTypes) {
   EXPECT_EQ(g.Size, 13);
 }
 
-TEST(ArraySizeTest, ThirtyTwoBitArithmetic) {
+TEST(ArraySizeTest, SizesPastThirtyTwoBitsSaturateInsteadOfWrapping) {
   DeclGroup g;
   g.Size = 256;
   g.Dims = 1;
   g.Low[0] = 1;
-  g.High[0] = (1 << 24) + 1;  // 256 * (2^24 + 1) = 2^32 + 256
-  EXPECT_EQ(ArraySize(g), 256);
+  g.High[0] = (1 << 24) + 1;  // 256 * (2^24 + 1) = 2^32 + 256, which would wrap to 256
+  EXPECT_EQ(ArraySize(g), std::numeric_limits<int32_t>::max());
   g.Size = 2;
   g.Dims = 2;
   g.Low = {-5, 1, 0};

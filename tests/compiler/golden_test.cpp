@@ -1,0 +1,134 @@
+// Golden modules: every program of the corpus compiles to the bytes written
+// by hand for it in golden/NAME.hex. A program written in both syntaxes
+// (NAME_pascal.qps and NAME_iplc.qps) must give the same bytes in both.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler/engine.h"
+#include "compiler/module_reader.h"
+#include "module_notation.h"
+#include "support/scratch_dir.h"
+
+namespace qide::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCorpus = fs::path(QIDE_COMPILER_TEST_DIR) / "corpus";
+const fs::path kGolden = fs::path(QIDE_COMPILER_TEST_DIR) / "golden";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// The corpus copied to a scratch directory, where the modules are written.
+class GoldenTest : public ::testing::Test {
+ protected:
+  GoldenTest() {
+    for (const auto& entry : fs::directory_iterator(kCorpus))
+      fs::copy_file(entry.path(), fs::path(dir.Path()) / entry.path().filename());
+  }
+
+  // Compiles one corpus file; the module's bytes, or empty with the error added as a failure.
+  std::vector<uint8_t> CompileCorpus(const std::string& file) {
+    TParserEngine engine(nullptr);
+    const std::string path = dir.File(file);
+    if (!engine.Compile(path)) {
+      ADD_FAILURE() << file << ": error " << int{engine.Status.ErrorCode} << " " << engine.Status.ErrorText
+                    << " (line " << engine.Status.ErrorLine << ", col " << int{engine.Status.ErrorColumn}
+                    << ")";
+      return {};
+    }
+    return Bytes(ReadFile(fs::path(path).replace_extension(".qpx")));
+  }
+
+  ScratchDir dir;
+};
+
+// Every .qps of the corpus compiles, in either syntax; the include parts are
+// libraries and write no module.
+TEST_F(GoldenTest, EveryCorpusProgramCompiles) {
+  int programs = 0;
+  for (const auto& entry : fs::directory_iterator(kCorpus)) {
+    if (entry.path().extension() != ".qps") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    TParserEngine engine(nullptr);
+    EXPECT_TRUE(engine.Compile(dir.File(entry.path().filename().string()))) << engine.Status.ErrorText;
+    ++programs;
+  }
+  EXPECT_GT(programs, 0);
+}
+
+TEST_F(GoldenTest, ModulesMatchTheBytesWrittenByHand) {
+  int checked = 0;
+  for (const auto& golden : fs::directory_iterator(kGolden)) {
+    if (golden.path().extension() != ".hex") continue;
+    const std::string name = golden.path().stem().string();
+    SCOPED_TRACE(name);
+    std::string error;
+    std::vector<uint8_t> expected = ModuleHeader();
+    const std::vector<uint8_t> body = ParseModuleNotation(ReadFile(golden.path()), &error);
+    ASSERT_EQ(error, "") << golden.path();
+    expected.insert(expected.end(), body.begin(), body.end());
+
+    int sources = 0;
+    for (const std::string& file : {name + ".qps", name + "_pascal.qps", name + "_iplc.qps"}) {
+      if (!fs::exists(kCorpus / file)) continue;
+      ++sources;
+      SCOPED_TRACE(file);
+      const std::vector<uint8_t> actual = CompileCorpus(file);
+      EXPECT_EQ(actual, expected) << "expected:\n"
+                                  << DescribeBytes(expected) << "\nactual:\n"
+                                  << DescribeBytes(actual);
+    }
+    EXPECT_GT(sources, 0) << "no corpus program for " << golden.path();
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// The module decoder reads the modules back against the grammar of the
+// format on its own: every corpus module must pass it.
+TEST_F(GoldenTest, CorpusModulesDecode) {
+  for (const auto& entry : fs::directory_iterator(kCorpus)) {
+    const std::string file = entry.path().filename().string();
+    if (entry.path().extension() != ".qps" || file.find("_part_") != std::string::npos) continue;
+    SCOPED_TRACE(file);
+    const std::vector<uint8_t> module = CompileCorpus(file);
+    const DecodedModule decoded = DecodeModule(module);
+    EXPECT_TRUE(decoded.Ok) << "at " << decoded.ErrorOffset << ": " << decoded.Error;
+  }
+}
+
+// The pairs once more, directly against each other: whatever the golden
+// files say, one program in two syntaxes is one module.
+TEST_F(GoldenTest, BothSyntaxesGiveTheSameModule) {
+  for (const auto& entry : fs::directory_iterator(kCorpus)) {
+    const std::string file = entry.path().filename().string();
+    const std::string suffix = "_pascal.qps";
+    if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string name = file.substr(0, file.size() - suffix.size());
+    if (!fs::exists(kCorpus / (name + "_iplc.qps"))) continue;
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> pascal = CompileCorpus(name + "_pascal.qps");
+    const std::vector<uint8_t> iplc = CompileCorpus(name + "_iplc.qps");
+    EXPECT_EQ(pascal, iplc);
+  }
+}
+
+}  // namespace
+}  // namespace qide::testing
