@@ -17,7 +17,7 @@ version=$("$prefix/bin/qplc" --version)
 for page in qide qplc; do
   warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || { echo "man $page: $warnings"; exit 1; }
-  MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1.gz" 2>/dev/null | grep -q "EXIT STATUS" ||
-    { echo "man $page shows no EXIT STATUS section"; exit 1; }
+  shown=$(MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1.gz" 2>/dev/null)
+  grep -q "EXIT STATUS" <<<"$shown" || { echo "man $page shows no EXIT STATUS section"; exit 1; }
 done
 echo "installed tree is complete"

@@ -8,11 +8,14 @@ trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)
 deb=$(ls "$out"/qide_2.0.0_*.deb)
 
-dpkg-deb -f "$deb" Package Version | tr '\n' ' ' | grep -q "Package: qide Version: 2.0.0" ||
-  { echo "wrong package name or version"; dpkg-deb -f "$deb"; exit 1; }
+# Each answer is taken whole before it is searched: with pipefail, a grep -q
+# that stops reading early would fail the pipeline by the writer's SIGPIPE.
+fields=$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')
+[ "$fields" = "Package: qide Version: 2.0.0 " ] || { echo "wrong package name or version: $fields"; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q "libc6" <<<"$depends" || { echo "Depends lacks libc6: $depends"; exit 1; }
-dpkg-deb -f "$deb" Description | grep -q "QPL" || { echo "no description"; exit 1; }
+description=$(dpkg-deb -f "$deb" Description)
+grep -q "QPL" <<<"$description" || { echo "no description"; exit 1; }
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/qide ./usr/bin/qplc ./usr/share/man/man1/qide.1.gz ./usr/share/man/man1/qplc.1.gz \
