@@ -290,6 +290,12 @@ class TParserEngine : public TObject {
   CompileStatus Status;
   std::vector<IdentEntry> IdentTable;
   NameIndex IdentNames;  // IdentTable's entry numbers by name, kept by NewIdent and ReleaseScope
+  // Off unless set before Compile: every name NewIdent enters from then on
+  // (the program's routines, parameters and variables, those of USES
+  // modules) by its Id, for a listing of the module. Ids are never reused,
+  // so the names outlive their scopes.
+  bool RecordNames = false;
+  std::unordered_map<uint16_t, std::string> RecordedNames;
   std::vector<RecordType> RecordTypeTable;
   std::vector<ConstEntry> ConstTable;
   // Next identifier number. Held wider than the 16-bit Ids so that running

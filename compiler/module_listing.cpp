@@ -555,9 +555,9 @@ int ListModule(std::span<const uint8_t> bytes, const std::string& file, std::ost
   return 1;
 }
 
-int ListModule(const std::string& path, std::ostream& out, std::ostream& err) {
-  return WithModuleFile(path, err,
-                        [&](std::span<const uint8_t> bytes) { return ListModule(bytes, path, out, err); });
+int ListModule(const std::string& path, std::ostream& out, std::ostream& err, const IdNames* names) {
+  return WithModuleFile(
+      path, err, [&](std::span<const uint8_t> bytes) { return ListModule(bytes, path, out, err, names); });
 }
 
 int CheckModule(std::span<const uint8_t> bytes, const std::string& file, std::ostream& err) {

@@ -35,7 +35,7 @@ bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes, std::s
 // listing as far as it goes, "FILE:OFFSET: MESSAGE" on Err, and 1.
 int ListModule(std::span<const uint8_t> bytes, const std::string& file, std::ostream& out, std::ostream& err,
                const IdNames* names = nullptr);
-int ListModule(const std::string& path, std::ostream& out, std::ostream& err);
+int ListModule(const std::string& path, std::ostream& out, std::ostream& err, const IdNames* names = nullptr);
 
 // Check: nothing and 0 for a well-formed module; otherwise
 // "FILE:OFFSET: MESSAGE" on Err and 1.

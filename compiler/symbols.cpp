@@ -160,6 +160,9 @@ IdentEntry* TParserEngine::NewIdent(std::string_view Name) {
   entry.Id = static_cast<uint16_t>(NextId++);
   entry.Name = std::string(Name);
   IdentNames.Add(entry.Name, static_cast<int>(IdentTable.size()));
+  if (RecordNames) {
+    RecordedNames.emplace(entry.Id, entry.Name);
+  }
   return &entry;
 }
 

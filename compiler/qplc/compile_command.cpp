@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "support/files.h"
 
@@ -54,7 +55,7 @@ std::string CompileDiagnostic(const CompileStatus& status, const std::string& fa
 }
 
 bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, std::FILE* err,
-                       std::string* module_written) {
+                       std::string* module_written, std::unordered_map<uint16_t, std::string>* names) {
   TParserEngine engine([verbose, out](CompileStatus& status) {
     if (!verbose) return;
     if (status.Mode == kStatusMainOpened) {
@@ -63,7 +64,11 @@ bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, st
       Print(out, "  including " + Printable(status.FileName));
     }
   });
+  engine.RecordNames = names != nullptr;
   const bool compiled = engine.Compile(EngineName(file));
+  if (names != nullptr) {
+    *names = std::move(engine.RecordedNames);
+  }
   const std::string module = StripExtension(engine.SourceName) + ".qpx";
   if (!compiled) {
     // The diagnostic follows the progress lines of the same file.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "compiler/engine.h"
@@ -16,8 +17,11 @@ namespace qide {
 // nothing. A failure prints its diagnostic line on `err`; with `verbose`,
 // the files read and the module's size go to `out`. True when it compiled;
 // `module` (when given) then holds the module's path, empty for a library.
+// `names` (when given) receives the program's own names by Id, as the
+// compiler entered them.
 bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, std::FILE* err,
-                       std::string* module = nullptr);
+                       std::string* module = nullptr,
+                       std::unordered_map<uint16_t, std::string>* names = nullptr);
 
 // Every file in turn, whatever happened to the ones before it; true when
 // all of them compiled.

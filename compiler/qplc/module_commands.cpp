@@ -21,17 +21,20 @@ bool IsModuleName(const std::string& file) {
 }  // namespace
 
 int ListCommand(const std::string& file, bool verbose) {
-  if (IsModuleName(file)) return ListModule(file, std::cout, std::cerr);
+  if (IsModuleName(file)) {
+    return ListModule(file, std::cout, std::cerr);
+  }
   std::string module;
-  if (!CompileSourceFile(file, verbose, stdout, stderr, &module)) return 1;
+  IdNames names;
+  if (!CompileSourceFile(file, verbose, stdout, stderr, &module, &names)) {
+    return 1;
+  }
   if (module.empty()) {
     std::printf("%s: library, no module to list\n", file.c_str());
     return 0;
   }
   std::fflush(stdout);
-  // The program's own names are not known after the compile has ended, so
-  // its identifiers are listed by number.
-  return ListModule(module, std::cout, std::cerr);
+  return ListModule(module, std::cout, std::cerr, &names);
 }
 
 int CheckCommand(const std::string& file) {

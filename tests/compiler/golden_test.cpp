@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compiler/engine.h"
+#include "compiler/module_listing.h"
 #include "compiler/module_reader.h"
 #include "module_notation.h"
 #include "support/scratch_dir.h"
@@ -42,11 +43,18 @@ class GoldenTest : public ::testing::Test {
       fs::copy_file(entry.path(), fs::path(dir.Path()) / entry.path().filename());
   }
 
-  // Compiles one corpus file; the module's bytes, or empty with the error added as a failure.
-  std::vector<uint8_t> CompileCorpus(const std::string& file) {
+  // Compiles one corpus file; the module's bytes, or empty with the error
+  // added as a failure. `names`, when given, receives the names the compiler
+  // entered by Id.
+  std::vector<uint8_t> CompileCorpus(const std::string& file, IdNames* names = nullptr) {
     TParserEngine engine(nullptr);
+    engine.RecordNames = names != nullptr;
     const std::string path = dir.File(file);
-    if (!engine.Compile(path)) {
+    const bool compiled = engine.Compile(path);
+    if (names != nullptr) {
+      *names = engine.RecordedNames;
+    }
+    if (!compiled) {
       ADD_FAILURE() << file << ": error " << int{engine.Status.ErrorCode} << " " << engine.Status.ErrorText
                     << " (line " << engine.Status.ErrorLine << ", col " << int{engine.Status.ErrorColumn}
                     << ")";
@@ -111,6 +119,31 @@ TEST_F(GoldenTest, CorpusModulesDecode) {
     const DecodedModule decoded = DecodeModule(module);
     EXPECT_TRUE(decoded.Ok) << "at " << decoded.ErrorOffset << ": " << decoded.Error;
   }
+}
+
+// Listings kept as text (golden/NAME.listing): what qplc --list prints for
+// the corpus program NAME in either syntax, its own names included. Each was
+// read line by line against its source.
+TEST_F(GoldenTest, ListingsMatchTheGoldenText) {
+  int checked = 0;
+  for (const auto& golden : fs::directory_iterator(kGolden)) {
+    if (golden.path().extension() != ".listing") continue;
+    const std::string name = golden.path().stem().string();
+    const std::string expected = ReadFile(golden.path());
+    int sources = 0;
+    for (const std::string& file : {name + ".qps", name + "_pascal.qps", name + "_iplc.qps"}) {
+      if (!fs::exists(kCorpus / file)) continue;
+      ++sources;
+      SCOPED_TRACE(file);
+      IdNames names;
+      const DecodedModule decoded = DecodeModule(CompileCorpus(file, &names));
+      EXPECT_TRUE(decoded.Ok) << "at " << decoded.ErrorOffset << ": " << decoded.Error;
+      EXPECT_EQ(ModuleListing(decoded, &names), expected);
+    }
+    EXPECT_GT(sources, 0) << "no corpus program for " << golden.path();
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 // The pairs once more, directly against each other: whatever the golden

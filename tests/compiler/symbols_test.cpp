@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <span>
 #include <string>
+#include <unordered_map>
 
+#include "compiler/builtins.h"
 #include "compiler/engine.h"
 #include "compiler_fixture.h"
 
@@ -380,6 +383,41 @@ TEST_F(SymbolsTest, ScopeReleaseFreesNamesButNotIds) {
   IdentEntry* again = engine->NewIdent("a");
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->Id, next);
+}
+
+// The names a listing shows for a module's Ids: every routine, parameter and
+// variable the program declares and the variables of its USES modules, the
+// scratchs of ended scopes too; none of the built-ins entered before.
+TEST_F(SymbolsTest, RecordedNamesCoverEveryIdTheProgramDeclares) {
+  const uint32_t first = engine->NextId;
+  engine->RecordNames = true;
+  ASSERT_TRUE(engine->Compile(dir.Write("prog.qps",
+                                        "uses user;\n"
+                                        "var total: integer;\n"
+                                        "function twice(n: integer): integer;\n"
+                                        "var scratch: integer;\n"
+                                        "begin scratch := n; twice := scratch * 2; end;\n"
+                                        "procedure show(var count: integer);\n"
+                                        "var scratch: string;\n"
+                                        "begin scratch := int2str(count); end;\n"
+                                        "begin total := twice(21); show(total); end.\n")))
+      << ErrorText();
+  const std::span<const PredefinedVar> user = ModuleVariables(1);
+  std::unordered_map<uint16_t, std::string> expected;
+  uint32_t id = first;
+  for (const PredefinedVar& v : user) {
+    expected[static_cast<uint16_t>(id++)] = std::string(v.Name);
+  }
+  for (const char* name : {"total", "twice", "n", "scratch", "show", "count", "scratch"}) {
+    expected[static_cast<uint16_t>(id++)] = name;
+  }
+  EXPECT_EQ(engine->RecordedNames, expected);
+  EXPECT_EQ(engine->NextId, id);
+}
+
+TEST_F(SymbolsTest, NamesAreNotRecordedUnlessAsked) {
+  ASSERT_TRUE(engine->Compile(dir.Write("prog.qps", "uses user; var total: integer; begin end.\n")));
+  EXPECT_TRUE(engine->RecordedNames.empty());
 }
 
 TEST_F(SymbolsTest, InnerDeclarationCannotHideAnOuterName) {

@@ -104,7 +104,24 @@ TEST_F(CompileRunTest, F9OnAnErrorShowsItAndPutsTheCursorThere) {
 }
 
 TEST_F(CompileRunTest, F9OnAGoodProgramWritesWhatQplcWrites) {
-  const std::string source = "begin end.\n";
+  const std::string source =
+      "// The sum of the first ten squares.\n"
+      "var\n"
+      "  total, i: integer;\n"
+      "  text: string[40];\n"
+      "\n"
+      "procedure show(what: string; n: integer);\n"
+      "begin\n"
+      "  writeln(what + int2str(n));\n"
+      "end;\n"
+      "\n"
+      "begin\n"
+      "  total := 0;\n"
+      "  for i := 1 to 10 do\n"
+      "    total := total + i * i;\n"
+      "  text := 'Sum of squares: ';\n"
+      "  show(text, total);\n"
+      "end.\n";
   StartOn("good.qps", source);
   session.SendKeys({"F9"});
   ASSERT_TRUE(session.WaitForText("Compile successful: Press any key.")) << session.Capture();
@@ -116,14 +133,59 @@ TEST_F(CompileRunTest, F9OnAGoodProgramWritesWhatQplcWrites) {
       if (l.find("Compile successful") != std::string::npos) return false;
     return true;
   }));
-
-  session.WriteFile("twin.qps", source);
-  int status = -1;
-  RunProgram({std::string(QIDE_TEST_BIN_DIR) + "/qplc", dir + "/twin.qps"}, &status);
-  ASSERT_EQ(status, 0);
   const std::string module = session.ReadFile("good.qpx");
-  EXPECT_FALSE(module.empty());
-  EXPECT_EQ(module, session.ReadFile("twin.qpx"));
+  session.SendKeys({"M-x"});
+  EXPECT_EQ(session.WaitForExit(), 0);
+
+  // qplc compiles the same file again, over the IDE's module.
+  std::filesystem::remove(dir + "/good.qpx");
+  int status = -1;
+  RunProgram({std::string(QIDE_TEST_BIN_DIR) + "/qplc", dir + "/good.qps"}, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_GT(module.size(), 100u);  // the whole program, not an empty block
+  EXPECT_EQ(module, session.ReadFile("good.qpx"));
+}
+
+// The position of an error in an included file is taken as it comes: the
+// window keeps showing its own file, with the cursor at that line and column.
+TEST_F(CompileRunTest, F9OnAnErrorInAnIncludedFile) {
+  const std::string main_source =
+      "var n: integer;\n"
+      "begin\n"
+      "  n := 1;\n"
+      "include part.qps\n"
+      "  n := n + 1;\n"
+      "end.\n";
+  session.WriteFile("part.qps",
+                    "// statements shared by the programs that include it\n"
+                    "  n := n * 2;\n"
+                    "  n := n - missing;\n");
+  session.WriteFile("ref.qps", main_source);
+  const CompileStatus expected = Reference("ref.qps");
+  ASSERT_EQ(expected.ErrorText, "Unknown identifier: missing");
+  ASSERT_EQ(expected.FileName, dir + "/part.qps");
+  ASSERT_EQ(expected.ErrorLine, 3);
+  StartOn("main.qps", main_source);
+
+  session.SendKeys({"F9"});
+  ASSERT_TRUE(session.WaitForText("Compile error: Press any key.")) << session.Capture();
+  const auto box = session.Lines();
+  EXPECT_TRUE(Contains(box, "File: " + dir + "/part.qps")) << session.Capture();
+  EXPECT_TRUE(Contains(box, "Status: Error (line 3, col " + std::to_string(expected.ErrorColumn) + ")"))
+      << session.Capture();
+  EXPECT_TRUE(Contains(box, "Message: Unknown identifier: missing")) << session.Capture();
+
+  session.SendKeys({"Space"});
+  const std::string field = "3:" + std::to_string(expected.ErrorColumn);
+  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>& lines) {
+    return lines.size() >= 24 && lines[23].find(field) != std::string::npos;
+  })) << session.Capture();
+  const auto after = session.Lines();
+  // The main file's third line on the first text row.
+  EXPECT_EQ(after[1].rfind("\u2551  n := 1;  ", 0), 0u) << after[1];
+  EXPECT_TRUE(Contains(after, dir + "/main.qps [1]"));
+  EXPECT_FALSE(Contains(after, "Compile error"));
+  EXPECT_FALSE(session.FileExists("main.qpx"));
   session.SendKeys({"M-x"});
   EXPECT_EQ(session.WaitForExit(), 0);
 }

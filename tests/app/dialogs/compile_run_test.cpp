@@ -208,16 +208,49 @@ TEST_F(CompileTest, AnExtendedKeyEndsTheWaitWhole) {
   EXPECT_EQ(t.keyboard.NextKey(), 'x');
 }
 
+// A program of the shape sysops write: `routines` functions with
+// parameters and locals, a loop, a condition and a call of the one before,
+// then a main block calling the last; `padding` bytes of comment before it.
+std::string RealProgram(int routines, size_t padding = 0) {
+  std::string s = "// generated\nvar\n  total: longint;\n  text: string;\n\n";
+  for (int i = 0; i < routines; ++i) {
+    const std::string n = std::to_string(i);
+    s += "function step" + n +
+         "(count: integer; var acc: longint): integer;\n"
+         "var\n  i: integer;\n  tag: string[20];\n"
+         "begin\n"
+         "  tag := 'step' + int2str(count);\n"
+         "  for i := 1 to count do\n"
+         "  begin\n"
+         "    acc := acc + i * 2;\n"
+         "    if acc > 1000 then acc := acc - 1000;\n"
+         "  end;\n"
+         "  while count > 0 do count := count - 1;\n";
+    s += i == 0 ? "  step0 := count;\n"
+                : "  step" + n + " := step" + std::to_string(i - 1) + "(count + 1, acc);\n";
+    s += "end;\n\n";
+  }
+  if (padding > 0) {
+    s += "(*" + std::string(padding, 'x') + "*)\n";
+  }
+  return s + "begin\n  total := 0;\n  text := 'done';\n  total := step" + std::to_string(routines - 1) +
+         "(3, total);\n  writeln(text + ' ' + int2str(total));\nend.\n";
+}
+
 TEST_F(CompileTest, ProgressIsRedrawnAtMostTwentyTimesWhateverTheFileSize) {
-  for (const size_t size : {size_t{10}, size_t{5000}, size_t{2000000}}) {
-    SCOPED_TRACE(size);
-    const std::string source = "(*" + std::string(size, 'x') + "*)\nbegin end.\n";
-    TEditWindow& w = Program(source, {""}, "big" + std::to_string(size) + ".qps");
+  const struct {
+    int routines;
+    size_t padding;
+  } cases[] = {{1, 0}, {40, 0}, {300, 0}, {20, 2000000}};
+  for (const auto& c : cases) {
+    const std::string source = RealProgram(c.routines, c.padding);
+    SCOPED_TRACE(std::to_string(source.size()) + " bytes");
+    TEditWindow& w = Program(source, {""}, "big" + std::to_string(source.size()) + ".qps");
     TCompileView view(ide);
     TParserEngine engine([&view](CompileStatus& s) {
       if (s.Mode != kStatusFinished) ShowCompileStatus(view, s);
     });
-    EXPECT_TRUE(engine.Compile(w.FileName));
+    EXPECT_TRUE(engine.Compile(w.FileName)) << engine.Status.ErrorText;
     EXPECT_GE(view.ProgressDraws, 1u);
     EXPECT_LE(view.ProgressDraws, 20u);
     EXPECT_EQ(t.Text(25, 10, 25), Repeat(kDark, 20) + " 100%");

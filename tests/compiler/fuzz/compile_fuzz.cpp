@@ -4,7 +4,8 @@
 // sanitizer report. Beyond not crashing, the outcome is checked against what
 // every compile promises (one final report, an error code the compiler can
 // raise, no module after an error, a module that starts with the header and
-// a main block whose length word covers the rest of the file).
+// a main block whose length word covers the rest of the file, and a module
+// the decoder reads completely).
 //
 // The same function runs under libFuzzer (fuzz build) and under the replay
 // driver (every other build).
@@ -16,12 +17,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/engine.h"
 #include "compiler/module.h"
+#include "compiler/module_reader.h"
 #include "tests/compiler/fuzz/compile_fuzz.h"
 
 namespace {
@@ -125,8 +128,16 @@ void CheckOutcome(bool compiled, const qide::TParserEngine& engine, const std::v
     Fail("the main block's length word disagrees with the module", status);
   if (byte_at(module.size() - 1) != +qide::ModuleByte::BlockEnd) Fail("the main block is not closed", status);
 
-  // The module decoder adds its check here: every module that compiled
-  // decodes completely, each length word matching what it encloses.
+  // Every module that compiled decodes completely, each length word matching
+  // what it encloses: a module the interpreter cannot walk is a wrong byte
+  // even when nothing crashed.
+  const qide::DecodedModule decoded = qide::DecodeModule(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(module.data()), module.size()));
+  if (!decoded.Ok) {
+    std::fprintf(stderr, "compile fuzz: the module does not decode at offset %zu: %s\n", decoded.ErrorOffset,
+                 decoded.Error.c_str());
+    Fail("a compiled module that does not decode", status);
+  }
 }
 
 // Removes the input's directory and everything the compile may have left.

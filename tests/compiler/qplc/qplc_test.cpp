@@ -239,17 +239,76 @@ TEST_F(QplcTest, DoubleDashEndsTheOptions) {
   EXPECT_TRUE(Exists("-v.qpx"));
 }
 
+// A source is compiled and listed with the names the compiler entered; the
+// module alone holds only numbers, so its listing shows them instead.
 TEST_F(QplcTest, ListsAModuleOrCompilesASourceFirst) {
-  Write("good.qps", "begin end.\n");
-  const Outcome compiled_and_listed = Run({"--list", "good.qps"});
+  Write("named.qps",
+        "uses user;\n"
+        "var total: integer;\n"
+        "function twice(n: integer): integer;\n"
+        "var doubled: integer;\n"
+        "begin\n"
+        "  doubled := n * 2;\n"
+        "  twice := doubled;\n"
+        "end;\n"
+        "procedure show(var count: integer);\n"
+        "var doubled: string;\n"
+        "begin\n"
+        "  doubled := int2str(count);\n"
+        "  writeln(doubled);\n"
+        "end;\n"
+        "begin\n"
+        "  total := twice(21);\n"
+        "  show(total);\n"
+        "end.\n");
+  const Outcome compiled_and_listed = Run({"--list", "named.qps"});
   EXPECT_EQ(compiled_and_listed.exit_status, 0) << compiled_and_listed.err;
   EXPECT_EQ(compiled_and_listed.err, "");
-  EXPECT_NE(compiled_and_listed.out.find("header"), std::string::npos) << compiled_and_listed.out;
-  ASSERT_TRUE(Exists("good.qpx"));
+  EXPECT_EQ(compiled_and_listed.out,
+            "     0  header \"[QPX 11247C]\"\n"
+            "    13  begin  {len 121}\n"
+            "    16    uses USER #597..#621\n"
+            "    19    var integer total\n"
+            "    26    function twice(integer n): integer\n"
+            "    38    begin  {len 28}\n"
+            "    41      var integer doubled\n"
+            "    48      doubled := n * 2\n"
+            "    60      twice := doubled\n"
+            "    68    end\n"
+            "    69    procedure show(var integer count)\n"
+            "    77    begin  {len 35}\n"
+            "    80      var string[255] doubled\n"
+            "    95      doubled := int2str(count)\n"
+            "   107      writeln(doubled)\n"
+            "   114    end\n"
+            "   115    total := twice(21)\n"
+            "   130    show(total)\n"
+            "   136  end\n");
+  ASSERT_TRUE(Exists("named.qpx"));
 
-  const Outcome listed = Run({"--list", "good.qpx"});
+  const Outcome listed = Run({"--list", "named.qpx"});
   EXPECT_EQ(listed.exit_status, 0);
-  EXPECT_EQ(listed.out, compiled_and_listed.out);
+  EXPECT_EQ(listed.err, "");
+  EXPECT_EQ(listed.out,
+            "     0  header \"[QPX 11247C]\"\n"
+            "    13  begin  {len 121}\n"
+            "    16    uses USER #597..#621\n"
+            "    19    var integer #622\n"
+            "    26    function #623(integer #624): integer\n"
+            "    38    begin  {len 28}\n"
+            "    41      var integer #625\n"
+            "    48      #625 := #624 * 2\n"
+            "    60      #623 := #625\n"
+            "    68    end\n"
+            "    69    procedure #626(var integer #627)\n"
+            "    77    begin  {len 35}\n"
+            "    80      var string[255] #628\n"
+            "    95      #628 := int2str(#627)\n"
+            "   107      writeln(#628)\n"
+            "   114    end\n"
+            "   115    #622 := #623(21)\n"
+            "   130    #626(#622)\n"
+            "   136  end\n");
 }
 
 TEST_F(QplcTest, ListOfASourceWithAnErrorIsTheDiagnostic) {
