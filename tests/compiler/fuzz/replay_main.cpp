@@ -4,12 +4,14 @@
 // deletions, truncations, splices of two seeds, copied ranges). The same
 // seed always gives the same inputs, so a failure here is reproducible.
 //
-//   compile_fuzz_replay [--runs N] [--seed S] [--dict FILE] [--seeds-compile]
-//                       [--keep FILE] DIR...
+//   compile_fuzz_replay [--runs N] [--seed S] [--dict FILE] [--keep FILE]
+//                       [--valid DIR]... DIR...
 //
-// --seeds-compile: every seed file must compile (the corpus holds valid
-// programs only). --keep: the input being compiled is written there first
-// and removed after the run, so the input of a crash or hang is at hand.
+// Every file of every DIR is a seed; the seeds of a --valid DIR must also
+// compile (a corpus of valid programs that stops compiling would leave the
+// mutations exploring nothing but the first error). --keep: the input being
+// compiled is written there first and removed after the run, so the input
+// of a crash or hang is at hand.
 // A single input that runs longer than kInputSeconds ends the run with an
 // error: the compiler must never hang.
 
@@ -38,6 +40,7 @@ constexpr long kMaxResidentMb = 2048;  // what libFuzzer allows by default
 struct Input {
   std::string name;
   std::string bytes;
+  bool valid = false;  // must compile
 };
 
 // xorshift64*: small, fast and the same on every platform.
@@ -207,8 +210,8 @@ struct Options {
   uint64_t seed = 1;
   std::string dictionary;
   std::string keep;
-  bool seeds_compile = false;
   std::vector<std::string> dirs;
+  std::vector<std::string> valid_dirs;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -223,29 +226,25 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.dictionary = argv[++i];
     } else if (arg == "--keep" && has_value) {
       options.keep = argv[++i];
-    } else if (arg == "--seeds-compile") {
-      options.seeds_compile = true;
+    } else if (arg == "--valid" && has_value) {
+      options.valid_dirs.emplace_back(argv[++i]);
     } else if (!arg.empty() && arg[0] != '-') {
       options.dirs.emplace_back(arg);
     } else {
       return false;
     }
   }
-  return !options.dirs.empty();
+  return !options.dirs.empty() || !options.valid_dirs.empty();
 }
 
-std::vector<Input> ReadSeeds(const std::vector<std::string>& dirs) {
-  std::vector<Input> seeds;
-  for (const std::string& dir : dirs) {
-    std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-      if (entry.is_regular_file()) paths.push_back(entry.path());
-    }
-    std::sort(paths.begin(), paths.end());  // the same order on every machine
-    for (const auto& path : paths)
-      seeds.push_back({path.string(), ReadFile(path)});
+void ReadSeeds(const std::string& dir, bool valid, std::vector<Input>& seeds) {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    if (entry.is_regular_file()) paths.push_back(entry.path());
   }
-  return seeds;
+  std::sort(paths.begin(), paths.end());  // the same order on every machine
+  for (const auto& path : paths)
+    seeds.push_back({path.string(), ReadFile(path), valid});
 }
 
 }  // namespace
@@ -254,11 +253,15 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: compile_fuzz_replay [--runs N] [--seed S] [--dict FILE] [--seeds-compile] "
-                 "[--keep FILE] DIR...\n");
+                 "usage: compile_fuzz_replay [--runs N] [--seed S] [--dict FILE] [--keep FILE] "
+                 "[--valid DIR]... DIR...\n");
     return 2;
   }
-  const std::vector<Input> seeds = ReadSeeds(options.dirs);
+  std::vector<Input> seeds;
+  for (const std::string& dir : options.valid_dirs)
+    ReadSeeds(dir, true, seeds);
+  for (const std::string& dir : options.dirs)
+    ReadSeeds(dir, false, seeds);
   if (seeds.empty()) {
     std::fprintf(stderr, "compile fuzz replay: no seed files in the directories given\n");
     return 1;
@@ -279,7 +282,7 @@ int main(int argc, char** argv) {
   };
 
   for (const Input& seed : seeds) {
-    if (!run(seed.bytes) && options.seeds_compile) {
+    if (!run(seed.bytes) && seed.valid) {
       std::fprintf(stderr, "compile fuzz replay: the seed %s does not compile\n", seed.name.c_str());
       ++failures;
     }
