@@ -27,9 +27,13 @@ class NameIndex {
   // Names compare equal when they differ only in the case of ASCII letters.
   static constexpr char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
   static bool SameFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size()) {
+      return false;
+    }
     for (size_t i = 0; i < a.size(); ++i) {
-      if (Fold(a[i]) != Fold(b[i])) return false;
+      if (Fold(a[i]) != Fold(b[i])) {
+        return false;
+      }
     }
     return true;
   }
@@ -39,16 +43,21 @@ class NameIndex {
   int Find(std::string_view name, NameOf name_of) const {
     for (size_t slot = Slot(name);; slot = Next(slot)) {
       const uint16_t entry = slots_[slot];
-      if (entry == 0) return 0;
-      if (SameFolded(name_of(entry), name)) return entry;
+      if (entry == 0) {
+        return 0;
+      }
+      if (SameFolded(name_of(entry), name)) {
+        return entry;
+      }
     }
   }
 
   // `entry` is the new last entry of the table.
   void Add(std::string_view name, uint16_t entry) {
     size_t slot = Slot(name);
-    while (slots_[slot] != 0)
+    while (slots_[slot] != 0) {
       slot = Next(slot);
+    }
     slots_[slot] = entry;
   }
 
@@ -65,8 +74,9 @@ class NameIndex {
  private:
   static size_t Slot(std::string_view name) {
     uint32_t hash = 2166136261u;  // FNV-1a over the folded name
-    for (const char c : name)
+    for (const char c : name) {
       hash = (hash ^ static_cast<uint8_t>(Fold(c))) * 16777619u;
+    }
     return hash & (kSlots - 1);
   }
   static size_t Next(size_t slot) { return (slot + 1) & (kSlots - 1); }

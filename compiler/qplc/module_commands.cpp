@@ -21,9 +21,13 @@ bool IsModuleName(const std::string& file) {
 }  // namespace
 
 int ListCommand(const std::string& file, bool verbose) {
-  if (IsModuleName(file)) return ListModule(file, std::cout, std::cerr);
+  if (IsModuleName(file)) {
+    return ListModule(file, std::cout, std::cerr);
+  }
   std::string module;
-  if (!CompileSourceFile(file, verbose, stdout, stderr, &module)) return 1;
+  if (!CompileSourceFile(file, verbose, stdout, stderr, &module)) {
+    return 1;
+  }
   if (module.empty()) {
     std::printf("%s: library, no module to list\n", file.c_str());
     return 0;

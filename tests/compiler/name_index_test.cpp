@@ -18,7 +18,9 @@ namespace {
 
 int LinearFind(const std::vector<std::string>& table, std::string_view name) {
   for (size_t i = 0; i < table.size(); ++i) {
-    if (SameName(table[i], name)) return static_cast<int>(i) + 1;
+    if (SameName(table[i], name)) {
+      return static_cast<int>(i) + 1;
+    }
   }
   return 0;
 }
@@ -40,7 +42,9 @@ TEST(NameIndex, AgreesWithALinearSearchThroughPushesAndReleases) {
     const bool grow = table.size() < 2500 && (table.empty() || next() % 3 != 0);
     if (grow) {
       std::string name = "n" + std::to_string(next() % 700);
-      if (next() % 2 == 0) name[0] = 'N';
+      if (next() % 2 == 0) {
+        name[0] = 'N';
+      }
       table.push_back(name);
       index.Add(name, static_cast<uint16_t>(table.size()));
     } else {
@@ -61,11 +65,13 @@ TEST(NameIndex, EngineFindsDeclaredAndBuiltinNamesUntilTheirBlockEnds) {
   ASSERT_GT(builtins, 0);
   for (int entry = 1; entry <= builtins; ++entry) {
     std::string name = engine.IdentAt(entry).Name;
-    for (char& c : name)
+    for (char& c : name) {
       c = UpperChar(c);
+    }
     std::vector<std::string> names;
-    for (const IdentEntry& e : engine.IdentTable)
+    for (const IdentEntry& e : engine.IdentTable) {
       names.push_back(e.Name);
+    }
     ASSERT_EQ(engine.FindIdent(name), LinearFind(names, name)) << name;
   }
 
