@@ -23,7 +23,6 @@
 
 #include "compiler/keywords.h"
 #include "compiler/module.h"
-#include "compiler/name_index.h"
 #include "compiler/symbols.h"
 #include "support/file_buffer.h"
 #include "support/object.h"
@@ -248,7 +247,6 @@ class TParserEngine : public TObject {
   StatusProcType StatusProc;
   CompileStatus Status;
   std::vector<IdentEntry> IdentTable;
-  NameIndex IdentIndex;  // IdentTable by name; kept by NewIdent and ReleaseScope
   std::vector<RecordType> RecordTypeTable;
   std::vector<ConstEntry> ConstTable;
   // Next identifier number. Held wider than the 16-bit Ids so that running

@@ -79,8 +79,7 @@ int32_t ArraySize(const DeclGroup& group) {
 // ---- lookups
 
 int TParserEngine::FindIdent(std::string_view Name) const {
-  return IdentIndex.Find(Name,
-                         [this](uint16_t entry) -> std::string_view { return IdentTable[entry - 1].Name; });
+  return FindByName(IdentTable, Name);
 }
 int TParserEngine::FindConst(std::string_view Name) const {
   return FindByName(ConstTable, Name);
@@ -109,7 +108,6 @@ IdentEntry* TParserEngine::NewIdent(std::string_view Name) {
   IdentEntry& entry = IdentTable.emplace_back();
   entry.Id = static_cast<uint16_t>(NextId++);
   entry.Name = std::string(Name);
-  IdentIndex.Add(entry.Name, static_cast<uint16_t>(IdentTable.size()));
   return &entry;
 }
 
@@ -142,9 +140,8 @@ ScopeMark TParserEngine::MarkScope() const {
 
 // The entries declared since the mark go; NextId stays where it is.
 void TParserEngine::ReleaseScope(const ScopeMark& Mark) {
-  while (IdentTable.size() > Mark.Idents) {
-    IdentIndex.Remove(IdentTable.back().Name, static_cast<uint16_t>(IdentTable.size()));
-    IdentTable.pop_back();
+  if (IdentTable.size() > Mark.Idents) {
+    IdentTable.resize(Mark.Idents);
   }
   if (ConstTable.size() > Mark.Consts) {
     ConstTable.resize(Mark.Consts);
