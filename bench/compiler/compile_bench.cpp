@@ -36,7 +36,9 @@ class InstructionCounter {
     fd_ = static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
   }
   ~InstructionCounter() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
   }
   InstructionCounter(const InstructionCounter&) = delete;
   InstructionCounter& operator=(const InstructionCounter&) = delete;
@@ -49,7 +51,9 @@ class InstructionCounter {
   uint64_t Stop() {
     ::ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
     uint64_t count = 0;
-    if (::read(fd_, &count, sizeof count) != static_cast<ssize_t>(sizeof count)) return 0;
+    if (::read(fd_, &count, sizeof count) != static_cast<ssize_t>(sizeof count)) {
+      return 0;
+    }
     return count;
   }
 
@@ -73,10 +77,14 @@ void BM_CompileTypicalProgram(benchmark::State& state) {
   uint64_t instructions = 0;
   bool compiled = true;
   for (auto _ : state) {
-    if (counter.Available()) counter.Start();
+    if (counter.Available()) {
+      counter.Start();
+    }
     qide::TParserEngine engine;
     compiled = engine.Compile(source) && compiled;
-    if (counter.Available()) instructions += counter.Stop();
+    if (counter.Available()) {
+      instructions += counter.Stop();
+    }
   }
   std::filesystem::remove_all(dir);
   if (!compiled) {

@@ -174,12 +174,14 @@ std::string TypicalProgram(int routines, ProgramSyntax syntax) {
   // The main block calls the last routine of each kind with its own values.
   std::string main_procedure = procedure_call;
   std::string main_function = function_call;
-  if (const size_t open = main_procedure.find('('); open != std::string::npos && main_procedure[0] == 's')
+  if (const size_t open = main_procedure.find('('); open != std::string::npos && main_procedure[0] == 's') {
     main_procedure = main_procedure.substr(0, open) + "(10, report)";
-  if (const size_t open = main_function.find('('); open != std::string::npos && main_function[0] == 'v')
+  }
+  if (const size_t open = main_function.find('('); open != std::string::npos && main_function[0] == 'v') {
     main_function = main_function.substr(0, open) + "(27, 1.5)";
-  else
+  } else {
     main_function = "random(100)";
+  }
   program += Fill(t.main, 0, main_procedure, main_function);
   return program;
 }

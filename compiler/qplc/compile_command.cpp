@@ -34,7 +34,9 @@ std::string Printable(std::string_view text) {
 // "../prog" or "v1.2/prog" name prog.qps in their own directory instead of
 // a file cut out of the directory's name.
 std::string EngineName(const std::string& file) {
-  if (NamePart(file).find('.') == std::string::npos) return file + ".qps";
+  if (NamePart(file).find('.') == std::string::npos) {
+    return file + ".qps";
+  }
   return file;
 }
 
@@ -57,7 +59,9 @@ std::string CompileDiagnostic(const CompileStatus& status, const std::string& fa
 bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, std::FILE* err,
                        std::string* module_written, std::unordered_map<uint16_t, std::string>* names) {
   TParserEngine engine([verbose, out](CompileStatus& status) {
-    if (!verbose) return;
+    if (!verbose) {
+      return;
+    }
     if (status.Mode == kStatusMainOpened) {
       Print(out, "Compiling " + Printable(status.FileName));
     } else if (status.Mode == kStatusIncludeOpened) {
@@ -80,7 +84,9 @@ bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, st
   std::error_code error;
   const auto size = std::filesystem::file_size(module, error);
   const bool library = static_cast<bool>(error);
-  if (module_written != nullptr) *module_written = library ? std::string() : module;
+  if (module_written != nullptr) {
+    *module_written = library ? std::string() : module;
+  }
   if (verbose) {
     if (library) {
       Print(out, Printable(engine.Status.FileName) + ": library, no module written");
@@ -94,7 +100,9 @@ bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, st
 bool CompileSourceFiles(const std::vector<std::string>& files, bool verbose, std::FILE* out, std::FILE* err) {
   bool all_compiled = true;
   for (const std::string& file : files) {
-    if (!CompileSourceFile(file, verbose, out, err)) all_compiled = false;
+    if (!CompileSourceFile(file, verbose, out, err)) {
+      all_compiled = false;
+    }
   }
   return all_compiled;
 }

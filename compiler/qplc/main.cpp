@@ -48,7 +48,9 @@ constexpr std::string_view kUsage =
 
 const Option* FindOption(std::string_view name) {
   for (const Option& option : kOptions) {
-    if (option.Name == name) return &option;
+    if (option.Name == name) {
+      return &option;
+    }
   }
   return nullptr;
 }
@@ -121,7 +123,9 @@ CommandLine ParseCommandLine(int argc, char** argv) {
         break;
     }
   }
-  if (!line.Error.empty()) return line;
+  if (!line.Error.empty()) {
+    return line;
+  }
   if (help) {
     line.What = Command::Help;
   } else if (version) {
@@ -143,7 +147,9 @@ void PrintHelp() {
       "and the next FILE is compiled.\n\n");
   for (const Option& option : kOptions) {
     std::string left(option.Name);
-    if (!option.Argument.empty()) left += " " + std::string(option.Argument);
+    if (!option.Argument.empty()) {
+      left += " " + std::string(option.Argument);
+    }
     std::printf("  %-18s %.*s\n", left.c_str(), static_cast<int>(option.Help.size()), option.Help.data());
   }
   std::printf("\nExit status: 0 success, 1 a file failed, 2 usage error.\n");

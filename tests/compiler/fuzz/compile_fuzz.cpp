@@ -47,11 +47,15 @@ constexpr std::string_view kPartText =
 
 bool WriteFile(const std::string& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    return false;
+  }
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
+    if (n <= 0) {
+      break;
+    }
     done += static_cast<size_t>(n);
   }
   ::close(fd);
@@ -62,11 +66,15 @@ std::string ReadFile(const std::string& path, bool& exists) {
   std::string bytes;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   exists = fd >= 0;
-  if (fd < 0) return bytes;
+  if (fd < 0) {
+    return bytes;
+  }
   char block[65536];
   for (;;) {
     const ssize_t n = ::read(fd, block, sizeof block);
-    if (n <= 0) break;
+    if (n <= 0) {
+      break;
+    }
     bytes.append(block, static_cast<size_t>(n));
   }
   ::close(fd);
@@ -96,24 +104,41 @@ void CheckOutcome(bool compiled, const qide::TParserEngine& engine, const std::v
     opened += report.mode == qide::kStatusMainOpened || report.mode == qide::kStatusIncludeOpened ? 1 : 0;
     progress += report.mode == qide::kStatusProgress && report.percent < 100 ? 1 : 0;
   }
-  if (progress > 10 * opened) Fail("progress reported more often than every ten percent", status);
-  if (reports.empty() || reports.back().mode != qide::kStatusFinished)
-    Fail("the last report is not the final one", status);
-  for (size_t i = 0; i + 1 < reports.size(); ++i) {
-    if (reports[i].mode == qide::kStatusFinished) Fail("a final report before the end", status);
+  if (progress > 10 * opened) {
+    Fail("progress reported more often than every ten percent", status);
   }
-  if (compiled != (status.ErrorCode == 0)) Fail("the result disagrees with the error code", status);
+  if (reports.empty() || reports.back().mode != qide::kStatusFinished) {
+    Fail("the last report is not the final one", status);
+  }
+  for (size_t i = 0; i + 1 < reports.size(); ++i) {
+    if (reports[i].mode == qide::kStatusFinished) {
+      Fail("a final report before the end", status);
+    }
+  }
+  if (compiled != (status.ErrorCode == 0)) {
+    Fail("the result disagrees with the error code", status);
+  }
 
   bool exists = false;
   const std::string module = ReadFile(module_path, exists);
   if (!compiled) {
-    if (!KnownError(status.ErrorCode)) Fail("an error number the compiler does not raise", status);
-    if (status.ErrorText.empty()) Fail("an error without a message", status);
-    if (status.ErrorLine < 1) Fail("an error before line 1", status);
-    if (exists) Fail("a module left behind after an error", status);
+    if (!KnownError(status.ErrorCode)) {
+      Fail("an error number the compiler does not raise", status);
+    }
+    if (status.ErrorText.empty()) {
+      Fail("an error without a message", status);
+    }
+    if (status.ErrorLine < 1) {
+      Fail("an error before line 1", status);
+    }
+    if (exists) {
+      Fail("a module left behind after an error", status);
+    }
     return;
   }
-  if (!exists) return;  // a library
+  if (!exists) {
+    return;  // a library
+  }
   const std::string_view signature = qide::kModuleSignature;
   constexpr size_t block = qide::kModuleHeaderSize;
   if (module.size() < block + 4 || module.compare(0, signature.size(), signature) != 0 ||
@@ -121,12 +146,16 @@ void CheckOutcome(bool compiled, const qide::TParserEngine& engine, const std::v
     Fail("a module without its header", status);
   }
   const auto byte_at = [&module](size_t i) { return static_cast<uint8_t>(module[i]); };
-  if (byte_at(block) != +qide::ModuleByte::BlockStart)
+  if (byte_at(block) != +qide::ModuleByte::BlockStart) {
     Fail("the main block does not start the module", status);
+  }
   const size_t length = byte_at(block + 1) | (size_t{byte_at(block + 2)} << 8);
-  if (length != module.size() - block - 3)
+  if (length != module.size() - block - 3) {
     Fail("the main block's length word disagrees with the module", status);
-  if (byte_at(module.size() - 1) != +qide::ModuleByte::BlockEnd) Fail("the main block is not closed", status);
+  }
+  if (byte_at(module.size() - 1) != +qide::ModuleByte::BlockEnd) {
+    Fail("the main block is not closed", status);
+  }
 
   // Every module that compiled decodes completely, each length word matching
   // what it encloses: a module the interpreter cannot walk is a wrong byte
@@ -142,8 +171,9 @@ void CheckOutcome(bool compiled, const qide::TParserEngine& engine, const std::v
 
 // Removes the input's directory and everything the compile may have left.
 void RemoveAll(const std::string& dir, const std::vector<std::string>& files) {
-  for (const std::string& file : files)
+  for (const std::string& file : files) {
     ::unlink((dir + "/" + file).c_str());
+  }
   ::rmdir(dir.c_str());
 }
 

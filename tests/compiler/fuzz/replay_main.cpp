@@ -74,7 +74,9 @@ std::vector<std::string> ReadDictionary(const std::string& path) {
   while (std::getline(in, line)) {
     const size_t open = line.find('"');
     const size_t close = line.rfind('"');
-    if (line.empty() || line[0] == '#' || open == std::string::npos || close <= open) continue;
+    if (line.empty() || line[0] == '#' || open == std::string::npos || close <= open) {
+      continue;
+    }
     std::string token;
     for (size_t i = open + 1; i < close; ++i) {
       if (line[i] == '\\' && i + 1 < close) {
@@ -87,7 +89,9 @@ std::vector<std::string> ReadDictionary(const std::string& path) {
       }
       token += line[i];
     }
-    if (!token.empty()) tokens.push_back(token);
+    if (!token.empty()) {
+      tokens.push_back(token);
+    }
   }
   return tokens;
 }
@@ -95,8 +99,9 @@ std::vector<std::string> ReadDictionary(const std::string& path) {
 std::string Repeat(std::string_view text, size_t count) {
   std::string result;
   result.reserve(text.size() * count);
-  for (size_t i = 0; i < count; ++i)
+  for (size_t i = 0; i < count; ++i) {
     result += text;
+  }
   return result;
 }
 
@@ -126,16 +131,18 @@ std::vector<Input> HostileInputs() {
       {"many variables", "var " +
                              [] {
                                std::string names;
-                               for (int i = 0; i < 3000; ++i)
+                               for (int i = 0; i < 3000; ++i) {
                                  names += "v" + std::to_string(i) + ": integer;\n";
+                               }
                                return names;
                              }() +
                              "begin\nend.\n"},
       {"many constants", "const " +
                              [] {
                                std::string names;
-                               for (int i = 0; i < 150; ++i)
+                               for (int i = 0; i < 150; ++i) {
                                  names += "c" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+                               }
                                return names;
                              }() +
                              "begin\nend.\n"},
@@ -156,7 +163,9 @@ std::string Mutate(const std::string& original, const std::vector<Input>& seeds,
     const size_t at = bytes.empty() ? 0 : random.Below(bytes.size() + 1);
     switch (random.Below(8)) {
       case 0:  // flip one bit
-        if (!bytes.empty()) bytes[std::min(at, bytes.size() - 1)] ^= static_cast<char>(1u << random.Below(8));
+        if (!bytes.empty()) {
+          bytes[std::min(at, bytes.size() - 1)] ^= static_cast<char>(1u << random.Below(8));
+        }
         break;
       case 1:  // replace a byte
         if (!bytes.empty()) {
@@ -171,10 +180,14 @@ std::string Mutate(const std::string& original, const std::vector<Input>& seeds,
                                           : static_cast<char>(random.Below(256)));
         break;
       case 3:  // insert a token
-        if (!dictionary.empty()) bytes.insert(at, dictionary[random.Below(dictionary.size())]);
+        if (!dictionary.empty()) {
+          bytes.insert(at, dictionary[random.Below(dictionary.size())]);
+        }
         break;
       case 4:  // delete a range
-        if (!bytes.empty()) bytes.erase(std::min(at, bytes.size() - 1), 1 + random.Below(16));
+        if (!bytes.empty()) {
+          bytes.erase(std::min(at, bytes.size() - 1), 1 + random.Below(16));
+        }
         break;
       case 5:  // truncate
         bytes.resize(at);
@@ -185,14 +198,18 @@ std::string Mutate(const std::string& original, const std::vector<Input>& seeds,
         break;
       }
       default: {  // copy a range elsewhere: repeats constructs, deepens nesting
-        if (bytes.empty()) break;
+        if (bytes.empty()) {
+          break;
+        }
         const size_t from = random.Below(bytes.size());
         const std::string piece = bytes.substr(from, 1 + random.Below(64));
         bytes.insert(random.Below(bytes.size() + 1), piece);
         break;
       }
     }
-    if (bytes.size() > kMaxInputSize) bytes.resize(kMaxInputSize);
+    if (bytes.size() > kMaxInputSize) {
+      bytes.resize(kMaxInputSize);
+    }
   }
   return bytes;
 }
@@ -240,11 +257,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 void ReadSeeds(const std::string& dir, bool valid, std::vector<Input>& seeds) {
   std::vector<std::filesystem::path> paths;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.is_regular_file()) paths.push_back(entry.path());
+    if (entry.is_regular_file()) {
+      paths.push_back(entry.path());
+    }
   }
   std::sort(paths.begin(), paths.end());  // the same order on every machine
-  for (const auto& path : paths)
+  for (const auto& path : paths) {
     seeds.push_back({path.string(), ReadFile(path), valid});
+  }
 }
 
 }  // namespace
@@ -258,10 +278,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<Input> seeds;
-  for (const std::string& dir : options.valid_dirs)
+  for (const std::string& dir : options.valid_dirs) {
     ReadSeeds(dir, true, seeds);
-  for (const std::string& dir : options.dirs)
+  }
+  for (const std::string& dir : options.dirs) {
     ReadSeeds(dir, false, seeds);
+  }
   if (seeds.empty()) {
     std::fprintf(stderr, "compile fuzz replay: no seed files in the directories given\n");
     return 1;
@@ -273,7 +295,9 @@ int main(int argc, char** argv) {
   size_t compiled = 0;
   size_t failures = 0;
   const auto run = [&](const std::string& bytes) {
-    if (!options.keep.empty()) std::ofstream(options.keep, std::ios::binary | std::ios::trunc) << bytes;
+    if (!options.keep.empty()) {
+      std::ofstream(options.keep, std::ios::binary | std::ios::trunc) << bytes;
+    }
     ::alarm(kInputSeconds);
     const bool ok = CompileFuzzInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     ::alarm(0);
@@ -287,13 +311,17 @@ int main(int argc, char** argv) {
       ++failures;
     }
   }
-  for (const Input& input : HostileInputs())
+  for (const Input& input : HostileInputs()) {
     run(input.bytes);
+  }
   Random random(options.seed);
-  for (size_t i = 0; i < options.runs; ++i)
+  for (size_t i = 0; i < options.runs; ++i) {
     run(Mutate(seeds[i % seeds.size()].bytes, seeds, dictionary, random));
+  }
 
-  if (!options.keep.empty()) std::filesystem::remove(options.keep);
+  if (!options.keep.empty()) {
+    std::filesystem::remove(options.keep);
+  }
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   const long resident_mb = usage.ru_maxrss / 1024;

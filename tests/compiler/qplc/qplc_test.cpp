@@ -40,8 +40,9 @@ class QplcTest : public ::testing::Test {
     const std::string program = QplcPath();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args)
+    for (const std::string& arg : args) {
       argv.push_back(const_cast<char*>(arg.c_str()));
+    }
     argv.push_back(nullptr);
 
     const std::string out_path = streams.File("out");
@@ -125,8 +126,9 @@ TEST_F(QplcTest, ReportsTheFirstErrorAsOneLine) {
        "a\\x1b[2jb:1:0: error 2: File not found: a\\x1b[2jb\n"},
   };
   for (const DiagnosticCase& c : cases) {
-    for (const auto& [name, content] : c.files)
+    for (const auto& [name, content] : c.files) {
       Write(name, content);
+    }
     const Outcome run = Run({c.argument});
     EXPECT_EQ(run.exit_status, 1) << c.what;
     EXPECT_EQ(run.err, c.line) << c.what;
@@ -204,8 +206,9 @@ TEST_F(QplcTest, HelpNamesEveryOption) {
   const Outcome run = Run({"--help"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out.rfind(kUsageLine, 0), 0u) << run.out;
-  for (const char* option : {"-v ", "--list FILE ", "--check FILE.qpx ", "--help ", "--version "})
+  for (const char* option : {"-v ", "--list FILE ", "--check FILE.qpx ", "--help ", "--version "}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
   EXPECT_EQ(run.err, "");
 }
 
