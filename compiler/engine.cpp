@@ -89,7 +89,7 @@ TParserEngine::TParserEngine(StatusProcType StatusProc)
 }
 
 TParserEngine::~TParserEngine() {
-  live_ = nullptr;
+  reader_ = nullptr;
   while (Depth > 0) {
     Current().Reader.reset();
     --Depth;
@@ -264,19 +264,28 @@ std::string TParserEngine::ErrorMessage(int N, std::string_view Text) {
 }
 
 void TParserEngine::ReportError(int N, std::string_view Text) {
+  ReportErrorAt(CurPosition(), N, Text);
+}
+
+// The error lies at Position of the current file (a required token that is
+// missing lies where its blanks began).
+void TParserEngine::ReportErrorAt(int32_t Position, int N, std::string_view Text) {
   if (Failed() || N <= 0 || N > 255) {
     return;
   }
   Status.ErrorCode = static_cast<uint8_t>(N);
   Status.ErrorText = CutText(ErrorMessage(N, Text));
-  live_ = nullptr;  // ReadChar delivers 0 from now on
-  LocateError();
+  LocateError(Position);
+  if (Depth > 0) {
+    Current().Position = Position;
+  }
+  AttachCursor();  // ReadChar delivers 0 from now on
 }
 
 // Line and column of the character at Position, found by reading the file
 // again from its start: tabs and carriage returns take no column, and a line
 // feed counts as the column after the last character of its line.
-void TParserEngine::LocateError() {
+void TParserEngine::LocateError(int32_t Position) {
   Status.ErrorLine = 1;
   Status.ErrorColumn = 0;
   if (Depth == 0) {
@@ -291,7 +300,7 @@ void TParserEngine::LocateError() {
   int32_t line = 1;
   uint8_t column = 0;
   uint8_t line_end_column = 0;
-  while (!reader->AtEnd() && reader->Offset() < src.Position) {
+  while (!reader->AtEnd() && reader->Offset() < Position) {
     const uint8_t b = reader->ReadByte();
     if (b == 10) {
       ++line;
@@ -321,14 +330,15 @@ void TParserEngine::ReportStatus(uint8_t M) {
   Status.Mode = M;
   if (M == kStatusProgress) {
     const SourceEntry& src = Current();
-    const int64_t percent = src.FileSize > 0 ? int64_t{src.Position} * 100 / src.FileSize : 0;
+    const int32_t position = CurPosition();
+    const int64_t percent = src.FileSize > 0 ? int64_t{position} * 100 / src.FileSize : 0;
     if (percent < 100 && percent < Status.Percent + 10) {
       return;
     }
     // Above 100 for a file of a few bytes: reading its last character counts
     // one past its size.
     Status.Percent = static_cast<uint8_t>(std::clamp<int64_t>(percent, 0, 255));
-    Status.Position = src.Position;
+    Status.Position = position;
     Status.FileSize = src.FileSize;
     NoteProgressThreshold();
   }
@@ -339,15 +349,12 @@ void TParserEngine::ReportStatus(uint8_t M) {
 // percentages only grow with Position, so below it every report is throttled.
 void TParserEngine::NoteProgressThreshold() {
   progress_at_ = std::numeric_limits<int64_t>::max();
-  if (!StatusProc || Depth == 0) {
-    return;
+  const int64_t size = Depth > 0 ? Current().FileSize : 0;
+  if (StatusProc && size > 0) {
+    const int64_t target = std::min<int64_t>(Status.Percent + 10, 100);
+    progress_at_ = (target * size + 99) / 100;
   }
-  const int64_t size = Current().FileSize;
-  if (size <= 0) {
-    return;
-  }
-  const int64_t target = std::min<int64_t>(Status.Percent + 10, 100);
-  progress_at_ = (target * size + 99) / 100;
+  UpdateStop();
 }
 
 bool TParserEngine::EnterNesting() {

@@ -102,8 +102,10 @@ enum CompileError : uint8_t {
 // One open source file.
 struct SourceEntry {
   std::unique_ptr<TFileBuffer> Reader;
-  int32_t Position = 1;  // 1-based index of the next character
-  int32_t Mark = -1;     // set by MarkPosition
+  // 1-based index of the next character. While the file is read, the engine's
+  // cursor holds it (CurPosition); here it is kept while another file is read.
+  int32_t Position = 1;
+  int32_t Mark = -1;  // set by MarkPosition
   int32_t FileSize = 1;
   CompileStatus SavedStatus;  // this file's status while an include it names is read
 };
@@ -197,7 +199,12 @@ class TParserEngine : public TObject {
   ReadPoint SaveReadPoint() const;
   void RestoreReadPoint(const ReadPoint& Point);
   // Position of the next character in the current file (0 with none open).
-  int32_t CurPosition() const { return Depth > 0 ? SourceStack[Depth - 1].Position : 0; }
+  int32_t CurPosition() const {
+    if (reader_ != nullptr) {
+      return block_start_ + static_cast<int32_t>(cur_ - block_) + 1;
+    }
+    return Depth > 0 ? SourceStack[Depth - 1].Position : 0;
+  }
 
   // Literal forms. Each leaves the character that ended it unread.
   // Decimal number, its first digit in Ch: digits and at most one '.'.
@@ -397,12 +404,17 @@ class TParserEngine : public TObject {
   bool ModuleTooLarge();  // reports error 32; false
   void NoteTokenStarts();
   SourceEntry& Current() { return SourceStack[Depth - 1]; }
-  void UpdateLiveSource();
+  void AttachCursor();
+  void DetachCursor();
+  void SeekCursor(int32_t Offset);
+  void UpdateStop();
   void ReadCharSlow();
+  void UnreadCharSlow();
+  void ReportErrorAt(int32_t Position, int N, std::string_view Text);
   void SkipBlanksFrom();  // the rest of SkipBlanks once Ch opens a comment or directive
   void ReadPastEnd();
   void NoteProgressThreshold();
-  void LocateError();
+  void LocateError(int32_t Position);
   void SkipBlockComment(char Opener);
   void SkipLineComment();
   void ParseDirective();
@@ -414,9 +426,21 @@ class TParserEngine : public TObject {
   // threshold is where the percentage first passes the throttle, so the
   // calls made are exactly those of a per-character check.
   int64_t progress_at_ = std::numeric_limits<int64_t>::max();
-  // The current file while it can deliver characters: a file is open, its
-  // reader is open and no error is recorded. One test in ReadChar covers all.
-  SourceEntry* live_ = nullptr;
+
+  // The cursor in the current file: the engine walks the reader's buffered
+  // block itself, so a character costs one comparison and one load, and
+  // stepping back or returning to a mark inside the block is pointer
+  // arithmetic. cur_ is the next byte; the file offset of block_[0] is
+  // block_start_. ReadChar's fast path runs while cur_ < stop_: stop_ is the
+  // end of the block, or earlier the byte whose reading reaches the next
+  // progress report, or block_ while nothing may be delivered (an error).
+  // All null while no file with a reader is current.
+  TFileBuffer* reader_ = nullptr;
+  const uint8_t* block_ = nullptr;
+  const uint8_t* cur_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  const uint8_t* stop_ = nullptr;
+  int32_t block_start_ = 0;
 };
 
 class NestingGuard {
@@ -437,17 +461,9 @@ class NestingGuard {
 // per source character and both compilers otherwise decide differently.
 
 [[gnu::always_inline]] inline void TParserEngine::ReadChar() {
-  if (SourceEntry* src = live_) [[likely]] {
-    TFileBuffer& reader = *src->Reader;
-    if (!reader.AtEnd()) [[likely]] {
-      const char c = static_cast<char>(reader.ReadByte());
-      const int32_t position = ++src->Position;
-      Ch = c;
-      if (position >= progress_at_) [[unlikely]] {
-        ReportStatus(kStatusProgress);
-      }
-      return;
-    }
+  if (cur_ < stop_) [[likely]] {
+    Ch = static_cast<char>(*cur_++);
+    return;
   }
   ReadCharSlow();
 }
@@ -470,7 +486,7 @@ constexpr std::array<uint8_t, 256> kSkipClass = [] {
 }  // namespace reader_detail
 
 [[gnu::always_inline]] inline void TParserEngine::SkipBlanks() {
-  TokenStart = live_ != nullptr ? live_->Position : CurPosition();
+  TokenStart = CurPosition();
   ReadChar();
   for (;;) {
     const uint8_t kind = reader_detail::kSkipClass[static_cast<unsigned char>(Ch)];
@@ -486,24 +502,16 @@ constexpr std::array<uint8_t, 256> kSkipClass = [] {
 }
 
 [[gnu::always_inline]] inline void TParserEngine::UnreadChar() {
-  if (Depth == 0) {
+  if (cur_ > block_) [[likely]] {
+    --cur_;
     return;
   }
-  SourceEntry& src = SourceStack[Depth - 1];
-  if (src.Position <= 1 || src.Reader == nullptr) {
-    return;
-  }
-  --src.Position;
-  src.Reader->SeekTo(src.Reader->Offset() - 1);
+  UnreadCharSlow();
 }
 
 [[gnu::always_inline]] inline void TParserEngine::MarkPosition() {
-  if (Depth == 0) {
-    return;
-  }
-  SourceEntry& src = SourceStack[Depth - 1];
-  if (src.Reader != nullptr) {
-    src.Mark = src.Reader->Offset() + 1;
+  if (reader_ != nullptr) {
+    SourceStack[Depth - 1].Mark = CurPosition();
   }
 }
 

@@ -3,6 +3,8 @@
 // There is no token stream; parsers pull what they expect and step back when
 // a guess fails.
 
+#include <algorithm>
+
 #include "compiler/chars.h"
 #include "compiler/engine.h"
 #include "support/file_buffer.h"
@@ -41,23 +43,91 @@ void AppendCut(std::string& text, char c) {
 
 // ---- the source stack
 
-void TParserEngine::UpdateLiveSource() {
-  live_ = nullptr;
-  if (Failed() || Depth == 0) {
+// ---- the cursor
+
+// The current file's reader becomes the cursor: its block, at its offset.
+void TParserEngine::AttachCursor() {
+  reader_ = Depth > 0 ? Current().Reader.get() : nullptr;
+  if (reader_ == nullptr) {
+    block_ = cur_ = end_ = stop_ = nullptr;
     return;
   }
-  SourceEntry& src = Current();
-  if (src.Reader != nullptr && src.Reader->IsOpen()) {
-    live_ = &src;
-  }
+  block_ = reader_->BlockData();
+  block_start_ = reader_->BlockStart();
+  end_ = block_ + reader_->BlockCount();
+  cur_ = block_ + (reader_->Offset() - block_start_);
+  UpdateStop();
 }
 
+// The current file is left: its position is kept in its entry, its reader
+// takes the cursor's place.
+void TParserEngine::DetachCursor() {
+  if (reader_ != nullptr) {
+    const int32_t position = CurPosition();
+    reader_->SeekInBlock(position - 1);
+    Current().Position = position;
+  }
+  reader_ = nullptr;
+  block_ = cur_ = end_ = stop_ = nullptr;
+}
+
+// Moves the cursor to a file offset: inside the block by arithmetic, else
+// through the reader, which reads the block there.
+void TParserEngine::SeekCursor(int32_t Offset) {
+  const int64_t index = int64_t{Offset} - block_start_;
+  if (index >= 0 && index <= end_ - block_) {
+    cur_ = block_ + index;
+    return;
+  }
+  reader_->SeekTo(Offset);
+  AttachCursor();
+}
+
+// Where the fast path of ReadChar must stop: reading the byte at offset o
+// makes Position o + 2, which must stay below the progress threshold.
+void TParserEngine::UpdateStop() {
+  if (reader_ == nullptr || Failed()) {
+    stop_ = block_;
+    return;
+  }
+  const int64_t quiet = progress_at_ - 2 - block_start_;
+  stop_ = block_ + std::clamp<int64_t>(quiet, 0, end_ - block_);
+}
+
+// ReadChar past the fast path: an error (0 from now on), no file, a progress
+// report due, or the end of the block, where the reader reads the next one
+// or the file has ended.
 void TParserEngine::ReadCharSlow() {
   Ch = 0;
   if (Failed()) {
     return;
   }
-  ReadPastEnd();
+  if (reader_ == nullptr) {
+    ReadPastEnd();
+    return;
+  }
+  if (cur_ < end_) {
+    Ch = static_cast<char>(*cur_++);
+  } else {
+    reader_->SeekInBlock(CurPosition() - 1);
+    if (reader_->AtEnd()) {
+      ReadPastEnd();
+      return;
+    }
+    Ch = static_cast<char>(reader_->ReadByte());
+    AttachCursor();
+  }
+  if (CurPosition() >= progress_at_) {
+    ReportStatus(kStatusProgress);
+  }
+}
+
+void TParserEngine::UnreadCharSlow() {
+  const int32_t position = CurPosition();
+  if (reader_ == nullptr || position <= 1) {
+    return;
+  }
+  SeekCursor(position - 2);
 }
 
 bool TParserEngine::OpenSource(const std::string& Name) {
@@ -67,6 +137,7 @@ bool TParserEngine::OpenSource(const std::string& Name) {
     ReportError(kErrTooManyIncludes);
     return false;
   }
+  DetachCursor();
   ++Depth;
   ++SourceSwitches;
   SourceEntry& src = Current();
@@ -80,11 +151,11 @@ bool TParserEngine::OpenSource(const std::string& Name) {
       --Depth;
       ++SourceSwitches;
     }
-    UpdateLiveSource();
+    AttachCursor();
     return false;
   }
   src.FileSize = src.Reader->FileSize();
-  UpdateLiveSource();
+  AttachCursor();
   NoteProgressThreshold();
   return MatchToken(Kw(Tok::Library), false, false);
 }
@@ -93,6 +164,7 @@ void TParserEngine::CloseSource() {
   if (Depth == 0) {
     return;
   }
+  DetachCursor();
   SourceEntry& src = Current();
   src.Position = src.FileSize;  // the final progress of a file is 100 percent
   if (!Failed()) {
@@ -101,7 +173,7 @@ void TParserEngine::CloseSource() {
   src.Reader.reset();
   --Depth;
   ++SourceSwitches;
-  UpdateLiveSource();
+  AttachCursor();
 }
 
 // ReadChar found no character: the end of the main file is an error; the end
@@ -122,7 +194,7 @@ void TParserEngine::ReadPastEnd() {
   Status.Mode = saved.Mode;
   RestorePosition();
   NoteProgressThreshold();
-  if (Current().Position >= progress_at_) {
+  if (CurPosition() >= progress_at_) {
     ReportStatus(kStatusProgress);
   }
 }
@@ -135,8 +207,7 @@ void TParserEngine::RestorePosition() {
   if (src.Reader == nullptr || src.Mark < 1) {
     return;
   }
-  src.Position = src.Mark;
-  src.Reader->SeekTo(src.Mark - 1);
+  SeekCursor(src.Mark - 1);
 }
 
 ReadPoint TParserEngine::SaveReadPoint() const {
@@ -145,10 +216,9 @@ ReadPoint TParserEngine::SaveReadPoint() const {
   if (Depth == 0) {
     return point;
   }
-  const SourceEntry& src = SourceStack[Depth - 1];
-  point.Position = src.Position;
-  point.Offset = src.Reader != nullptr ? src.Reader->Offset() : 0;
-  point.Mark = src.Mark;
+  point.Position = CurPosition();
+  point.Offset = reader_ != nullptr ? point.Position - 1 : 0;
+  point.Mark = SourceStack[Depth - 1].Mark;
   return point;
 }
 
@@ -158,13 +228,11 @@ void TParserEngine::RestoreReadPoint(const ReadPoint& Point) {
   if (Depth == 0 || Point.Depth != Depth) {
     return;
   }
-  SourceEntry& src = Current();
-  if (src.Reader == nullptr) {
+  if (reader_ == nullptr) {
     return;
   }
-  src.Position = Point.Position;
-  src.Mark = Point.Mark;
-  src.Reader->SeekTo(Point.Offset);
+  Current().Mark = Point.Mark;
+  SeekCursor(Point.Offset);
 }
 
 // ---- blanks, comments, directives
@@ -303,10 +371,7 @@ bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelim
     SkipBlanks();  // blanks and comments may stand between a token's characters
     if (FoldUpper(Ch) != FoldUpper(c)) {
       if (Required) {
-        if (Depth > 0) {
-          Current().Position = start;
-        }
-        ReportError(kErrExpected, S);
+        ReportErrorAt(start, kErrExpected, S);
       } else {
         RestorePosition();
       }
