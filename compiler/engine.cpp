@@ -108,6 +108,7 @@ void TParserEngine::SetSyntax(Syntax Mode) {
 void TParserEngine::NoteTokenStarts() {
   for (int t = 0; t < kTokenCount; ++t) {
     token_starts_[t] = Keywords[t].empty() ? '\0' : FoldUpper(Keywords[t][0]);
+    token_delimited_[t] = TokenNeedsDelimiter(static_cast<Tok>(t), SyntaxMode);
   }
 }
 

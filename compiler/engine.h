@@ -410,6 +410,11 @@ class TParserEngine : public TObject {
   void UpdateStop();
   void ReadCharSlow();
   void UnreadCharSlow();
+  inline const uint8_t* QuietSkip(const uint8_t* P) const;
+  // MatchToken where the token lies in the fast region: kUndecided (nothing
+  // changed) where the full form must decide.
+  enum class QuickMatch : uint8_t { kNo, kYes, kUndecided };
+  QuickMatch MatchTokenQuick(std::string_view S, bool Required, bool NeedDelimiter);
   void ReportErrorAt(int32_t Position, int N, std::string_view Text);
   void SkipBlanksFrom();  // the rest of SkipBlanks once Ch opens a comment or directive
   void ReadPastEnd();
@@ -419,8 +424,10 @@ class TParserEngine : public TObject {
   void SkipLineComment();
   void ParseDirective();
 
-  // The first character of each token of the current syntax, folded.
+  // The first character of each token of the current syntax, folded, and
+  // whether MatchToken(Tok) asks for a delimiter after it.
   std::array<char, kTokenCount> token_starts_{};
+  std::array<bool, kTokenCount> token_delimited_{};
 
   // ReadChar calls ReportStatus(1) only once Position reaches this; the
   // threshold is where the percentage first passes the throttle, so the
@@ -483,9 +490,37 @@ constexpr std::array<uint8_t, 256> kSkipClass = [] {
   }
   return table;
 }();
+
+// An opener followed by `next` that starts a comment or a directive.
+constexpr bool OpensComment(uint8_t opener, uint8_t next) {
+  return (next == '*' && opener != '{') || (opener == '/' && next == '/') || (opener == '{' && next == '$');
+}
 }  // namespace reader_detail
 
+// The significant character at or after P when reaching it has no effect
+// but passing blanks: no comment or directive on the way, no progress report
+// due and the block not ended. Null where SkipBlanks must take the long way.
+[[gnu::always_inline]] inline const uint8_t* TParserEngine::QuietSkip(const uint8_t* P) const {
+  using namespace reader_detail;
+  for (; P < stop_; ++P) {
+    const uint8_t kind = kSkipClass[*P];
+    if (kind == kSignificant) {
+      return P;
+    }
+    if (kind == kOpener) {
+      return P + 1 < stop_ && !OpensComment(P[0], P[1]) ? P : nullptr;
+    }
+  }
+  return nullptr;
+}
+
 [[gnu::always_inline]] inline void TParserEngine::SkipBlanks() {
+  if (const uint8_t* p = QuietSkip(cur_)) [[likely]] {
+    TokenStart = CurPosition();
+    Ch = static_cast<char>(*p);
+    cur_ = p + 1;
+    return;
+  }
   TokenStart = CurPosition();
   ReadChar();
   for (;;) {

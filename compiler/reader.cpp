@@ -362,7 +362,55 @@ std::string TParserEngine::ReadLineArgument() {
 
 // ---- tokens and identifiers
 
+// The same steps on the block's bytes, without the reader's calls: most
+// tokens are tried where blanks and their characters lie in the fast region.
+// A missing required token is left to the full form, which reports it.
+TParserEngine::QuickMatch TParserEngine::MatchTokenQuick(std::string_view S, bool Required,
+                                                         bool NeedDelimiter) {
+  if (S.empty()) {
+    return QuickMatch::kUndecided;
+  }
+  const uint8_t* p = cur_;
+  int32_t token_start = TokenStart;
+  char ch = Ch;
+  bool matched = true;
+  for (const char c : S) {
+    token_start = block_start_ + static_cast<int32_t>(p - block_) + 1;
+    p = QuietSkip(p);
+    if (p == nullptr) {
+      return QuickMatch::kUndecided;
+    }
+    ch = static_cast<char>(*p++);
+    if (FoldUpper(ch) != FoldUpper(c)) {
+      matched = false;
+      break;
+    }
+  }
+  if (matched && NeedDelimiter) {
+    if (p >= stop_) {
+      return QuickMatch::kUndecided;
+    }
+    ch = static_cast<char>(*p);  // read, then given back
+    matched = IsDelimiter(ch);
+  }
+  if (!matched && Required) {
+    return QuickMatch::kUndecided;
+  }
+  if (!Required) {
+    Current().Mark = CurPosition();
+  }
+  TokenStart = token_start;
+  Ch = ch;
+  if (matched) {
+    cur_ = p;
+  }
+  return matched ? QuickMatch::kYes : QuickMatch::kNo;
+}
+
 bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelimiter) {
+  if (const QuickMatch quick = MatchTokenQuick(S, Required, NeedDelimiter); quick != QuickMatch::kUndecided) {
+    return quick == QuickMatch::kYes;
+  }
   const int32_t start = TokenStart;
   if (!Required) {
     MarkPosition();
@@ -393,7 +441,7 @@ bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelim
 }
 
 bool TParserEngine::MatchToken(Tok t, bool Required) {
-  return MatchToken(Kw(t), Required, TokenNeedsDelimiter(t, SyntaxMode));
+  return MatchToken(Kw(t), Required, token_delimited_[TokIndex(t)]);
 }
 
 bool TParserEngine::ReadIdentifier(bool Required) {
@@ -406,12 +454,28 @@ bool TParserEngine::ReadIdentifier(bool Required) {
     return false;  // the character is consumed; callers that go on restore a mark
   }
   size_t length = 0;
-  while (!Failed() && IsIdentChar(Ch)) {
-    AppendCut(Ident, Ch);
-    ++length;
-    ReadChar();
+  // The rest of the name in the fast region: taken in one piece.
+  const uint8_t* end = cur_;
+  while (end < stop_ && IsIdentChar(static_cast<char>(*end))) {
+    ++end;
   }
-  UnreadChar();
+  if (end < stop_) {
+    // Appended, not assigned: a directive among the blanks has read a name
+    // of its own into Ident, and the name read here follows it.
+    length = 1 + static_cast<size_t>(end - cur_);
+    AppendCut(Ident, Ch);
+    const size_t room = static_cast<size_t>(kMaxTextLength) - std::min<size_t>(Ident.size(), kMaxTextLength);
+    Ident.append(reinterpret_cast<const char*>(cur_), std::min<size_t>(length - 1, room));
+    Ch = static_cast<char>(*end);
+    cur_ = end;  // the character that ended it is read again next
+  } else {
+    while (!Failed() && IsIdentChar(Ch)) {
+      AppendCut(Ident, Ch);
+      ++length;
+      ReadChar();
+    }
+    UnreadChar();
+  }
   if (length == 0) {
     ReportError(kErrIdentExpected);
   } else if (length > static_cast<size_t>(kMaxIdentLength)) {
