@@ -189,9 +189,9 @@ class TParserEngine : public TObject {
   // block item: files that end together deliver one character 0 each, and
   // none of them is a token.
   void SkipToItem();
-  bool MatchToken(std::string_view S, bool Required, bool NeedDelimiter);
+  inline bool MatchToken(std::string_view S, bool Required, bool NeedDelimiter);
   // Matches entry `t` of the current table with the delimiter rule of the current mode.
-  bool MatchToken(Tok t, bool Required);
+  bool MatchToken(Tok t, bool Required) { return MatchToken(Kw(t), Required, token_delimited_[TokIndex(t)]); }
   bool ReadIdentifier(bool Required);
   std::string ReadLineArgument();
   // The include directive, after its token: opens the named file in place.
@@ -415,6 +415,7 @@ class TParserEngine : public TObject {
   // changed) where the full form must decide.
   enum class QuickMatch : uint8_t { kNo, kYes, kUndecided };
   QuickMatch MatchTokenQuick(std::string_view S, bool Required, bool NeedDelimiter);
+  bool MatchTokenSlow(std::string_view S, bool Required, bool NeedDelimiter);
   void ReportErrorAt(int32_t Position, int N, std::string_view Text);
   void SkipBlanksFrom();  // the rest of SkipBlanks once Ch opens a comment or directive
   void ReadPastEnd();
@@ -512,6 +513,24 @@ constexpr bool OpensComment(uint8_t opener, uint8_t next) {
     }
   }
   return nullptr;
+}
+
+// A token that cannot start with the next significant character fails at
+// once, leaving what the full match leaves: the mark and TokenStart here,
+// that character in Ch.
+[[gnu::always_inline]] inline bool TParserEngine::MatchToken(std::string_view S, bool Required,
+                                                             bool NeedDelimiter) {
+  if (!Required && !S.empty()) {
+    const uint8_t* p = QuietSkip(cur_);
+    if (p != nullptr && FoldUpper(static_cast<char>(*p)) != FoldUpper(S[0])) {
+      const int32_t position = CurPosition();
+      SourceStack[Depth - 1].Mark = position;
+      TokenStart = position;
+      Ch = static_cast<char>(*p);
+      return false;
+    }
+  }
+  return MatchTokenSlow(S, Required, NeedDelimiter);
 }
 
 [[gnu::always_inline]] inline void TParserEngine::SkipBlanks() {

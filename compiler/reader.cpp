@@ -407,7 +407,7 @@ TParserEngine::QuickMatch TParserEngine::MatchTokenQuick(std::string_view S, boo
   return matched ? QuickMatch::kYes : QuickMatch::kNo;
 }
 
-bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelimiter) {
+bool TParserEngine::MatchTokenSlow(std::string_view S, bool Required, bool NeedDelimiter) {
   if (const QuickMatch quick = MatchTokenQuick(S, Required, NeedDelimiter); quick != QuickMatch::kUndecided) {
     return quick == QuickMatch::kYes;
   }
@@ -438,10 +438,6 @@ bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelim
     }
   }
   return !Failed();
-}
-
-bool TParserEngine::MatchToken(Tok t, bool Required) {
-  return MatchToken(Kw(t), Required, token_delimited_[TokIndex(t)]);
 }
 
 bool TParserEngine::ReadIdentifier(bool Required) {

@@ -94,37 +94,97 @@ int32_t ArraySize(const DeclGroup& group) {
 
 // ---- the name index
 
-size_t NameIndex::FoldedHash::operator()(std::string_view name) const {
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
+uint32_t NameIndex::Hash(std::string_view name) {
+  uint32_t hash = 2166136261u;  // FNV-1a over the folded bytes
   for (const char c : name) {
     hash ^= static_cast<uint8_t>(FoldLower(c));
-    hash *= 1099511628211ull;
+    hash *= 16777619u;
   }
-  return static_cast<size_t>(hash);
+  return hash;
+}
+
+size_t NameIndex::Find(std::string_view name, uint32_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.first == 0 || (slot.hash == hash && SameName(slot.name, name))) {
+      return i;
+    }
+  }
+}
+
+void NameIndex::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  for (Slot& slot : old) {
+    if (slot.first != 0) {
+      slots_[Find(slot.name, slot.hash)] = std::move(slot);
+    }
+  }
 }
 
 void NameIndex::Add(std::string_view name, int number) {
-  auto found = numbers_.find(name);
-  if (found == numbers_.end()) {
-    found = numbers_.emplace(std::string(name), std::vector<int>{}).first;
+  if ((used_ + 1) * 2 > slots_.size()) {
+    Grow();
   }
-  found->second.push_back(number);
+  if (previous_.size() < static_cast<size_t>(number)) {
+    previous_.resize(static_cast<size_t>(number));
+  }
+  const uint32_t hash = Hash(name);
+  Slot& slot = slots_[Find(name, hash)];
+  if (slot.first == 0) {
+    slot.name.assign(name);
+    slot.hash = hash;
+    slot.first = number;
+    previous_[number - 1] = 0;
+    ++used_;
+  } else {
+    previous_[number - 1] = slot.last;
+  }
+  slot.last = number;
 }
 
+// A name's last number goes; with its first the slot is freed, and the slots
+// after it in its run move up where their probe allows (no tombstones).
 void NameIndex::RemoveLast(std::string_view name) {
-  const auto found = numbers_.find(name);
-  if (found == numbers_.end()) {
+  if (slots_.empty()) {
     return;
   }
-  found->second.pop_back();
-  if (found->second.empty()) {
-    numbers_.erase(found);
+  size_t i = Find(name, Hash(name));
+  Slot& slot = slots_[i];
+  if (slot.first == 0) {
+    return;
+  }
+  if (slot.last != slot.first) {
+    slot.last = previous_[slot.last - 1];
+    return;
+  }
+  slot = Slot{};
+  --used_;
+  const size_t mask = slots_.size() - 1;
+  for (size_t j = (i + 1) & mask; slots_[j].first != 0; j = (j + 1) & mask) {
+    const size_t home = slots_[j].hash & mask;
+    // The entry at j may fill the hole at i when i lies on its probe path,
+    // the cyclic range from its home to j.
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      slots_[i] = std::move(slots_[j]);
+      slots_[j] = Slot{};
+      i = j;
+    }
   }
 }
 
 int NameIndex::First(std::string_view name) const {
-  const auto found = numbers_.find(name);
-  return found == numbers_.end() ? 0 : found->second.front();
+  if (slots_.empty()) {
+    return 0;
+  }
+  return slots_[Find(name, Hash(name))].first;
+}
+
+void NameIndex::Clear() {
+  slots_.clear();
+  previous_.clear();
+  used_ = 0;
 }
 
 // ---- lookups

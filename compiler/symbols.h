@@ -92,23 +92,32 @@ int32_t ArraySize(const DeclGroup& group);
 // of a name is found without a scan of the table. Entries are only added at
 // the end of their table and released from its end, so the numbers kept
 // for a name stay in ascending order and the last is the one to remove.
+//
+// An open-addressing table of the names (linear probing, at most half
+// full): one probe finds a name's first and last number, and each number
+// links to the previous one of the same name. No allocation per look-up,
+// none per entry unless a name outgrows a short string.
 class NameIndex {
  public:
   void Add(std::string_view name, int number);
   void RemoveLast(std::string_view name);
   int First(std::string_view name) const;  // 0 when no entry has the name
-  void Clear() { numbers_.clear(); }
+  void Clear();
 
  private:
-  struct FoldedHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const;
+  struct Slot {
+    std::string name;  // as first added; empty while the slot is free
+    uint32_t hash = 0;
+    int first = 0;  // 0: the slot is free
+    int last = 0;
   };
-  struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
-  };
-  std::unordered_map<std::string, std::vector<int>, FoldedHash, FoldedEqual> numbers_;
+  static uint32_t Hash(std::string_view name);
+  // The slot holding the name, or the free slot where it would go.
+  size_t Find(std::string_view name, uint32_t hash) const;
+  void Grow();
+  std::vector<Slot> slots_;    // a power of two in size
+  std::vector<int> previous_;  // by number - 1: the name's number before it, 0 for its first
+  size_t used_ = 0;
 };
 
 // The table counts a block remembers when it starts and returns to when it ends.
