@@ -3,7 +3,31 @@
 // Character classes of QPL source text. Only ASCII letters are letters; bytes
 // above 127 are never part of a name or a number.
 
+#include <array>
+#include <cstdint>
+
 namespace qide {
+
+namespace chars_detail {
+enum : uint8_t { kLetter = 1, kDigit = 2, kUnderscore = 4 };
+// One look-up per character instead of a chain of ranges: names are read a
+// character at a time.
+constexpr std::array<uint8_t, 256> kClass = [] {
+  std::array<uint8_t, 256> table{};
+  for (int c = 'A'; c <= 'Z'; ++c) {
+    table[c] = kLetter;
+    table[c - 'A' + 'a'] = kLetter;
+  }
+  for (int c = '0'; c <= '9'; ++c) {
+    table[c] = kDigit;
+  }
+  table['_'] = kUnderscore;
+  return table;
+}();
+constexpr uint8_t ClassOf(char c) {
+  return kClass[static_cast<unsigned char>(c)];
+}
+}  // namespace chars_detail
 
 constexpr bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -12,10 +36,10 @@ constexpr bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 constexpr bool IsIdentStart(char c) {
-  return IsLetter(c) || c == '_';
+  return (chars_detail::ClassOf(c) & (chars_detail::kLetter | chars_detail::kUnderscore)) != 0;
 }
 constexpr bool IsIdentChar(char c) {
-  return IsIdentStart(c) || IsDigit(c);
+  return chars_detail::ClassOf(c) != 0;
 }
 
 // ASCII case folding, inline: every token match and name lookup uses it on

@@ -46,6 +46,11 @@ bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
   SkipToItem();
   const char first = Ch;
   UnreadChar();
+  if (!MayStartItemToken(first)) {
+    ParseNamedItem(Modes);  // what the tests below would all conclude
+    StatementSeen = true;
+    return false;
+  }
   const auto next = [&](Tok t) { return StartsToken(t, first) && MatchToken(t, false); };
 
   if (next(Tok::Include)) {

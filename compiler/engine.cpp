@@ -110,6 +110,18 @@ void TParserEngine::NoteTokenStarts() {
     token_starts_[t] = Keywords[t].empty() ? '\0' : FoldUpper(Keywords[t][0]);
     token_delimited_[t] = TokenNeedsDelimiter(static_cast<Tok>(t), SyntaxMode);
   }
+  start_flags_ = {};
+  const auto note = [this](Tok t, uint8_t flag) {
+    const char first = token_starts_[TokIndex(t)];
+    start_flags_[static_cast<unsigned char>(first)] |= flag;
+    start_flags_[static_cast<unsigned char>(FoldLower(first))] |= flag;
+  };
+  for (const Tok t : {Tok::BitAnd, Tok::BitOr, Tok::BitXor, Tok::Shl, Tok::Shr}) {
+    note(t, kStartsKeywordOperator);
+  }
+  for (const Tok t : kItemTokens) {
+    note(t, kStartsItemToken);
+  }
 }
 
 bool TParserEngine::Compile(const std::string& FileName) {

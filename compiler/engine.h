@@ -359,6 +359,14 @@ class TParserEngine : public TObject {
   // Steps of the parsers (expressions.cpp, statements.cpp, declarations.cpp).
   // Entry t can start with C: what matching it would find out first.
   bool StartsToken(Tok t, char C) const { return token_starts_[TokIndex(t)] == FoldUpper(C); }
+  // Whether any keyword operator, or any token that begins a block item
+  // other than a name, can start with C: one look-up instead of a chain.
+  bool MayStartKeywordOperator(char C) const {
+    return (start_flags_[static_cast<unsigned char>(C)] & kStartsKeywordOperator) != 0;
+  }
+  bool MayStartItemToken(char C) const {
+    return (start_flags_[static_cast<unsigned char>(C)] & kStartsItemToken) != 0;
+  }
   char PeekSignificant();  // the next significant character, not taken
   void EmitNumLiteral(std::string_view Text);
   void EmitRef(const IdentEntry& Entry);
@@ -367,7 +375,6 @@ class TParserEngine : public TObject {
   void EmitFieldDescriptor(const DeclGroup& Field, uint32_t Offset);
   const RecordType* RecordOf(uint16_t Index) const;
   bool ReadOperandName(const ConstEntry*& Constant, const IdentEntry*& Entry);
-  bool MayStartKeywordOperator(char C) const;
   uint8_t MatchKeywordOperator(char First, bool RightOperand);
   uint8_t MatchRelOp();
   bool ParseNumStep(NumState& State, bool RightOperand);
@@ -429,6 +436,12 @@ class TParserEngine : public TObject {
   // whether MatchToken(Tok) asks for a delimiter after it.
   std::array<char, kTokenCount> token_starts_{};
   std::array<bool, kTokenCount> token_delimited_{};
+  enum : uint8_t { kStartsKeywordOperator = 1, kStartsItemToken = 2 };
+  // The tokens a block item may start with, tried by ParseBlockItem.
+  static constexpr std::array<Tok, 14> kItemTokens = {
+      Tok::Include,  Tok::Begin, Tok::End,      Tok::Const, Tok::Var,  Tok::Type, Tok::Procedure,
+      Tok::Function, Tok::Break, Tok::Continue, Tok::Until, Tok::Halt, Tok::Exit, Tok::Uses};
+  std::array<uint8_t, 256> start_flags_{};  // by character, either case
 
   // ReadChar calls ReportStatus(1) only once Position reaches this; the
   // threshold is where the percentage first passes the throttle, so the

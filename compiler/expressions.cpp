@@ -31,6 +31,10 @@ constexpr std::array<std::pair<Tok, char>, 5> kKeywordOperators = {{
 }};
 static_assert(kArithmeticOperators == "%*+-/^" && kNumOperators.substr(6) == "&|@<>");
 
+constexpr bool IsArithmeticOperator(char c) {
+  return c == '%' || c == '*' || c == '+' || c == '-' || c == '/' || c == '^';
+}
+
 }  // namespace
 
 // ---- shared steps
@@ -99,15 +103,6 @@ uint8_t TParserEngine::MatchKeywordOperator(char First, bool RightOperand) {
   return 0;
 }
 
-bool TParserEngine::MayStartKeywordOperator(char C) const {
-  for (const auto& op : kKeywordOperators) {
-    if (StartsToken(op.first, C)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // num -> item { operator item }                 (both syntaxes)
 // item -> number | "$"hex | name | call | "(" num ")"
 // operator -> % * + - / ^ | and or xor shl shr  (iplc: & | xor << >>)
@@ -151,7 +146,7 @@ bool TParserEngine::ParseNumStep(NumState& State, bool RightOperand) {
     SkipBlanks();
   }
   const char c = Ch;
-  if (kArithmeticOperators.find(c) != std::string_view::npos) {
+  if (IsArithmeticOperator(c)) {
     if (c == '+' && !State.AnyOperand) {
       return true;  // unary plus
     }

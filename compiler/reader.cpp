@@ -456,12 +456,19 @@ bool TParserEngine::ReadIdentifier(bool Required) {
     ++end;
   }
   if (end < stop_) {
-    // Appended, not assigned: a directive among the blanks has read a name
-    // of its own into Ident, and the name read here follows it.
     length = 1 + static_cast<size_t>(end - cur_);
-    AppendCut(Ident, Ch);
-    const size_t room = static_cast<size_t>(kMaxTextLength) - std::min<size_t>(Ident.size(), kMaxTextLength);
-    Ident.append(reinterpret_cast<const char*>(cur_), std::min<size_t>(length - 1, room));
+    if (Ident.empty() && cur_ > block_ && static_cast<char>(cur_[-1]) == Ch) {
+      // The first character stands before the rest (at least its value
+      // does): one copy of the whole name.
+      Ident.append(reinterpret_cast<const char*>(cur_ - 1), std::min<size_t>(length, kMaxTextLength));
+    } else {
+      // Appended, not assigned: a directive among the blanks has read a
+      // name of its own into Ident, and the name read here follows it.
+      AppendCut(Ident, Ch);
+      const size_t room =
+          static_cast<size_t>(kMaxTextLength) - std::min<size_t>(Ident.size(), kMaxTextLength);
+      Ident.append(reinterpret_cast<const char*>(cur_), std::min<size_t>(length - 1, room));
+    }
     Ch = static_cast<char>(*end);
     cur_ = end;  // the character that ended it is read again next
   } else {

@@ -69,18 +69,6 @@ int32_t TypeSize(int type) {
   return row != nullptr ? row->Size : 0;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldLower(a[i]) != FoldLower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 int32_t ArraySize(const DeclGroup& group) {
   constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/builtins.h"
+#include "compiler/chars.h"
 
 namespace qide {
 
@@ -41,7 +42,19 @@ constexpr bool IsStringType(int type) {
 }
 
 // Compares two names ignoring ASCII letter case, as every lookup does.
-bool SameName(std::string_view a, std::string_view b);
+// Inline, and folding only where the bytes differ: the names compared are
+// mostly spelt alike.
+inline bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && FoldLower(a[i]) != FoldLower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 struct IdentEntry {
   uint16_t Id = 0;
