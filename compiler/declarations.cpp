@@ -51,19 +51,18 @@ bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
     StatementSeen = true;
     return false;
   }
-  const auto next = [&](Tok t) { return StartsToken(t, first) && MatchToken(t, false); };
 
-  if (next(Tok::Include)) {
+  if (ItemToken(first, Tok::Include)) {
     ParseInclude();
-  } else if (next(Tok::Begin)) {
+  } else if (ItemToken(first, Tok::Begin)) {
     Modes.InBegin = true;  // a second opening token opens nothing
     Modes.VarMode = Modes.ConstMode = false;
-  } else if (next(Tok::End)) {
+  } else if (ItemToken(first, Tok::End)) {
     if (Modes.InBegin) {
       return true;
     }
     ReportError(kErrExpected, Kw(Tok::Begin));
-  } else if (next(Tok::Const)) {
+  } else if (ItemToken(first, Tok::Const)) {
     if (!Modes.InBegin) {
       Modes.ConstMode = true;
     }
@@ -73,23 +72,23 @@ bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
       Modes.VarMode = true;
     }
     ParseVarDecl();
-  } else if (next(Tok::Type)) {
+  } else if (ItemToken(first, Tok::Type)) {
     ParseTypeDecl();
     Modes.VarMode = Modes.ConstMode = false;
-  } else if (next(Tok::Procedure) || next(Tok::Function)) {
+  } else if (ItemToken(first, Tok::Procedure) || ItemToken(first, Tok::Function)) {
     ParseRoutineDecl();
     Modes.VarMode = Modes.ConstMode = false;
-  } else if (next(Tok::Break)) {
+  } else if (ItemToken(first, Tok::Break)) {
     EmitByte(ModuleByte::BreakStmt);
-  } else if (next(Tok::Continue)) {
+  } else if (ItemToken(first, Tok::Continue)) {
     EmitByte(ModuleByte::ContinueStmt);
-  } else if (Modes.UntilMode && next(Tok::Until)) {
+  } else if (Modes.UntilMode && ItemToken(first, Tok::Until)) {
     return true;
-  } else if (next(Tok::Halt)) {
+  } else if (ItemToken(first, Tok::Halt)) {
     EmitByte(ModuleByte::HaltStmt);
-  } else if (next(Tok::Exit)) {
+  } else if (ItemToken(first, Tok::Exit)) {
     EmitByte(ModuleByte::ExitStmt);
-  } else if (next(Tok::Uses)) {
+  } else if (ItemToken(first, Tok::Uses)) {
     if (StatementSeen) {
       ReportError(kErrSyntax, "USES must be first statement");
     } else {

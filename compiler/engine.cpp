@@ -43,6 +43,7 @@ bool ModuleOutput::Create(const std::string& path) {
   Close();
   path_ = path;
   Bytes.clear();
+  Bytes.reserve(kMaxModuleSize);
   flushed_ = 0;
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return fd_ >= 0;
@@ -178,14 +179,6 @@ void TParserEngine::EmitBytes(std::string_view S) {
     return;
   }
   Output.Bytes.insert(Output.Bytes.end(), S.begin(), S.end());
-}
-
-void TParserEngine::EmitWord(uint16_t W) {
-  if (!RoomFor(2)) {
-    return;
-  }
-  Output.Bytes.push_back(static_cast<uint8_t>(W & 0xFF));
-  Output.Bytes.push_back(static_cast<uint8_t>(W >> 8));
 }
 
 void TParserEngine::EmitText(std::string_view S) {

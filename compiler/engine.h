@@ -151,14 +151,21 @@ class TParserEngine : public TObject {
   bool Compile(const std::string& FileName);
 
   // ---- module output (engine.cpp); silent while !OutputEnabled or after an error
+  // Inline: a module is written a byte at a time, and Create reserves room
+  // for the largest module, so a byte costs a test and a store.
   void EmitBytes(std::string_view S);
-  void EmitByte(uint8_t B) {
-    if (RoomFor(1)) {
+  [[gnu::always_inline]] void EmitByte(uint8_t B) {
+    if (RoomFor(1)) [[likely]] {
       Output.Bytes.push_back(B);
     }
   }
-  void EmitByte(ModuleByte B) { EmitByte(static_cast<uint8_t>(B)); }
-  void EmitWord(uint16_t W);
+  [[gnu::always_inline]] void EmitByte(ModuleByte B) { EmitByte(static_cast<uint8_t>(B)); }
+  [[gnu::always_inline]] void EmitWord(uint16_t W) {
+    if (RoomFor(2)) [[likely]] {
+      Output.Bytes.push_back(static_cast<uint8_t>(W & 0xFF));
+      Output.Bytes.push_back(static_cast<uint8_t>(W >> 8));
+    }
+  }
   // A text: its length byte, then its characters (at most 255 of them).
   void EmitText(std::string_view S);
   uint32_t OutputPos() const { return static_cast<uint32_t>(Output.Bytes.size()); }
@@ -367,6 +374,10 @@ class TParserEngine : public TObject {
   bool MayStartItemToken(char C) const {
     return (start_flags_[static_cast<unsigned char>(C)] & kStartsItemToken) != 0;
   }
+  // Entry t tried where a block item starts with First.
+  [[gnu::always_inline]] bool ItemToken(char First, Tok t) {
+    return StartsToken(t, First) && MatchToken(t, false);
+  }
   char PeekSignificant();  // the next significant character, not taken
   void EmitNumLiteral(std::string_view Text);
   void EmitRef(const IdentEntry& Entry);
@@ -402,7 +413,7 @@ class TParserEngine : public TObject {
   // everything after the header is the main block, whose length word cannot
   // cover more, so the error is raised the moment it does, and the bytes
   // collected stay bounded whatever the source.
-  bool RoomFor(size_t N) {
+  [[gnu::always_inline]] bool RoomFor(size_t N) {
     if (!OutputEnabled || Failed()) {
       return false;
     }

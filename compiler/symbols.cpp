@@ -82,15 +82,6 @@ int32_t ArraySize(const DeclGroup& group) {
 
 // ---- the name index
 
-uint32_t NameIndex::Hash(std::string_view name) {
-  uint32_t hash = 2166136261u;  // FNV-1a over the folded bytes
-  for (const char c : name) {
-    hash ^= static_cast<uint8_t>(FoldLower(c));
-    hash *= 16777619u;
-  }
-  return hash;
-}
-
 size_t NameIndex::Find(std::string_view name, uint32_t hash) const {
   const size_t mask = slots_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -160,13 +151,6 @@ void NameIndex::RemoveLast(std::string_view name) {
       i = j;
     }
   }
-}
-
-int NameIndex::First(std::string_view name) const {
-  if (slots_.empty()) {
-    return 0;
-  }
-  return slots_[Find(name, Hash(name))].first;
 }
 
 void NameIndex::Clear() {
