@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace qide {
 
@@ -49,6 +50,22 @@ constexpr char FoldUpper(char c) {
 }
 constexpr char FoldLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The hash of a name that ignores ASCII letter case: FNV-1a over the bytes
+// with bit 5 set, which folds the letters and keeps digits and '_' apart.
+// Names that hash alike are still compared properly. A name can be hashed
+// as it is read, one character at a time.
+inline constexpr uint32_t kNameHashStart = 2166136261u;
+constexpr uint32_t NameHashStep(uint32_t hash, char c) {
+  return (hash ^ (static_cast<uint8_t>(c) | 0x20u)) * 16777619u;
+}
+constexpr uint32_t NameHash(std::string_view name) {
+  uint32_t hash = kNameHashStart;
+  for (const char c : name) {
+    hash = NameHashStep(hash, c);
+  }
+  return hash;
 }
 
 }  // namespace qide

@@ -200,7 +200,7 @@ void TParserEngine::ParseConstDecl() {
     ReportError(kErrDuplicate);
     return;
   }
-  const std::string name = Ident;
+  const std::string name(Ident);
   if (!MatchToken(Tok::DeclEqual, true)) {
     return;
   }
@@ -295,7 +295,7 @@ void TParserEngine::ParseTypeDecl() {
   if (Failed()) {
     return;
   }
-  const std::string name = Ident;
+  const std::string name(Ident);
   MatchToken(Tok::DeclEqual, true);
   MatchToken(TypeNames[kTypeRecord], true, false);
   if (Failed() || NewRecordType(name) == nullptr) {

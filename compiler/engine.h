@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -98,6 +99,49 @@ enum CompileError : uint8_t {
   kErrTooLarge = 32,
   kErrTooManyConsts = 33,
 };
+
+// The last identifier read, case kept, at most kMaxTextLength characters.
+// Held in place with the hash of its text: reading a name copies its bytes
+// without a call, and looking it up does not hash it again.
+class IdentText {
+ public:
+  operator std::string_view() const { return {text_.data(), size_}; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  uint32_t Hash() const { return hash_; }
+  void clear() {
+    size_ = 0;
+    hash_ = kNameHashStart;
+  }
+  // Appends C unless the text is full.
+  void Append(char C) {
+    if (size_ < kMaxTextLength) {
+      text_[size_++] = C;
+      hash_ = NameHashStep(hash_, C);
+    }
+  }
+  // The whole text at once: N characters (at most kMaxTextLength) and their
+  // NameHash, found while they were read.
+  void Assign(const char* S, size_t N, uint32_t Hash) {
+    std::memcpy(text_.data(), S, N);
+    size_ = static_cast<uint8_t>(N);
+    hash_ = Hash;
+  }
+  IdentText& operator=(std::string_view S) {
+    clear();
+    for (const char c : S) {
+      Append(c);
+    }
+    return *this;
+  }
+  friend bool operator==(const IdentText& A, std::string_view B) { return std::string_view(A) == B; }
+
+ private:
+  std::array<char, kMaxTextLength> text_{};
+  uint8_t size_ = 0;
+  uint32_t hash_ = kNameHashStart;
+};
+static_assert(kMaxTextLength <= 255, "IdentText keeps its size in a byte");
 
 // One open source file.
 struct SourceEntry {
@@ -198,7 +242,9 @@ class TParserEngine : public TObject {
   void SkipToItem();
   inline bool MatchToken(std::string_view S, bool Required, bool NeedDelimiter);
   // Matches entry `t` of the current table with the delimiter rule of the current mode.
-  bool MatchToken(Tok t, bool Required) { return MatchToken(Kw(t), Required, token_delimited_[TokIndex(t)]); }
+  [[gnu::always_inline]] bool MatchToken(Tok t, bool Required) {
+    return MatchToken(Kw(t), Required, token_delimited_[TokIndex(t)]);
+  }
   bool ReadIdentifier(bool Required);
   std::string ReadLineArgument();
   // The include directive, after its token: opens the named file in place.
@@ -208,7 +254,7 @@ class TParserEngine : public TObject {
   // Position of the next character in the current file (0 with none open).
   int32_t CurPosition() const {
     if (reader_ != nullptr) {
-      return block_start_ + static_cast<int32_t>(cur_ - block_) + 1;
+      return PositionAt(cur_);
     }
     return Depth > 0 ? SourceStack[Depth - 1].Position : 0;
   }
@@ -233,6 +279,7 @@ class TParserEngine : public TObject {
 
   // ---- symbol tables (symbols.cpp); entry numbers are 1-based, 0 = none
   int FindIdent(std::string_view Name) const;
+  int FindIdent(const IdentText& Name) const { return IdentNames.First(Name, Name.Hash()); }
   int FindConst(std::string_view Name) const;
   int FindRecordType(std::string_view Name) const;
   bool NameInUse(std::string_view Name) const;
@@ -297,7 +344,7 @@ class TParserEngine : public TObject {
   int Depth = 0;  // open source files
   char Ch = 0;
   int32_t TokenStart = 0;  // Position where the last SkipBlanks began
-  std::string Ident;       // the last identifier read, case kept
+  IdentText Ident;         // the last identifier read, case kept
   bool OutputEnabled = true;
   bool StatementSeen = false;
   StatusProcType StatusProc;
@@ -339,7 +386,7 @@ class TParserEngine : public TObject {
     Syntax Mode;
     char Ch;
     int32_t TokenStart;
-    std::string Ident;
+    IdentText Ident;
   };
   std::unordered_map<PeekKey, PeekResult, PeekKeyHash> peeks_;
   void ForgetPeeks() {
@@ -422,6 +469,8 @@ class TParserEngine : public TObject {
   bool ModuleTooLarge();  // reports error 32; false
   void NoteTokenStarts();
   SourceEntry& Current() { return SourceStack[Depth - 1]; }
+  // Position of the block's byte at P.
+  int32_t PositionAt(const uint8_t* P) const { return block_start_ + static_cast<int32_t>(P - block_) + 1; }
   void AttachCursor();
   void DetachCursor();
   void SeekCursor(int32_t Offset);
@@ -539,19 +588,27 @@ constexpr bool OpensComment(uint8_t opener, uint8_t next) {
   return nullptr;
 }
 
-// A token that cannot start with the next significant character fails at
-// once, leaving what the full match leaves: the mark and TokenStart here,
-// that character in Ch.
+// The two commonest outcomes without a call, each leaving what the full
+// match leaves: a token that cannot start with the next significant
+// character fails (the mark and TokenStart here, that character in Ch), and
+// a one-character token without a delimiter matches it.
 [[gnu::always_inline]] inline bool TParserEngine::MatchToken(std::string_view S, bool Required,
                                                              bool NeedDelimiter) {
-  if (!Required && !S.empty()) {
-    const uint8_t* p = QuietSkip(cur_);
-    if (p != nullptr && FoldUpper(static_cast<char>(*p)) != FoldUpper(S[0])) {
+  const uint8_t* p = S.empty() ? nullptr : QuietSkip(cur_);
+  if (p != nullptr) [[likely]] {
+    const char c = static_cast<char>(*p);
+    const bool first = c == S[0] || FoldUpper(c) == FoldUpper(S[0]);
+    if (first ? S.size() == 1 && !NeedDelimiter : !Required) {
       const int32_t position = CurPosition();
-      SourceStack[Depth - 1].Mark = position;
+      if (!Required) {
+        SourceStack[Depth - 1].Mark = position;
+      }
       TokenStart = position;
-      Ch = static_cast<char>(*p);
-      return false;
+      Ch = c;
+      if (first) {
+        cur_ = p + 1;
+      }
+      return first;
     }
   }
   return MatchTokenSlow(S, Required, NeedDelimiter);

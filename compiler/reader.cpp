@@ -335,7 +335,7 @@ void TParserEngine::ParseDirective() {
     ReportError(kErrExpected, "compiler directive");
     return;
   }
-  const std::string name = Ident;
+  const std::string name(Ident);
   const std::string argument = ReadLineArgument();
   if (name != "syntax") {
     ReportError(kErrExpected, "valid directive");
@@ -371,17 +371,17 @@ TParserEngine::QuickMatch TParserEngine::MatchTokenQuick(std::string_view S, boo
     return QuickMatch::kUndecided;
   }
   const uint8_t* p = cur_;
-  int32_t token_start = TokenStart;
-  char ch = Ch;
+  const uint8_t* skip_from = cur_;  // where the blanks before the current character begin
+  char ch = 0;
   bool matched = true;
   for (const char c : S) {
-    token_start = block_start_ + static_cast<int32_t>(p - block_) + 1;
+    skip_from = p;
     p = QuietSkip(p);
     if (p == nullptr) {
       return QuickMatch::kUndecided;
     }
     ch = static_cast<char>(*p++);
-    if (FoldUpper(ch) != FoldUpper(c)) {
+    if (ch != c && FoldUpper(ch) != FoldUpper(c)) {
       matched = false;
       break;
     }
@@ -399,7 +399,7 @@ TParserEngine::QuickMatch TParserEngine::MatchTokenQuick(std::string_view S, boo
   if (!Required) {
     Current().Mark = CurPosition();
   }
-  TokenStart = token_start;
+  TokenStart = PositionAt(skip_from);
   Ch = ch;
   if (matched) {
     cur_ = p;
@@ -450,30 +450,27 @@ bool TParserEngine::ReadIdentifier(bool Required) {
     return false;  // the character is consumed; callers that go on restore a mark
   }
   size_t length = 0;
-  // The rest of the name in the fast region: taken in one piece.
+  // The rest of the name in the fast region: hashed as it is passed and
+  // taken in one piece.
   const uint8_t* end = cur_;
+  uint32_t hash = NameHashStep(kNameHashStart, Ch);
   while (end < stop_ && IsIdentChar(static_cast<char>(*end))) {
+    hash = NameHashStep(hash, static_cast<char>(*end));
     ++end;
   }
-  if (end < stop_) {
-    length = 1 + static_cast<size_t>(end - cur_);
-    if (Ident.empty() && cur_ > block_ && static_cast<char>(cur_[-1]) == Ch) {
-      // The first character stands before the rest (at least its value
-      // does): one copy of the whole name.
-      Ident.append(reinterpret_cast<const char*>(cur_ - 1), std::min<size_t>(length, kMaxTextLength));
-    } else {
-      // Appended, not assigned: a directive among the blanks has read a
-      // name of its own into Ident, and the name read here follows it.
-      AppendCut(Ident, Ch);
-      const size_t room =
-          static_cast<size_t>(kMaxTextLength) - std::min<size_t>(Ident.size(), kMaxTextLength);
-      Ident.append(reinterpret_cast<const char*>(cur_), std::min<size_t>(length - 1, room));
-    }
+  length = 1 + static_cast<size_t>(end - cur_);
+  if (end < stop_ && Ident.empty() && length <= static_cast<size_t>(kMaxTextLength) && cur_ > block_ &&
+      static_cast<char>(cur_[-1]) == Ch) {
+    // The first character stands before the rest (its value does, at least).
+    Ident.Assign(reinterpret_cast<const char*>(cur_ - 1), length, hash);
     Ch = static_cast<char>(*end);
     cur_ = end;  // the character that ended it is read again next
   } else {
+    // Appended: a directive among the blanks has read a name of its own
+    // into Ident, and the name read here follows it.
+    length = 0;
     while (!Failed() && IsIdentChar(Ch)) {
-      AppendCut(Ident, Ch);
+      Ident.Append(Ch);
       ++length;
       ReadChar();
     }

@@ -107,9 +107,9 @@ void NameIndex::Add(std::string_view name, int number) {
     Grow();
   }
   if (previous_.size() < static_cast<size_t>(number)) {
-    previous_.resize(static_cast<size_t>(number));
+    previous_.resize(std::max<size_t>(static_cast<size_t>(number), 2 * previous_.size()));
   }
-  const uint32_t hash = Hash(name);
+  const uint32_t hash = NameHash(name);
   Slot& slot = slots_[Find(name, hash)];
   if (slot.first == 0) {
     slot.name.assign(name);
@@ -129,7 +129,7 @@ void NameIndex::RemoveLast(std::string_view name) {
   if (slots_.empty()) {
     return;
   }
-  size_t i = Find(name, Hash(name));
+  size_t i = Find(name, NameHash(name));
   Slot& slot = slots_[i];
   if (slot.first == 0) {
     return;
@@ -138,7 +138,7 @@ void NameIndex::RemoveLast(std::string_view name) {
     slot.last = previous_[slot.last - 1];
     return;
   }
-  slot = Slot{};
+  slot.first = 0;  // a free slot's other fields are never read
   --used_;
   const size_t mask = slots_.size() - 1;
   for (size_t j = (i + 1) & mask; slots_[j].first != 0; j = (j + 1) & mask) {
@@ -147,7 +147,7 @@ void NameIndex::RemoveLast(std::string_view name) {
     // the cyclic range from its home to j.
     if (((j - home) & mask) >= ((j - i) & mask)) {
       slots_[i] = std::move(slots_[j]);
-      slots_[j] = Slot{};
+      slots_[j].first = 0;
       i = j;
     }
   }
@@ -190,7 +190,7 @@ IdentEntry* TParserEngine::NewIdent(std::string_view Name) {
   }
   IdentEntry& entry = IdentTable.emplace_back();
   entry.Id = static_cast<uint16_t>(NextId++);
-  entry.Name = std::string(Name);
+  entry.Name.assign(Name);
   IdentNames.Add(entry.Name, static_cast<int>(IdentTable.size()));
   return &entry;
 }
@@ -287,7 +287,7 @@ void TParserEngine::ParseNameList(DeclGroup& Group) {
       } else if (Group.Names.size() == static_cast<size_t>(kMaxNamesPerDecl)) {
         ReportError(kErrTooManyNames);
       } else {
-        Group.Names.push_back(Ident);
+        Group.Names.emplace_back(Ident);
       }
     }
   } while (!Failed() && MatchToken(Kw(Tok::DeclComma), false, false));
@@ -296,10 +296,9 @@ void TParserEngine::ParseNameList(DeclGroup& Group) {
 // type -> "string" [ "[" length "]" ] | "char" | ... | "file" | record-type-name
 void TParserEngine::ParseTypeName(DeclGroup& Group, bool IsParam, bool InRecord) {
   ReadIdentifier(false);
-  const std::string word = LowerText(Ident);
   Group.TypeCode = kTypeNone;
   for (int t = kTypeString; t <= kTypeFile; ++t) {
-    if (word == TypeNames[t]) {
+    if (SameName(Ident, TypeNames[t])) {  // the type names are written in lower case
       Group.TypeCode = static_cast<uint8_t>(t);
     }
   }

@@ -114,8 +114,11 @@ class NameIndex {
  public:
   void Add(std::string_view name, int number);
   void RemoveLast(std::string_view name);
-  // 0 when no entry has the name
-  int First(std::string_view name) const { return slots_.empty() ? 0 : slots_[Find(name, Hash(name))].first; }
+  // 0 when no entry has the name; `hash` is NameHash(name)
+  int First(std::string_view name, uint32_t hash) const {
+    return slots_.empty() ? 0 : slots_[Find(name, hash)].first;
+  }
+  int First(std::string_view name) const { return First(name, NameHash(name)); }
   void Clear();
 
  private:
@@ -125,17 +128,6 @@ class NameIndex {
     int first = 0;  // 0: the slot is free
     int last = 0;
   };
-  // FNV-1a over the bytes with bit 5 set: the case folding of letters, and
-  // for digits and '_' a change that keeps names apart, so it is good enough
-  // for a hash (names are compared properly).
-  static uint32_t Hash(std::string_view name) {
-    uint32_t hash = 2166136261u;
-    for (const char c : name) {
-      hash ^= static_cast<uint8_t>(c) | 0x20u;
-      hash *= 16777619u;
-    }
-    return hash;
-  }
   // The slot holding the name, or the free slot where it would go.
   size_t Find(std::string_view name, uint32_t hash) const;
   void Grow();
