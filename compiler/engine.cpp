@@ -181,10 +181,11 @@ void TParserEngine::EmitBytes(std::string_view S) {
   Output.Bytes.insert(Output.Bytes.end(), S.begin(), S.end());
 }
 
-void TParserEngine::EmitText(std::string_view S) {
-  const std::string_view text = S.substr(0, kMaxTextLength);
-  EmitByte(static_cast<uint8_t>(text.size()));
-  EmitBytes(text);
+// Where the text finds no room: its length byte may still fit (the error
+// is raised by the first write that does not).
+void TParserEngine::EmitTextSlow(std::string_view Text) {
+  EmitByte(static_cast<uint8_t>(Text.size()));
+  EmitBytes(Text);
 }
 
 void TParserEngine::PatchWord(uint32_t Pos, uint16_t W) {
@@ -363,11 +364,7 @@ void TParserEngine::NoteProgressThreshold() {
   UpdateStop();
 }
 
-bool TParserEngine::EnterNesting() {
-  ++NestDepth;
-  if (NestDepth <= kMaxNesting) {
-    return true;
-  }
+bool TParserEngine::NestingTooDeep() {
   ReportError(kErrSyntax, "Nesting too deep: Max " + std::to_string(kMaxNesting));
   return false;
 }

@@ -211,7 +211,17 @@ class TParserEngine : public TObject {
     }
   }
   // A text: its length byte, then its characters (at most 255 of them).
-  void EmitText(std::string_view S);
+  [[gnu::always_inline]] void EmitText(std::string_view S) {
+    const std::string_view text = S.substr(0, kMaxTextLength);
+    if (OutputEnabled && !Failed() && Output.Bytes.size() + 1 + text.size() <= kMaxModuleSize) [[likely]] {
+      Output.Bytes.push_back(static_cast<uint8_t>(text.size()));
+      for (const char c : text) {  // texts are short: a loop beats a call
+        Output.Bytes.push_back(static_cast<uint8_t>(c));
+      }
+    } else {
+      EmitTextSlow(text);
+    }
+  }
   uint32_t OutputPos() const { return static_cast<uint32_t>(Output.Bytes.size()); }
   void PatchWord(uint32_t Pos, uint16_t W);
 
@@ -225,7 +235,7 @@ class TParserEngine : public TObject {
   // The one nesting counter: a parser that may recurse calls EnterNesting on
   // entry (false, with the error recorded, past kMaxNesting) and LeaveNesting
   // on every way out; NestingGuard does both.
-  bool EnterNesting();
+  bool EnterNesting() { return ++NestDepth <= kMaxNesting || NestingTooDeep(); }
   void LeaveNesting() { --NestDepth; }
 
   // ---- reader (reader.cpp; the per-character operations are inline below)
@@ -280,7 +290,8 @@ class TParserEngine : public TObject {
   // ---- symbol tables (symbols.cpp); entry numbers are 1-based, 0 = none
   int FindIdent(std::string_view Name) const;
   int FindIdent(const IdentText& Name) const { return IdentNames.First(Name, Name.Hash()); }
-  int FindConst(std::string_view Name) const;
+  // Most programs declare few constants, or none.
+  int FindConst(std::string_view Name) const { return ConstTable.empty() ? 0 : FindConstIn(Name); }
   int FindRecordType(std::string_view Name) const;
   bool NameInUse(std::string_view Name) const;
   IdentEntry& IdentAt(int N) { return IdentTable[N - 1]; }
@@ -313,11 +324,21 @@ class TParserEngine : public TObject {
   void ParseBoolOperand();
   void ParseRecordArg();
   void ParseExprOfType(uint8_t T);
-  void ParseIndices(const IdentEntry& Entry);
-  uint8_t EmitSelectors(const IdentEntry& Entry);  // the type at the end of the reference
+  // The common cases inline: most names have no indices and are no records.
+  void ParseIndices(const IdentEntry& Entry) {
+    if (Entry.Dims != 0) {
+      ParseIndexList(Entry);
+    }
+  }
+  // The type at the end of the reference.
+  uint8_t EmitSelectors(const IdentEntry& Entry) {
+    return Entry.TypeCode == kTypeRecord ? EmitRecordSelectors(Entry) : Entry.TypeCode;
+  }
   // The type a reference ends with, found without writing and without moving
   // the read position.
-  uint8_t PeekRefType(const IdentEntry& Entry, bool ReadName);
+  uint8_t PeekRefType(const IdentEntry& Entry, bool ReadName) {
+    return Entry.TypeCode == kTypeRecord ? PeekRecordRefType(Entry, ReadName) : Entry.TypeCode;
+  }
   void ParseCall(const IdentEntry& Entry, bool InExpression);
 
   // ---- statements (statements.cpp)
@@ -427,9 +448,31 @@ class TParserEngine : public TObject {
   }
   char PeekSignificant();  // the next significant character, not taken
   void EmitNumLiteral(std::string_view Text);
-  void EmitRef(const IdentEntry& Entry);
-  void EmitVarRef(const IdentEntry& Entry);
-  void EmitOperand(const IdentEntry& Entry);
+  // ref -> name [ indices ] { "." field [ indices ] }
+  void EmitRef(const IdentEntry& Entry) {
+    EmitWord(Entry.Id);
+    ParseIndices(Entry);
+    EmitSelectors(Entry);
+  }
+  // A reference inside an expression is marked as one.
+  void EmitVarRef(const IdentEntry& Entry) {
+    EmitByte(ModuleByte::VarRef);
+    EmitRef(Entry);
+  }
+  // operand -> call | ref
+  void EmitOperand(const IdentEntry& Entry) {
+    if (Entry.Callable) {
+      ParseCall(Entry, true);
+    } else {
+      EmitVarRef(Entry);
+    }
+  }
+  void ParseIndexList(const IdentEntry& Entry);
+  uint8_t EmitRecordSelectors(const IdentEntry& Entry);
+  uint8_t PeekRecordRefType(const IdentEntry& Entry, bool ReadName);
+  int FindConstIn(std::string_view Name) const;
+  bool NestingTooDeep();  // reports the error; false
+  void EmitTextSlow(std::string_view Text);
   void EmitFieldDescriptor(const DeclGroup& Field, uint32_t Offset);
   const RecordType* RecordOf(uint16_t Index) const;
   bool ReadOperandName(const ConstEntry*& Constant, const IdentEntry*& Entry);

@@ -60,8 +60,22 @@ char TypeLetter(int type) {
 }
 
 uint8_t LetterType(char letter) {
-  const QplTypeRow* row = FindQplTypeByLetter(letter);
-  return row != nullptr ? row->Code : kTypeNone;
+  // FindQplTypeByLetter for every byte, worked out once: each argument of
+  // every call is checked against its signature letter.
+  static constexpr std::array<uint8_t, 256> kTypes = [] {
+    std::array<uint8_t, 256> types{};
+    for (int c = 0; c < 256; ++c) {
+      const char lower = FoldLower(static_cast<char>(c));
+      for (const QplTypeRow& row : kQplTypes) {
+        if (row.Code != kTypeNone && row.Letter == lower) {
+          types[c] = row.Code;
+          break;
+        }
+      }
+    }
+    return types;
+  }();
+  return kTypes[static_cast<unsigned char>(letter)];
 }
 
 int32_t TypeSize(int type) {
@@ -164,7 +178,7 @@ void NameIndex::Clear() {
 int TParserEngine::FindIdent(std::string_view Name) const {
   return IdentNames.First(Name);
 }
-int TParserEngine::FindConst(std::string_view Name) const {
+int TParserEngine::FindConstIn(std::string_view Name) const {
   return FindByName(ConstTable, Name);
 }
 int TParserEngine::FindRecordType(std::string_view Name) const {

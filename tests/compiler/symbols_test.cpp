@@ -41,6 +41,10 @@ TEST(TypeTable, LettersAndSizes) {
   EXPECT_EQ(TypeSize(kTypeFile), 588);
   EXPECT_EQ(TypeSize(kTypeRecord), 0);
   EXPECT_EQ(TypeSize(40), 0);
+  for (int c = 0; c < 256; ++c) {  // every byte as the type table answers it
+    const QplTypeRow* row = FindQplTypeByLetter(static_cast<char>(c));
+    EXPECT_EQ(LetterType(static_cast<char>(c)), row != nullptr ? row->Code : kTypeNone) << "byte " << c;
+  }
 }
 
 // The name index against a plain model: names that differ only in case,
