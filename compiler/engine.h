@@ -370,6 +370,8 @@ class TParserEngine : public TObject {
   bool StatementSeen = false;
   StatusProcType StatusProc;
   CompileStatus Status;
+  // Reserved for kMaxIdents entries at creation and never beyond, so the
+  // entries stay in place: the name index refers to their names.
   std::vector<IdentEntry> IdentTable;
   NameIndex IdentNames;  // IdentTable's entry numbers by name, kept by NewIdent and ReleaseScope
   std::vector<RecordType> RecordTypeTable;

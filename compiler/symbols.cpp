@@ -120,41 +120,39 @@ void NameIndex::Add(std::string_view name, int number) {
   if ((used_ + 1) * 2 > slots_.size()) {
     Grow();
   }
-  if (previous_.size() < static_cast<size_t>(number)) {
-    previous_.resize(std::max<size_t>(static_cast<size_t>(number), 2 * previous_.size()));
+  if (numbers_.size() < static_cast<size_t>(number)) {
+    numbers_.resize(std::max<size_t>(static_cast<size_t>(number), 2 * numbers_.size()));
   }
   const uint32_t hash = NameHash(name);
   Slot& slot = slots_[Find(name, hash)];
-  if (slot.first == 0) {
-    slot.name.assign(name);
+  const bool first = slot.first == 0;
+  numbers_[number - 1] = Number{hash, first};
+  if (first) {
+    slot.name = name;
     slot.hash = hash;
     slot.first = number;
-    previous_[number - 1] = 0;
     ++used_;
-  } else {
-    previous_[number - 1] = slot.last;
   }
-  slot.last = number;
 }
 
-// A name's last number goes; with its first the slot is freed, and the slots
-// after it in its run move up where their probe allows (no tombstones).
-void NameIndex::RemoveLast(std::string_view name) {
-  if (slots_.empty()) {
+// Only a name's first number holds a slot. Its slot is found by the hash
+// and the number, without comparing names; it is freed, and the slots after
+// it in its run move up where their probe allows (no tombstones).
+void NameIndex::Remove(int number) {
+  if (number < 1 || static_cast<size_t>(number) > numbers_.size() || !numbers_[number - 1].first) {
     return;
   }
-  size_t i = Find(name, NameHash(name));
+  const size_t mask = slots_.size() - 1;
+  size_t i = numbers_[number - 1].hash & mask;
+  while (slots_[i].first != number) {
+    if (slots_[i].first == 0) {
+      return;
+    }
+    i = (i + 1) & mask;
+  }
   Slot& slot = slots_[i];
-  if (slot.first == 0) {
-    return;
-  }
-  if (slot.last != slot.first) {
-    slot.last = previous_[slot.last - 1];
-    return;
-  }
   slot.first = 0;  // a free slot's other fields are never read
   --used_;
-  const size_t mask = slots_.size() - 1;
   for (size_t j = (i + 1) & mask; slots_[j].first != 0; j = (j + 1) & mask) {
     const size_t home = slots_[j].hash & mask;
     // The entry at j may fill the hole at i when i lies on its probe path,
@@ -169,7 +167,7 @@ void NameIndex::RemoveLast(std::string_view name) {
 
 void NameIndex::Clear() {
   slots_.clear();
-  previous_.clear();
+  numbers_.clear();
   used_ = 0;
 }
 
@@ -239,7 +237,7 @@ ScopeMark TParserEngine::MarkScope() const {
 // The entries declared since the mark go; NextId stays where it is.
 void TParserEngine::ReleaseScope(const ScopeMark& Mark) {
   while (IdentTable.size() > Mark.Idents) {
-    IdentNames.RemoveLast(IdentTable.back().Name);
+    IdentNames.Remove(static_cast<int>(IdentTable.size()));
     IdentTable.pop_back();
   }
   if (ConstTable.size() > Mark.Consts) {

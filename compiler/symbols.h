@@ -107,13 +107,18 @@ int32_t ArraySize(const DeclGroup& group);
 // for a name stay in ascending order and the last is the one to remove.
 //
 // An open-addressing table of the names (linear probing, at most half
-// full): one probe finds a name's first and last number, and each number
-// links to the previous one of the same name. No allocation per look-up,
-// none per entry unless a name outgrows a short string.
+// full): one probe finds a name's first number. Numbers are removed from the
+// last of their name on, so a name stays until its first number goes. The
+// index refers to the names, it does not copy them: no allocation or copy
+// per entry.
 class NameIndex {
  public:
+  // Enters `number`, above every number entered, under `name`. The text of
+  // `name` must stay in place until the number is removed.
   void Add(std::string_view name, int number);
-  void RemoveLast(std::string_view name);
+  // Removes `number`, which must be the last number entered under its name
+  // (the last entry of a table always is).
+  void Remove(int number);
   // 0 when no entry has the name; `hash` is NameHash(name)
   int First(std::string_view name, uint32_t hash) const {
     return slots_.empty() ? 0 : slots_[Find(name, hash)].first;
@@ -123,16 +128,19 @@ class NameIndex {
 
  private:
   struct Slot {
-    std::string name;  // as first added; empty while the slot is free
+    std::string_view name;  // the name of the first number
     uint32_t hash = 0;
     int first = 0;  // 0: the slot is free
-    int last = 0;
+  };
+  struct Number {
+    uint32_t hash = 0;   // of its name
+    bool first = false;  // the first number of its name
   };
   // The slot holding the name, or the free slot where it would go.
   size_t Find(std::string_view name, uint32_t hash) const;
   void Grow();
-  std::vector<Slot> slots_;    // a power of two in size
-  std::vector<int> previous_;  // by number - 1: the name's number before it, 0 for its first
+  std::vector<Slot> slots_;      // a power of two in size
+  std::vector<Number> numbers_;  // by number - 1
   size_t used_ = 0;
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <limits>
 #include <map>
 #include <string>
@@ -53,6 +54,7 @@ TEST(TypeTable, LettersAndSizes) {
 // from their middle.
 TEST(NameIndex, AgreesWithAModelThroughAddsAndRemovals) {
   NameIndex index;
+  std::deque<std::string> texts;                  // the names entered: they stay in place
   std::map<std::string, std::vector<int>> model;  // lower-case name -> its numbers, ascending
   const auto check_all = [&] {
     for (int n = 0; n < 1200; ++n) {
@@ -72,13 +74,14 @@ TEST(NameIndex, AgreesWithAModelThroughAddsAndRemovals) {
   for (int round = 0; round < 6; ++round) {
     for (int added = 0; added < 1500; ++added) {
       const int n = static_cast<int>(next(1200));
-      index.Add((next(4) == 0 ? "V" : "v") + std::to_string(n), ++number);
+      texts.push_back((next(4) == 0 ? "V" : "v") + std::to_string(n));
+      index.Add(texts.back(), ++number);
       model["v" + std::to_string(n)].push_back(number);
     }
     check_all();
     while (model.size() > 50) {
       auto victim = std::next(model.begin(), static_cast<long>(next(static_cast<uint32_t>(model.size()))));
-      index.RemoveLast(victim->first);
+      index.Remove(victim->second.back());  // the last number of its name
       victim->second.pop_back();
       if (victim->second.empty()) {
         model.erase(victim);
