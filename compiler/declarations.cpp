@@ -41,7 +41,7 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
 // The tokens are tried in this order; each is tried only when the next
 // character can start it, which is what trying it would find out first.
 // Returns true when the item ended the block.
-bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
+[[gnu::always_inline]] inline bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
   ForgetPeeks();
   SkipToItem();
   const char first = Ch;
@@ -105,7 +105,7 @@ bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
 
 // An item that starts with a name: a further declaration of the var or const
 // section that is open, or a statement once the block is opened.
-void TParserEngine::ParseNamedItem(const BlockModes& Modes) {
+[[gnu::always_inline]] inline void TParserEngine::ParseNamedItem(const BlockModes& Modes) {
   SkipBlanks();
   if (!IsIdentStart(Ch)) {
     ReportError(kErrSyntax);

@@ -121,9 +121,15 @@ class IdentText {
     }
   }
   // The whole text at once: N characters (at most kMaxTextLength) and their
-  // NameHash, found while they were read.
-  void Assign(const char* S, size_t N, uint32_t Hash) {
-    std::memcpy(text_.data(), S, N);
+  // NameHash, found while they were read. When kCopyRoom bytes can be read
+  // at S, a name shorter than that is copied as one fixed-size block.
+  static constexpr size_t kCopyRoom = 32;
+  void Assign(const char* S, size_t N, uint32_t Hash, bool Room) {
+    if (Room && N <= kCopyRoom) {
+      std::memcpy(text_.data(), S, kCopyRoom);
+    } else {
+      std::memcpy(text_.data(), S, N);
+    }
     size_ = static_cast<uint8_t>(N);
     hash_ = Hash;
   }

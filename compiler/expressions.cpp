@@ -49,7 +49,8 @@ void TParserEngine::EmitNumLiteral(std::string_view Text) {
 // Reads the name an operand starts with and finds it: a constant first, then
 // an identifier; a name that is neither is error 6. True with exactly one of
 // the two set.
-bool TParserEngine::ReadOperandName(const ConstEntry*& Constant, const IdentEntry*& Entry) {
+[[gnu::always_inline]] inline bool TParserEngine::ReadOperandName(const ConstEntry*& Constant,
+                                                                  const IdentEntry*& Entry) {
   Constant = nullptr;
   Entry = nullptr;
   if (!ReadIdentifier(false)) {
@@ -169,7 +170,7 @@ bool TParserEngine::ParseNumStep(NumState& State, bool RightOperand) {
 
 // operand -> number | "$"hex | name | call | "(" num ")", its first
 // character in C; false (C unread) when C starts none of them.
-bool TParserEngine::ParseNumOperand(char C) {
+[[gnu::always_inline]] inline bool TParserEngine::ParseNumOperand(char C) {
   if (C == Kw(Tok::HexPrefix)[0]) {
     EmitByte(ModuleByte::Literal);
     EmitText(ReadHexNumber());
@@ -193,7 +194,7 @@ bool TParserEngine::ParseNumOperand(char C) {
 }
 
 // A name in a numeric expression: a numeric constant, variable or function.
-void TParserEngine::ParseNumName() {
+[[gnu::always_inline]] inline void TParserEngine::ParseNumName() {
   const ConstEntry* constant = nullptr;
   const IdentEntry* entry = nullptr;
   if (!ReadOperandName(constant, entry)) {
@@ -266,7 +267,7 @@ void TParserEngine::ParseStrOperands(bool CharFirst) {
 
 // operand -> 'text' | #code | constant | variable | function call   (iplc: "text")
 // Its first character has been read into Ch.
-void TParserEngine::ParseStrOperand(bool CharOperand) {
+[[gnu::always_inline]] inline void TParserEngine::ParseStrOperand(bool CharOperand) {
   const char c = Ch;
   if (c == Kw(Tok::QuoteOpen)[0]) {
     UnreadChar();
@@ -290,7 +291,7 @@ void TParserEngine::ParseStrOperand(bool CharOperand) {
 // A name in a string or char expression. A string operand's reference must
 // end with a string or char; a char operand's name must be declared string,
 // char or record.
-void TParserEngine::ParseStrName(bool CharOperand) {
+[[gnu::always_inline]] inline void TParserEngine::ParseStrName(bool CharOperand) {
   const ConstEntry* constant = nullptr;
   const IdentEntry* entry = nullptr;
   if (!ReadOperandName(constant, entry)) {

@@ -462,7 +462,8 @@ bool TParserEngine::ReadIdentifier(bool Required) {
   if (end < stop_ && Ident.empty() && length <= static_cast<size_t>(kMaxTextLength) && cur_ > block_ &&
       static_cast<char>(cur_[-1]) == Ch) {
     // The first character stands before the rest (its value does, at least).
-    Ident.Assign(reinterpret_cast<const char*>(cur_ - 1), length, hash);
+    const bool room = end_ - (cur_ - 1) >= static_cast<ptrdiff_t>(IdentText::kCopyRoom);
+    Ident.Assign(reinterpret_cast<const char*>(cur_ - 1), length, hash, room);
     Ch = static_cast<char>(*end);
     cur_ = end;  // the character that ended it is read again next
   } else {

@@ -44,7 +44,7 @@ void TParserEngine::ParseStatement() {
 
 // assignment -> ref [ "[" num "]" ] ":=" value  (iplc: ref [ "(" num ")" ] "=" value)
 // The character index must follow the reference directly: s[3] := 'x'.
-void TParserEngine::ParseAssignment(const IdentEntry& Entry) {
+[[gnu::always_inline]] inline void TParserEngine::ParseAssignment(const IdentEntry& Entry) {
   EmitByte(ModuleByte::Assign);
   EmitWord(Entry.Id);
   ParseIndices(Entry);
