@@ -1,6 +1,10 @@
 // Program structure: the block loop, which compiles the main program, every
 // routine body and every statement body; the declarations of variables,
 // constants, record types and routines; and the USES statement.
+//
+// Steps forced inline (gnu::always_inline) have one or two callers in this
+// file and run for every item or operand: as calls they cost more than the
+// work they do.
 
 #include <string>
 #include <string_view>

@@ -3,6 +3,10 @@
 // are written in source order as they are read: no precedence is applied
 // here, the module's interpreter evaluates what it is given. Constants are
 // written as their values.
+//
+// Steps forced inline (gnu::always_inline) have one or two callers in this
+// file and run for every item or operand: as calls they cost more than the
+// work they do.
 
 #include <array>
 #include <string>
