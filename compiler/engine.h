@@ -155,7 +155,7 @@ struct SourceEntry {
   // 1-based index of the next character. While the file is read, the engine's
   // cursor holds it (CurPosition); here it is kept while another file is read.
   int32_t Position = 1;
-  int32_t Mark = -1;  // set by MarkPosition
+  int32_t Mark = -1;  // set by MarkPosition (the engine may hold it for the current file, see MarkOf)
   int32_t FileSize = 1;
   CompileStatus SavedStatus;  // this file's status while an include it names is read
 };
@@ -370,8 +370,17 @@ class TParserEngine : public TObject {
   ModuleOutput Output;
   int Depth = 0;  // open source files
   char Ch = 0;
-  int32_t TokenStart = 0;  // Position where the last SkipBlanks began
-  IdentText Ident;         // the last identifier read, case kept
+  // Position where the last SkipBlanks began.
+  int32_t TokenStart() const { return token_at_ != nullptr ? PositionAt(token_at_) : token_start_; }
+  void SetTokenStart(int32_t Position) {
+    token_start_ = Position;
+    token_at_ = nullptr;
+  }
+  // The Mark of the current file.
+  int32_t CurrentMark() const {
+    return mark_at_ != nullptr ? PositionAt(mark_at_) : SourceStack[Depth - 1].Mark;
+  }
+  IdentText Ident;  // the last identifier read, case kept
   bool OutputEnabled = true;
   bool StatementSeen = false;
   StatusProcType StatusProc;
@@ -524,6 +533,7 @@ class TParserEngine : public TObject {
   int32_t PositionAt(const uint8_t* P) const { return block_start_ + static_cast<int32_t>(P - block_) + 1; }
   void AttachCursor();
   void DetachCursor();
+  void KeepPositions();
   void SeekCursor(int32_t Offset);
   void UpdateStop();
   void ReadCharSlow();
@@ -573,6 +583,13 @@ class TParserEngine : public TObject {
   const uint8_t* end_ = nullptr;
   const uint8_t* stop_ = nullptr;
   int32_t block_start_ = 0;
+  // TokenStart and the current file's Mark are set far more often than
+  // they are read: while they lie in the block they are held as the byte
+  // they name, and become numbers (token_start_, the entry's Mark) only
+  // when the block is left.
+  const uint8_t* token_at_ = nullptr;
+  int32_t token_start_ = 0;
+  const uint8_t* mark_at_ = nullptr;
 };
 
 class NestingGuard {
@@ -650,11 +667,10 @@ constexpr bool OpensComment(uint8_t opener, uint8_t next) {
     const char c = static_cast<char>(*p);
     const bool first = c == S[0] || FoldUpper(c) == FoldUpper(S[0]);
     if (first ? S.size() == 1 && !NeedDelimiter : !Required) {
-      const int32_t position = CurPosition();
       if (!Required) {
-        SourceStack[Depth - 1].Mark = position;
+        mark_at_ = cur_;
       }
-      TokenStart = position;
+      token_at_ = cur_;
       Ch = c;
       if (first) {
         cur_ = p + 1;
@@ -667,12 +683,12 @@ constexpr bool OpensComment(uint8_t opener, uint8_t next) {
 
 [[gnu::always_inline]] inline void TParserEngine::SkipBlanks() {
   if (const uint8_t* p = QuietSkip(cur_)) [[likely]] {
-    TokenStart = CurPosition();
+    token_at_ = cur_;
     Ch = static_cast<char>(*p);
     cur_ = p + 1;
     return;
   }
-  TokenStart = CurPosition();
+  SetTokenStart(CurPosition());
   ReadChar();
   for (;;) {
     const uint8_t kind = reader_detail::kSkipClass[static_cast<unsigned char>(Ch)];
@@ -697,7 +713,7 @@ constexpr bool OpensComment(uint8_t opener, uint8_t next) {
 
 [[gnu::always_inline]] inline void TParserEngine::MarkPosition() {
   if (reader_ != nullptr) {
-    SourceStack[Depth - 1].Mark = CurPosition();
+    mark_at_ = cur_;
   }
 }
 

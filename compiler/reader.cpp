@@ -47,6 +47,7 @@ void AppendCut(std::string& text, char c) {
 
 // The current file's reader becomes the cursor: its block, at its offset.
 void TParserEngine::AttachCursor() {
+  KeepPositions();
   reader_ = Depth > 0 ? Current().Reader.get() : nullptr;
   if (reader_ == nullptr) {
     block_ = cur_ = end_ = stop_ = nullptr;
@@ -62,6 +63,7 @@ void TParserEngine::AttachCursor() {
 // The current file is left: its position is kept in its entry, its reader
 // takes the cursor's place.
 void TParserEngine::DetachCursor() {
+  KeepPositions();
   if (reader_ != nullptr) {
     const int32_t position = CurPosition();
     reader_->SeekInBlock(position - 1);
@@ -69,6 +71,17 @@ void TParserEngine::DetachCursor() {
   }
   reader_ = nullptr;
   block_ = cur_ = end_ = stop_ = nullptr;
+}
+
+// The block is about to be left: TokenStart and the mark become numbers.
+void TParserEngine::KeepPositions() {
+  if (token_at_ != nullptr) {
+    SetTokenStart(PositionAt(token_at_));
+  }
+  if (mark_at_ != nullptr) {
+    Current().Mark = PositionAt(mark_at_);
+    mark_at_ = nullptr;
+  }
 }
 
 // Moves the cursor to a file offset: inside the block by arithmetic, else
@@ -203,6 +216,10 @@ void TParserEngine::RestorePosition() {
   if (Depth == 0) {
     return;
   }
+  if (mark_at_ != nullptr) {
+    cur_ = mark_at_;
+    return;
+  }
   SourceEntry& src = Current();
   if (src.Reader == nullptr || src.Mark < 1) {
     return;
@@ -218,7 +235,7 @@ ReadPoint TParserEngine::SaveReadPoint() const {
   }
   point.Position = CurPosition();
   point.Offset = reader_ != nullptr ? point.Position - 1 : 0;
-  point.Mark = SourceStack[Depth - 1].Mark;
+  point.Mark = CurrentMark();
   return point;
 }
 
@@ -231,6 +248,7 @@ void TParserEngine::RestoreReadPoint(const ReadPoint& Point) {
   if (reader_ == nullptr) {
     return;
   }
+  mark_at_ = nullptr;
   Current().Mark = Point.Mark;
   SeekCursor(Point.Offset);
 }
@@ -397,9 +415,9 @@ TParserEngine::QuickMatch TParserEngine::MatchTokenQuick(std::string_view S, boo
     return QuickMatch::kUndecided;
   }
   if (!Required) {
-    Current().Mark = CurPosition();
+    mark_at_ = cur_;
   }
-  TokenStart = PositionAt(skip_from);
+  token_at_ = skip_from;
   Ch = ch;
   if (matched) {
     cur_ = p;
@@ -411,7 +429,7 @@ bool TParserEngine::MatchTokenSlow(std::string_view S, bool Required, bool NeedD
   if (const QuickMatch quick = MatchTokenQuick(S, Required, NeedDelimiter); quick != QuickMatch::kUndecided) {
     return quick == QuickMatch::kYes;
   }
-  const int32_t start = TokenStart;
+  const int32_t start = TokenStart();
   if (!Required) {
     MarkPosition();
   }

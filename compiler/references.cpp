@@ -112,7 +112,7 @@ uint8_t TParserEngine::PeekRecordRefType(const IdentEntry& Entry, bool ReadName)
       SetSyntax(r.Mode);
     }
     Ch = r.Ch;
-    TokenStart = r.TokenStart;
+    SetTokenStart(r.TokenStart);
     Ident = r.Ident;
     return r.Type;
   }
@@ -128,7 +128,7 @@ uint8_t TParserEngine::PeekRecordRefType(const IdentEntry& Entry, bool ReadName)
   const bool same_file = SourceSwitches == key.Switches;
   RestoreReadPoint(start);
   if (!Failed() && same_file) {
-    peeks_.emplace(key, PeekResult{type, SyntaxMode, Ch, TokenStart, Ident});
+    peeks_.emplace(key, PeekResult{type, SyntaxMode, Ch, TokenStart(), Ident});
   }
   return type;
 }
