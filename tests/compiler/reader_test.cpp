@@ -100,6 +100,42 @@ TEST_F(ReaderTest, MarkAndRestoreReturnToTheMarkedCharacter) {
   EXPECT_EQ(engine->Ch, 'b');
 }
 
+// The reader keeps one block of the file in memory: stepping back, returning
+// to a mark and failed token tries must work the same where the text runs
+// over the end of a block, wherever the end falls.
+TEST_F(ReaderTest, LookAheadAcrossTheEndOfABlock) {
+  const std::string text = "alpha := beta ";
+  for (size_t shift = 0; shift < text.size() + 3; ++shift) {
+    SCOPED_TRACE("text starts " + std::to_string(shift) + " bytes before the block's end");
+    const size_t lead = static_cast<size_t>(kSourceBufSize) - shift;
+    TParserEngine e(nullptr);
+    ASSERT_FALSE(e.OpenSource(dir.Write("edge.qps", std::string(lead, ' ') + text + "\n")));
+    ASSERT_TRUE(e.ReadIdentifier(false));
+    EXPECT_EQ(e.Ident, "alpha");
+    EXPECT_EQ(e.CurPosition(), static_cast<int32_t>(lead) + 6);
+    EXPECT_FALSE(e.MatchToken("::", false, false));  // read ':' ':' against ':' '=', then back
+    EXPECT_EQ(e.CurPosition(), static_cast<int32_t>(lead) + 6);
+    e.MarkPosition();
+    EXPECT_TRUE(e.MatchToken(":=", true, false));
+    ASSERT_TRUE(e.ReadIdentifier(false));
+    EXPECT_EQ(e.Ident, "beta");
+    e.RestorePosition();
+    EXPECT_EQ(e.CurPosition(), static_cast<int32_t>(lead) + 6);
+    e.SkipBlanks();
+    EXPECT_EQ(e.Ch, ':');
+    e.UnreadChar();
+    e.UnreadChar();
+    e.ReadChar();
+    EXPECT_EQ(e.Ch, ' ');
+    EXPECT_FALSE(e.MatchToken("beta", true, false));  // missing: error 5 where its blanks began
+    EXPECT_EQ(e.Status.ErrorCode, 5);
+    EXPECT_EQ(e.Status.ErrorLine, 1);
+    EXPECT_EQ(e.Status.ErrorText, "Expected: beta");
+    EXPECT_EQ(e.Status.ErrorColumn,
+              static_cast<uint8_t>(lead + 6));  // column of the blank before ":=", modulo 256
+  }
+}
+
 // ---- directives
 
 struct DirectiveCase {
