@@ -96,16 +96,6 @@ int32_t ArraySize(const DeclGroup& group) {
 
 // ---- the name index
 
-size_t NameIndex::Find(std::string_view name, uint32_t hash) const {
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.first == 0 || (slot.hash == hash && SameName(slot.name, name))) {
-      return i;
-    }
-  }
-}
-
 void NameIndex::Grow() {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});

@@ -136,8 +136,17 @@ class NameIndex {
     uint32_t hash = 0;   // of its name
     bool first = false;  // the first number of its name
   };
-  // The slot holding the name, or the free slot where it would go.
-  size_t Find(std::string_view name, uint32_t hash) const;
+  // The slot holding the name, or the free slot where it would go. Inline:
+  // every name read is looked up.
+  size_t Find(std::string_view name, uint32_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.first == 0 || (slot.hash == hash && SameName(slot.name, name))) {
+        return i;
+      }
+    }
+  }
   void Grow();
   std::vector<Slot> slots_;      // a power of two in size
   std::vector<Number> numbers_;  // by number - 1
