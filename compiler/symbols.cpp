@@ -99,6 +99,7 @@ int32_t ArraySize(const DeclGroup& group) {
 void NameIndex::Grow() {
   std::vector<Slot> old = std::move(slots_);
   slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  mask_ = slots_.size() - 1;
   for (Slot& slot : old) {
     if (slot.first != 0) {
       slots_[Find(slot.name, slot.hash)] = std::move(slot);
@@ -132,7 +133,7 @@ void NameIndex::Remove(int number) {
   if (number < 1 || static_cast<size_t>(number) > numbers_.size() || !numbers_[number - 1].first) {
     return;
   }
-  const size_t mask = slots_.size() - 1;
+  const size_t mask = mask_;
   size_t i = numbers_[number - 1].hash & mask;
   while (slots_[i].first != number) {
     if (slots_[i].first == 0) {
@@ -157,6 +158,7 @@ void NameIndex::Remove(int number) {
 
 void NameIndex::Clear() {
   slots_.clear();
+  mask_ = 0;
   numbers_.clear();
   used_ = 0;
 }

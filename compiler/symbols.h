@@ -139,8 +139,7 @@ class NameIndex {
   // The slot holding the name, or the free slot where it would go. Inline:
   // every name read is looked up.
   size_t Find(std::string_view name, uint32_t hash) const {
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
       if (slot.first == 0 || (slot.hash == hash && SameName(slot.name, name))) {
         return i;
@@ -149,6 +148,7 @@ class NameIndex {
   }
   void Grow();
   std::vector<Slot> slots_;      // a power of two in size
+  size_t mask_ = 0;              // slots_.size() - 1, kept: a look-up then divides nothing
   std::vector<Number> numbers_;  // by number - 1
   size_t used_ = 0;
 };
