@@ -538,6 +538,8 @@ class TParserEngine : public TObject {
   void UpdateStop();
   void ReadCharSlow();
   void UnreadCharSlow();
+  [[gnu::noinline]] size_t ReadIdentifierRest();
+  [[gnu::noinline]] bool CheckIdentifier(size_t Length, bool Required);
   inline const uint8_t* QuietSkip(const uint8_t* P) const;
   // MatchToken where the token lies in the fast region: kUndecided (nothing
   // changed) where the full form must decide.

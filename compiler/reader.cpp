@@ -485,19 +485,33 @@ bool TParserEngine::ReadIdentifier(bool Required) {
     Ch = static_cast<char>(*end);
     cur_ = end;  // the character that ended it is read again next
   } else {
-    // Appended: a directive among the blanks has read a name of its own
-    // into Ident, and the name read here follows it.
-    length = 0;
-    while (!Failed() && IsIdentChar(Ch)) {
-      Ident.Append(Ch);
-      ++length;
-      ReadChar();
-    }
-    UnreadChar();
+    return CheckIdentifier(ReadIdentifierRest(), Required);
   }
-  if (length == 0) {
+  if (length > static_cast<size_t>(kMaxIdentLength) || Required) {
+    return CheckIdentifier(length, Required);
+  }
+  return !Failed();
+}
+
+// The name's characters one at a time. Appended: a directive among the
+// blanks has read a name of its own into Ident, and the name read here
+// follows it. Apart from the fast path: it would otherwise make every read
+// pay for the registers it needs.
+size_t TParserEngine::ReadIdentifierRest() {
+  size_t length = 0;
+  while (!Failed() && IsIdentChar(Ch)) {
+    Ident.Append(Ch);
+    ++length;
+    ReadChar();
+  }
+  UnreadChar();
+  return length;
+}
+
+bool TParserEngine::CheckIdentifier(size_t Length, bool Required) {
+  if (Length == 0) {
     ReportError(kErrIdentExpected);
-  } else if (length > static_cast<size_t>(kMaxIdentLength)) {
+  } else if (Length > static_cast<size_t>(kMaxIdentLength)) {
     ReportError(kErrIdentTooLong, Ident);
   } else if (Required && FindIdent(Ident) == 0) {
     ReportError(kErrUnknownIdent, Ident);
