@@ -137,7 +137,7 @@ void TParserEngine::ParseVarDecl() {
     return;
   }
   EmitVarHeader(group);
-  for (const std::string& name : group.Names) {
+  for (const std::string_view name : group.Names) {
     IdentEntry* entry = NewIdent(name);
     if (entry == nullptr) {
       return;
@@ -390,7 +390,7 @@ void TParserEngine::ParseParamGroup(int Routine) {
   }
   EmitByte(static_cast<uint8_t>(letter));
   EmitWord(group.NameCount());
-  for (const std::string& name : group.Names) {
+  for (const std::string_view name : group.Names) {
     IdentEntry& routine = IdentAt(Routine);
     ++routine.ParamCount;
     routine.ParamLetters += letter;

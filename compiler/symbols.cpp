@@ -283,7 +283,7 @@ void TParserEngine::ParseNameList(DeclGroup& Group) {
     }
     if (ReadIdentifier(false)) {
       bool repeated = false;
-      for (const std::string& name : Group.Names) {
+      for (const std::string_view name : Group.Names) {
         repeated = repeated || SameName(name, Ident);
       }
       if (NameInUse(Ident) || repeated) {

@@ -74,9 +74,56 @@ struct ConstEntry {
   std::string Value;             // the value as text
 };
 
+// The names of one declaration, held in place: at most kMaxNamesPerDecl of
+// at most kMaxIdentLength characters each (longer ones are an error before
+// they get here). A declaration is parsed for every group of names, and a
+// list that allocated would cost each of them an allocation and a release.
+class DeclNames {
+ public:
+  // The texts are not cleared: only the first count_ are ever read.
+  DeclNames() {}  // NOLINT(modernize-use-equals-default): = default would clear them
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  std::string_view operator[](size_t i) const {
+    return {reinterpret_cast<const char*>(texts_[i].data()), sizes_[i]};
+  }
+  std::string_view front() const { return (*this)[0]; }
+  // Adds Name (cut to kMaxIdentLength); nothing once the list is full.
+  void emplace_back(std::string_view Name) {
+    if (count_ == kMaxNamesPerDecl) {
+      return;
+    }
+    const size_t size = Name.size() < kMaxIdentLength ? Name.size() : kMaxIdentLength;
+    Name.copy(reinterpret_cast<char*>(texts_[count_].data()), size);
+    sizes_[count_++] = static_cast<uint8_t>(size);
+  }
+
+  class Iterator {
+   public:
+    Iterator(const DeclNames& Names, size_t Index) : names_(&Names), index_(Index) {}
+    std::string_view operator*() const { return (*names_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator!=(const Iterator& Other) const { return index_ != Other.index_; }
+
+   private:
+    const DeclNames* names_;
+    size_t index_;
+  };
+  Iterator begin() const { return Iterator(*this, 0); }
+  Iterator end() const { return Iterator(*this, count_); }
+
+ private:
+  std::array<std::array<unsigned char, kMaxIdentLength>, kMaxNamesPerDecl> texts_;
+  std::array<uint8_t, kMaxNamesPerDecl> sizes_{};
+  uint8_t count_ = 0;
+};
+
 // One parsed declaration: its names, element type and array bounds.
 struct DeclGroup {
-  std::vector<std::string> Names;  // at most kMaxNamesPerDecl
+  DeclNames Names;
   uint8_t TypeCode = kTypeNone;
   uint8_t Dims = 0;
   std::array<int32_t, kMaxDims> Low{};
