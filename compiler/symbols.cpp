@@ -367,7 +367,7 @@ int32_t TParserEngine::ParseConstInt() {
 // pascal: names ":" [ "array" "[" low ".." high { "," low ".." high } "]" "of" ] type
 // iplc:   type [ "(" high { "," high } ")" ] names
 void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group) {
-  Group = DeclGroup{};
+  Group.Clear();
   if (Rules().NamesBeforeType) {
     ParseNameList(Group);
     MatchToken(Kw(Tok::TypeColon), true, false);

@@ -88,6 +88,7 @@ class DeclNames {
     return {reinterpret_cast<const char*>(texts_[i].data()), sizes_[i]};
   }
   std::string_view front() const { return (*this)[0]; }
+  void clear() { count_ = 0; }
   // Adds Name (cut to kMaxIdentLength); nothing once the list is full.
   void emplace_back(std::string_view Name) {
     if (count_ == kMaxNamesPerDecl) {
@@ -133,6 +134,18 @@ struct DeclGroup {
   uint16_t RecordIndex = 0;
 
   uint16_t NameCount() const { return static_cast<uint16_t>(Names.size()); }
+  // Back to the values above, the names' storage left where it is (a fresh
+  // group would clear or copy all of it, for every declaration).
+  void Clear() {
+    Names.clear();
+    TypeCode = kTypeNone;
+    Dims = 0;
+    Low = {};
+    High = {};
+    MaxLen = 255;
+    Size = 0;
+    RecordIndex = 0;
+  }
 };
 
 struct RecordType {
