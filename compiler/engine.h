@@ -255,7 +255,14 @@ class TParserEngine : public TObject {
   // SkipBlanks that also passes the ends of include files, for the start of a
   // block item: files that end together deliver one character 0 each, and
   // none of them is a token.
-  void SkipToItem();
+  void SkipToItem() {
+    uint32_t ends = IncludeEnds;
+    SkipBlanks();
+    while (Ch == 0 && !Failed() && IncludeEnds != ends) {
+      ends = IncludeEnds;
+      SkipBlanks();
+    }
+  }
   inline bool MatchToken(std::string_view S, bool Required, bool NeedDelimiter);
   // Matches entry `t` of the current table with the delimiter rule of the current mode.
   [[gnu::always_inline]] bool MatchToken(Tok t, bool Required) {

@@ -296,15 +296,6 @@ void TParserEngine::SkipBlanksFrom() {
   }
 }
 
-void TParserEngine::SkipToItem() {
-  uint32_t ends = IncludeEnds;
-  SkipBlanks();
-  while (Ch == 0 && !Failed() && IncludeEnds != ends) {
-    ends = IncludeEnds;
-    SkipBlanks();
-  }
-}
-
 // (* ... *) and /* ... */ nest by kind: inside one kind the other kind's
 // brackets are plain text. The closing character is left in Ch, consumed.
 // ReadChar delivers 0 after an error, so the error is tested only on a 0.
@@ -383,8 +374,10 @@ std::string TParserEngine::ReadLineArgument() {
 // The same steps on the block's bytes, without the reader's calls: most
 // tokens are tried where blanks and their characters lie in the fast region.
 // A missing required token is left to the full form, which reports it.
-TParserEngine::QuickMatch TParserEngine::MatchTokenQuick(std::string_view S, bool Required,
-                                                         bool NeedDelimiter) {
+// Inline into its one caller, MatchTokenSlow.
+[[gnu::always_inline]] inline TParserEngine::QuickMatch TParserEngine::MatchTokenQuick(std::string_view S,
+                                                                                       bool Required,
+                                                                                       bool NeedDelimiter) {
   if (S.empty()) {
     return QuickMatch::kUndecided;
   }
