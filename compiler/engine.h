@@ -255,7 +255,7 @@ class TParserEngine : public TObject {
   // SkipBlanks that also passes the ends of include files, for the start of a
   // block item: files that end together deliver one character 0 each, and
   // none of them is a token.
-  void SkipToItem() {
+  [[gnu::always_inline]] void SkipToItem() {
     uint32_t ends = IncludeEnds;
     SkipBlanks();
     while (Ch == 0 && !Failed() && IncludeEnds != ends) {
@@ -484,7 +484,7 @@ class TParserEngine : public TObject {
     EmitRef(Entry);
   }
   // operand -> call | ref
-  void EmitOperand(const IdentEntry& Entry) {
+  [[gnu::always_inline]] void EmitOperand(const IdentEntry& Entry) {
     if (Entry.Callable) {
       ParseCall(Entry, true);
     } else {

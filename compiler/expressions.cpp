@@ -134,7 +134,7 @@ void TParserEngine::ParseNumExpr(bool Wrap, bool RightOperand) {
 
 // One operator or operand of a numeric expression; false where the
 // expression ends, the character that ends it left unread.
-bool TParserEngine::ParseNumStep(NumState& State, bool RightOperand) {
+[[gnu::always_inline]] inline bool TParserEngine::ParseNumStep(NumState& State, bool RightOperand) {
   MarkPosition();
   SkipBlanks();
   if (MayStartKeywordOperator(Ch)) {
