@@ -285,6 +285,23 @@ class TParserEngine : public TObject {
   // Literal forms. Each leaves the character that ended it unread.
   // Decimal number, its first digit in Ch: digits and at most one '.'.
   std::string ReadDecimalNumber();
+  // ReadDecimalNumber where the number is digits only and lies in the fast
+  // region: the same text, as it stands in the block (valid until the next
+  // read), without building a string. False, nothing read, elsewhere.
+  bool ReadDigitsInPlace(std::string_view& Text) {
+    const uint8_t* end = cur_;
+    while (end < stop_ && IsDigit(static_cast<char>(*end))) {
+      ++end;
+    }
+    if (end >= stop_ || *end == '.' || cur_ == block_ || static_cast<char>(cur_[-1]) != Ch) {
+      return false;
+    }
+    Text = std::string_view(reinterpret_cast<const char*>(cur_ - 1), static_cast<size_t>(end - cur_) + 1)
+               .substr(0, kMaxTextLength);
+    Ch = static_cast<char>(*end);
+    cur_ = end;  // the character after the number is read again next
+    return true;
+  }
   // Hexadecimal digits after '$' (entry 59), as decimal text of their 64-bit value.
   std::string ReadHexNumber();
   // Decimal digits after '#' (entry 10): the character with that code modulo 256.

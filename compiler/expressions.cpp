@@ -179,9 +179,15 @@ void TParserEngine::ParseNumExpr(bool Wrap, bool RightOperand) {
     EmitByte(ModuleByte::Literal);
     EmitText(ReadHexNumber());
   } else if (IsDigit(C)) {
-    const std::string number = ReadDecimalNumber();
-    EmitByte(ModuleByte::Literal);
-    EmitText(number);
+    std::string_view digits;
+    if (ReadDigitsInPlace(digits)) {
+      EmitByte(ModuleByte::Literal);
+      EmitText(digits);
+    } else {
+      const std::string number = ReadDecimalNumber();
+      EmitByte(ModuleByte::Literal);
+      EmitText(number);
+    }
   } else if (IsIdentStart(C)) {
     UnreadChar();
     ParseNumName();

@@ -344,6 +344,31 @@ TEST_F(ReaderTest, NumberTextIsCutToWhatATextHolds) {
   EXPECT_EQ(engine->Ch, 'x');  // all the digits were consumed
 }
 
+// The number read in place, where it can be, gives what ReadDecimalNumber
+// gives and leaves the same character next; where it cannot, it reads nothing.
+TEST_F(ReaderTest, DigitsReadInPlaceAgreeWithTheDecimalNumber) {
+  const std::string sources[] = {"7 ", "1234567)", "1..5", "12.50x", "3.)", std::string(300, '9') + "+"};
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    TParserEngine quick(nullptr);
+    TParserEngine full(nullptr);
+    ASSERT_FALSE(quick.OpenSource(dir.Write("q.qps", source + "\n")));
+    ASSERT_FALSE(full.OpenSource(dir.Write("f.qps", source + "\n")));
+    quick.SkipBlanks();
+    full.SkipBlanks();
+    const std::string text = full.ReadDecimalNumber();
+    std::string_view digits;
+    if (quick.ReadDigitsInPlace(digits)) {
+      EXPECT_EQ(digits, text);
+      EXPECT_EQ(quick.Ch, full.Ch);
+      EXPECT_EQ(quick.CurPosition(), full.CurPosition());
+    } else {
+      EXPECT_EQ(source[source.find_first_not_of("0123456789")], '.');  // only a point sends it the long way
+      EXPECT_EQ(quick.CurPosition(), 2);
+    }
+  }
+}
+
 TEST_F(ReaderTest, RangeAfterNumberKeepsBothDots) {
   Open("1..5 ");
   engine->SkipBlanks();
