@@ -308,6 +308,10 @@ class TParserEngine : public TObject {
   char ReadCharCode();
   // String literal in the quotes of entries 7/8; error 16 past MaxLen characters.
   std::string ReadStringLiteral(size_t MaxLen);
+  // The same text where it stands in the block when it lies there whole
+  // (valid until the next read), else built in Storage: no string is made
+  // for most texts.
+  std::string_view ReadStringText(size_t MaxLen, std::string& Storage);
 
   // ---- keywords (keywords.cpp)
   std::string_view Kw(Tok t) const { return Keywords[TokIndex(t)]; }
@@ -324,6 +328,9 @@ class TParserEngine : public TObject {
   int FindConst(std::string_view Name) const { return ConstTable.empty() ? 0 : FindConstIn(Name); }
   int FindRecordType(std::string_view Name) const;
   bool NameInUse(std::string_view Name) const;
+  bool NameInUse(const IdentText& Name) const {
+    return FindIdent(Name) != 0 || FindConst(Name) != 0 || FindRecordType(Name) != 0;
+  }
   IdentEntry& IdentAt(int N) { return IdentTable[N - 1]; }
   ConstEntry& ConstAt(int N) { return ConstTable[N - 1]; }
   RecordType& RecordTypeAt(int N) { return RecordTypeTable[N - 1]; }
@@ -490,13 +497,13 @@ class TParserEngine : public TObject {
   char PeekSignificant();  // the next significant character, not taken
   void EmitNumLiteral(std::string_view Text);
   // ref -> name [ indices ] { "." field [ indices ] }
-  void EmitRef(const IdentEntry& Entry) {
+  [[gnu::always_inline]] void EmitRef(const IdentEntry& Entry) {
     EmitWord(Entry.Id);
     ParseIndices(Entry);
     EmitSelectors(Entry);
   }
   // A reference inside an expression is marked as one.
-  void EmitVarRef(const IdentEntry& Entry) {
+  [[gnu::always_inline]] void EmitVarRef(const IdentEntry& Entry) {
     EmitByte(ModuleByte::VarRef);
     EmitRef(Entry);
   }

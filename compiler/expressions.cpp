@@ -281,7 +281,8 @@ void TParserEngine::ParseStrOperands(bool CharFirst) {
   const char c = Ch;
   if (c == Kw(Tok::QuoteOpen)[0]) {
     UnreadChar();
-    const std::string text = ReadStringLiteral(CharOperand ? 1 : kMaxTextLength - 1);
+    std::string storage;
+    const std::string_view text = ReadStringText(CharOperand ? 1 : kMaxTextLength - 1, storage);
     EmitByte(ModuleByte::Literal);
     EmitText(text);
   } else if (IsIdentStart(c)) {

@@ -589,10 +589,29 @@ char TParserEngine::ReadCharCode() {
 
 std::string TParserEngine::ReadStringLiteral(size_t MaxLen) {
   std::string text;
+  const std::string_view found = ReadStringText(MaxLen, text);
+  return found.data() == text.data() ? text : std::string(found);
+}
+
+std::string_view TParserEngine::ReadStringText(size_t MaxLen, std::string& Storage) {
+  std::string& text = Storage;
+  text.clear();
   if (!MatchToken(Kw(Tok::QuoteOpen), true, false)) {
     return text;
   }
   const char quote = Kw(Tok::QuoteClose)[0];
+  // A text without doubled quotes that ends on its line in the fast region
+  // is left where it stands.
+  const uint8_t* end = cur_;
+  while (end < stop_ && *end != quote && *end != 10 && *end != 13) {
+    ++end;
+  }
+  if (end + 1 < stop_ && *end == quote && end[1] != quote && static_cast<size_t>(end - cur_) <= MaxLen) {
+    const std::string_view in_place(reinterpret_cast<const char*>(cur_), static_cast<size_t>(end - cur_));
+    Ch = static_cast<char>(end[1]);
+    cur_ = end + 1;  // the character after the closing quote is read again next
+    return in_place;
+  }
   for (;;) {
     ReadChar();
     if (Failed()) {
