@@ -194,7 +194,7 @@ IdentEntry* TParserEngine::NewIdent(std::string_view Name) {
   }
   IdentEntry& entry = IdentTable.emplace_back();
   entry.Id = static_cast<uint16_t>(NextId++);
-  entry.Name.assign(Name);
+  entry.Name.append(Name);  // onto the new entry's empty name: cheaper than assign
   IdentNames.Add(entry.Name, static_cast<int>(IdentTable.size()));
   return &entry;
 }
@@ -257,7 +257,7 @@ void TParserEngine::FillBuiltins(int Module) {
         return;
       }
       entry->TypeCode = r.Result;
-      entry->ParamLetters = std::string(r.Params);
+      entry->ParamLetters.append(r.Params);
       entry->ParamCount = static_cast<uint8_t>(r.Params.size());
       entry->Callable = true;
     }
