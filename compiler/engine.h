@@ -250,7 +250,14 @@ class TParserEngine : public TObject {
   inline void ReadChar();
   inline void UnreadChar();
   inline void MarkPosition();
-  void RestorePosition();
+  // Inline where the mark lies in the block, as it nearly always does.
+  void RestorePosition() {
+    if (Depth != 0 && mark_at_ != nullptr) {
+      cur_ = mark_at_;
+      return;
+    }
+    RestoreMarkedPosition();
+  }
   inline void SkipBlanks();
   // SkipBlanks that also passes the ends of include files, for the start of a
   // block item: files that end together deliver one character 0 each, and
@@ -360,7 +367,23 @@ class TParserEngine : public TObject {
   uint8_t ParseBoolFactor(bool RightOperand = false);  // the factor's type number
   void ParseBoolOperand();
   void ParseRecordArg();
-  void ParseExprOfType(uint8_t T);
+  // The expression parser for a value of type T (inline: every assignment,
+  // argument and initial value starts here).
+  void ParseExprOfType(uint8_t T) {
+    if (IsNumericType(T)) {
+      ParseNumExpr(true);
+    } else if (T == kTypeString) {
+      ParseStringExpr();
+    } else if (T == kTypeChar) {
+      ParseCharExpr();
+    } else if (T == kTypeBoolean) {
+      ParseBoolExpr();
+    } else if (T == kTypeRecord) {
+      ParseRecordArg();
+    } else if (T == kTypeFile) {
+      ReportError(kErrStatement);  // files are passed by reference only
+    }
+  }
   // The common cases inline: most names have no indices and are no records.
   void ParseIndices(const IdentEntry& Entry) {
     if (Entry.Dims != 0) {
@@ -569,6 +592,7 @@ class TParserEngine : public TObject {
   void UpdateStop();
   void ReadCharSlow();
   void UnreadCharSlow();
+  void RestoreMarkedPosition();
   [[gnu::noinline]] size_t ReadIdentifierRest();
   [[gnu::noinline]] bool CheckIdentifier(size_t Length, bool Required);
   inline const uint8_t* QuietSkip(const uint8_t* P) const;

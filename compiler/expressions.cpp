@@ -75,7 +75,7 @@ void TParserEngine::EmitNumLiteral(std::string_view Text) {
 
 // The next significant character, without reading past it: the read position
 // is where it was, as after a token that did not match.
-char TParserEngine::PeekSignificant() {
+[[gnu::always_inline]] inline char TParserEngine::PeekSignificant() {
   MarkPosition();
   SkipBlanks();
   RestorePosition();
@@ -511,22 +511,6 @@ void TParserEngine::ParseRecordArg() {
     return;
   }
   EmitOperand(entry);
-}
-
-void TParserEngine::ParseExprOfType(uint8_t T) {
-  if (IsNumericType(T)) {
-    ParseNumExpr(true);
-  } else if (T == kTypeString) {
-    ParseStringExpr();
-  } else if (T == kTypeChar) {
-    ParseCharExpr();
-  } else if (T == kTypeBoolean) {
-    ParseBoolExpr();
-  } else if (T == kTypeRecord) {
-    ParseRecordArg();
-  } else if (T == kTypeFile) {
-    ReportError(kErrStatement);  // files are passed by reference only
-  }
 }
 
 }  // namespace qide

@@ -212,12 +212,8 @@ void TParserEngine::ReadPastEnd() {
   }
 }
 
-void TParserEngine::RestorePosition() {
+void TParserEngine::RestoreMarkedPosition() {
   if (Depth == 0) {
-    return;
-  }
-  if (mark_at_ != nullptr) {
-    cur_ = mark_at_;
     return;
   }
   SourceEntry& src = Current();
