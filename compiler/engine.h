@@ -715,10 +715,11 @@ constexpr bool OpensComment(uint8_t opener, uint8_t next) {
 
 // The commonest outcomes without a call, each leaving what the full match
 // leaves: a token that cannot start with the next significant character
-// fails (the mark and TokenStart here, that character in Ch), a
-// one-character token without a delimiter matches it, and an optional
-// token whose second character differs from the one that directly follows
-// fails there (TokenStart at that character).
+// fails (the mark and TokenStart here, that character in Ch), a one- or
+// two-character token without a delimiter matches where its characters
+// directly follow each other, and an optional token whose second character
+// differs from the one that directly follows fails there (TokenStart at
+// that character).
 [[gnu::always_inline]] inline bool TParserEngine::MatchToken(std::string_view S, bool Required,
                                                              bool NeedDelimiter) {
   const uint8_t* p = S.empty() ? nullptr : QuietSkip(cur_);
@@ -736,14 +737,20 @@ constexpr bool OpensComment(uint8_t opener, uint8_t next) {
       }
       return first;
     }
-    if (!Required && S.size() > 1 && p + 1 < stop_ &&
+    if (first && S.size() > 1 && p + 1 < stop_ &&
         reader_detail::kSkipClass[p[1]] == reader_detail::kSignificant) {
       const char second = static_cast<char>(p[1]);
-      if (second != S[1] && FoldUpper(second) != FoldUpper(S[1])) {
-        mark_at_ = cur_;
+      const bool both = second == S[1] || FoldUpper(second) == FoldUpper(S[1]);
+      if (both ? S.size() == 2 && !NeedDelimiter : !Required) {
+        if (!Required) {
+          mark_at_ = cur_;
+        }
         token_at_ = p + 1;
         Ch = second;
-        return false;
+        if (both) {
+          cur_ = p + 2;
+        }
+        return both;
       }
     }
   }
