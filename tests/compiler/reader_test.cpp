@@ -224,6 +224,44 @@ TEST_F(ReaderTest, MatchTokenPrefixAndDelimiter) {
   }
 }
 
+// What a token match leaves behind: the result, the character last read, the
+// read position and TokenStart (where the blanks before the last character
+// compared began), whether the token's characters follow each other, are
+// separated by blanks, or differ early.
+TEST_F(ReaderTest, TokenMatchLeavesTheSameStateHoweverItIsFound) {
+  struct Case {
+    const char* source;
+    const char* token;
+    bool required;
+    bool delimiter;
+    bool matched;
+    char ch;
+    int32_t position;
+    int32_t token_start;
+  };
+  const Case cases[] = {
+      {"== x", "==", false, false, true, '=', 3, 2},  {"=x", "==", false, false, false, 'x', 1, 2},
+      {"= =x", "==", false, false, true, '=', 4, 2},  {"x", "==", false, false, false, 'x', 1, 1},
+      {":=1", ":=", true, false, true, '=', 3, 2},    {"end.", "end", false, true, true, '.', 4, 3},
+      {"endx", "end", false, true, false, 'x', 1, 3}, {"eNd x", "end", false, false, true, 'd', 4, 3},
+      {"  (x", "(", false, false, true, '(', 4, 1},   {"  [x", "(", false, false, false, '[', 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " against " + c.token);
+    TParserEngine e(nullptr);
+    ASSERT_FALSE(e.OpenSource(dir.Write("t.qps", std::string(c.source) + "\n")));
+    EXPECT_EQ(e.MatchToken(c.token, c.required, c.delimiter), c.matched);
+    EXPECT_EQ(e.Ch, c.ch);
+    EXPECT_EQ(e.CurPosition(), c.position);
+    EXPECT_EQ(e.TokenStart(), c.token_start);
+    if (!c.required) {
+      e.ReadChar();
+      e.RestorePosition();  // an optional match marks where it began
+      EXPECT_EQ(e.CurPosition(), 1);
+    }
+  }
+}
+
 TEST_F(ReaderTest, RequiredTokenMissingIsErrorFiveAtTokenStart) {
   Open("x\n  y z");
   ASSERT_TRUE(engine->ReadIdentifier(false));
