@@ -323,7 +323,7 @@ void TParserEngine::ParseTypeDecl() {
     }
     RecordType& record = RecordTypeAt(index);
     record.Size += static_cast<uint32_t>(field.Size);
-    record.Fields.push_back(std::move(field));
+    record.Fields.push_back(field);
   } while (!Failed() && !MatchToken(Tok::End, false));
   if (!Failed() && RecordTypeAt(index).Size > static_cast<uint32_t>(kMaxItemSize)) {
     ReportError(kErrTooLarge);

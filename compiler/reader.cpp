@@ -598,11 +598,13 @@ std::string_view TParserEngine::ReadStringText(size_t MaxLen, std::string& Stora
   const char quote = Kw(Tok::QuoteClose)[0];
   // A text without doubled quotes that ends on its line in the fast region
   // is left where it stands.
+  const auto quote_byte = static_cast<uint8_t>(quote);
   const uint8_t* end = cur_;
-  while (end < stop_ && *end != quote && *end != 10 && *end != 13) {
+  while (end < stop_ && *end != quote_byte && *end != 10 && *end != 13) {
     ++end;
   }
-  if (end + 1 < stop_ && *end == quote && end[1] != quote && static_cast<size_t>(end - cur_) <= MaxLen) {
+  if (end + 1 < stop_ && *end == quote_byte && end[1] != quote_byte &&
+      static_cast<size_t>(end - cur_) <= MaxLen) {
     const std::string_view in_place(reinterpret_cast<const char*>(cur_), static_cast<size_t>(end - cur_));
     Ch = static_cast<char>(end[1]);
     cur_ = end + 1;  // the character after the closing quote is read again next

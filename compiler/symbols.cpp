@@ -102,7 +102,7 @@ void NameIndex::Grow() {
   mask_ = slots_.size() - 1;
   for (Slot& slot : old) {
     if (slot.first != 0) {
-      slots_[Find(slot.name, slot.hash)] = std::move(slot);
+      slots_[Find(slot.name, slot.hash)] = slot;
     }
   }
 }
@@ -149,7 +149,7 @@ void NameIndex::Remove(int number) {
     // The entry at j may fill the hole at i when i lies on its probe path,
     // the cyclic range from its home to j.
     if (((j - home) & mask) >= ((j - i) & mask)) {
-      slots_[i] = std::move(slots_[j]);
+      slots_[i] = slots_[j];
       slots_[j].first = 0;
       i = j;
     }
