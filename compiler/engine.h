@@ -155,7 +155,7 @@ struct SourceEntry {
   // 1-based index of the next character. While the file is read, the engine's
   // cursor holds it (CurPosition); here it is kept while another file is read.
   int32_t Position = 1;
-  int32_t Mark = -1;  // set by MarkPosition (the engine may hold it for the current file, see MarkOf)
+  int32_t Mark = -1;  // set by MarkPosition; for the file being read see CurrentMark
   int32_t FileSize = 1;
   CompileStatus SavedStatus;  // this file's status while an include it names is read
 };
