@@ -1,6 +1,10 @@
 // Program structure: the block loop, which compiles the main program, every
 // routine body and every statement body; the declarations of variables,
 // constants, record types and routines; and the USES statement.
+//
+// Steps forced inline (gnu::always_inline) have one or two callers in this
+// file and run for every item or operand: as calls they cost more than the
+// work they do.
 
 #include <string>
 #include <string_view>
@@ -41,24 +45,28 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
 // The tokens are tried in this order; each is tried only when the next
 // character can start it, which is what trying it would find out first.
 // Returns true when the item ended the block.
-bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
+[[gnu::always_inline]] inline bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
   ForgetPeeks();
   SkipToItem();
   const char first = Ch;
   UnreadChar();
-  const auto next = [&](Tok t) { return StartsToken(t, first) && MatchToken(t, false); };
+  if (!MayStartItemToken(first)) {
+    ParseNamedItem(Modes);  // what the tests below would all conclude
+    StatementSeen = true;
+    return false;
+  }
 
-  if (next(Tok::Include)) {
+  if (ItemToken(first, Tok::Include)) {
     ParseInclude();
-  } else if (next(Tok::Begin)) {
+  } else if (ItemToken(first, Tok::Begin)) {
     Modes.InBegin = true;  // a second opening token opens nothing
     Modes.VarMode = Modes.ConstMode = false;
-  } else if (next(Tok::End)) {
+  } else if (ItemToken(first, Tok::End)) {
     if (Modes.InBegin) {
       return true;
     }
     ReportError(kErrExpected, Kw(Tok::Begin));
-  } else if (next(Tok::Const)) {
+  } else if (ItemToken(first, Tok::Const)) {
     if (!Modes.InBegin) {
       Modes.ConstMode = true;
     }
@@ -68,23 +76,23 @@ bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
       Modes.VarMode = true;
     }
     ParseVarDecl();
-  } else if (next(Tok::Type)) {
+  } else if (ItemToken(first, Tok::Type)) {
     ParseTypeDecl();
     Modes.VarMode = Modes.ConstMode = false;
-  } else if (next(Tok::Procedure) || next(Tok::Function)) {
+  } else if (ItemToken(first, Tok::Procedure) || ItemToken(first, Tok::Function)) {
     ParseRoutineDecl();
     Modes.VarMode = Modes.ConstMode = false;
-  } else if (next(Tok::Break)) {
+  } else if (ItemToken(first, Tok::Break)) {
     EmitByte(ModuleByte::BreakStmt);
-  } else if (next(Tok::Continue)) {
+  } else if (ItemToken(first, Tok::Continue)) {
     EmitByte(ModuleByte::ContinueStmt);
-  } else if (Modes.UntilMode && next(Tok::Until)) {
+  } else if (Modes.UntilMode && ItemToken(first, Tok::Until)) {
     return true;
-  } else if (next(Tok::Halt)) {
+  } else if (ItemToken(first, Tok::Halt)) {
     EmitByte(ModuleByte::HaltStmt);
-  } else if (next(Tok::Exit)) {
+  } else if (ItemToken(first, Tok::Exit)) {
     EmitByte(ModuleByte::ExitStmt);
-  } else if (next(Tok::Uses)) {
+  } else if (ItemToken(first, Tok::Uses)) {
     if (StatementSeen) {
       ReportError(kErrSyntax, "USES must be first statement");
     } else {
@@ -101,7 +109,7 @@ bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
 
 // An item that starts with a name: a further declaration of the var or const
 // section that is open, or a statement once the block is opened.
-void TParserEngine::ParseNamedItem(const BlockModes& Modes) {
+[[gnu::always_inline]] inline void TParserEngine::ParseNamedItem(const BlockModes& Modes) {
   SkipBlanks();
   if (!IsIdentStart(Ch)) {
     ReportError(kErrSyntax);
@@ -129,7 +137,7 @@ void TParserEngine::ParseVarDecl() {
     return;
   }
   EmitVarHeader(group);
-  for (const std::string& name : group.Names) {
+  for (const std::string_view name : group.Names) {
     IdentEntry* entry = NewIdent(name);
     if (entry == nullptr) {
       return;
@@ -196,7 +204,7 @@ void TParserEngine::ParseConstDecl() {
     ReportError(kErrDuplicate);
     return;
   }
-  const std::string name = Ident;
+  const std::string name(Ident);
   if (!MatchToken(Tok::DeclEqual, true)) {
     return;
   }
@@ -291,7 +299,7 @@ void TParserEngine::ParseTypeDecl() {
   if (Failed()) {
     return;
   }
-  const std::string name = Ident;
+  const std::string name(Ident);
   MatchToken(Tok::DeclEqual, true);
   MatchToken(TypeNames[kTypeRecord], true, false);
   if (Failed() || NewRecordType(name) == nullptr) {
@@ -315,7 +323,7 @@ void TParserEngine::ParseTypeDecl() {
     }
     RecordType& record = RecordTypeAt(index);
     record.Size += static_cast<uint32_t>(field.Size);
-    record.Fields.push_back(std::move(field));
+    record.Fields.push_back(field);
   } while (!Failed() && !MatchToken(Tok::End, false));
   if (!Failed() && RecordTypeAt(index).Size > static_cast<uint32_t>(kMaxItemSize)) {
     ReportError(kErrTooLarge);
@@ -382,7 +390,7 @@ void TParserEngine::ParseParamGroup(int Routine) {
   }
   EmitByte(static_cast<uint8_t>(letter));
   EmitWord(group.NameCount());
-  for (const std::string& name : group.Names) {
+  for (const std::string_view name : group.Names) {
     IdentEntry& routine = IdentAt(Routine);
     ++routine.ParamCount;
     routine.ParamLetters += letter;

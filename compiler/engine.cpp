@@ -43,6 +43,7 @@ bool ModuleOutput::Create(const std::string& path) {
   Close();
   path_ = path;
   Bytes.clear();
+  Bytes.reserve(kMaxModuleSize);
   flushed_ = 0;
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return fd_ >= 0;
@@ -89,7 +90,7 @@ TParserEngine::TParserEngine(StatusProcType StatusProc)
 }
 
 TParserEngine::~TParserEngine() {
-  live_ = nullptr;
+  reader_ = nullptr;
   while (Depth > 0) {
     Current().Reader.reset();
     --Depth;
@@ -108,6 +109,19 @@ void TParserEngine::SetSyntax(Syntax Mode) {
 void TParserEngine::NoteTokenStarts() {
   for (int t = 0; t < kTokenCount; ++t) {
     token_starts_[t] = Keywords[t].empty() ? '\0' : FoldUpper(Keywords[t][0]);
+    token_delimited_[t] = TokenNeedsDelimiter(static_cast<Tok>(t), SyntaxMode);
+  }
+  start_flags_ = {};
+  const auto note = [this](Tok t, uint8_t flag) {
+    const char first = token_starts_[TokIndex(t)];
+    start_flags_[static_cast<unsigned char>(first)] |= flag;
+    start_flags_[static_cast<unsigned char>(FoldLower(first))] |= flag;
+  };
+  for (const Tok t : {Tok::BitAnd, Tok::BitOr, Tok::BitXor, Tok::Shl, Tok::Shr}) {
+    note(t, kStartsKeywordOperator);
+  }
+  for (const Tok t : kItemTokens) {
+    note(t, kStartsItemToken);
   }
 }
 
@@ -167,18 +181,11 @@ void TParserEngine::EmitBytes(std::string_view S) {
   Output.Bytes.insert(Output.Bytes.end(), S.begin(), S.end());
 }
 
-void TParserEngine::EmitWord(uint16_t W) {
-  if (!RoomFor(2)) {
-    return;
-  }
-  Output.Bytes.push_back(static_cast<uint8_t>(W & 0xFF));
-  Output.Bytes.push_back(static_cast<uint8_t>(W >> 8));
-}
-
-void TParserEngine::EmitText(std::string_view S) {
-  const std::string_view text = S.substr(0, kMaxTextLength);
-  EmitByte(static_cast<uint8_t>(text.size()));
-  EmitBytes(text);
+// Where the text finds no room: its length byte may still fit (the error
+// is raised by the first write that does not).
+void TParserEngine::EmitTextSlow(std::string_view Text) {
+  EmitByte(static_cast<uint8_t>(Text.size()));
+  EmitBytes(Text);
 }
 
 void TParserEngine::PatchWord(uint32_t Pos, uint16_t W) {
@@ -264,19 +271,28 @@ std::string TParserEngine::ErrorMessage(int N, std::string_view Text) {
 }
 
 void TParserEngine::ReportError(int N, std::string_view Text) {
+  ReportErrorAt(CurPosition(), N, Text);
+}
+
+// The error lies at Position of the current file (a required token that is
+// missing lies where its blanks began).
+void TParserEngine::ReportErrorAt(int32_t Position, int N, std::string_view Text) {
   if (Failed() || N <= 0 || N > 255) {
     return;
   }
   Status.ErrorCode = static_cast<uint8_t>(N);
   Status.ErrorText = CutText(ErrorMessage(N, Text));
-  live_ = nullptr;  // ReadChar delivers 0 from now on
-  LocateError();
+  LocateError(Position);
+  if (Depth > 0) {
+    Current().Position = Position;
+  }
+  AttachCursor();  // ReadChar delivers 0 from now on
 }
 
 // Line and column of the character at Position, found by reading the file
 // again from its start: tabs and carriage returns take no column, and a line
 // feed counts as the column after the last character of its line.
-void TParserEngine::LocateError() {
+void TParserEngine::LocateError(int32_t Position) {
   Status.ErrorLine = 1;
   Status.ErrorColumn = 0;
   if (Depth == 0) {
@@ -291,7 +307,7 @@ void TParserEngine::LocateError() {
   int32_t line = 1;
   uint8_t column = 0;
   uint8_t line_end_column = 0;
-  while (!reader->AtEnd() && reader->Offset() < src.Position) {
+  while (!reader->AtEnd() && reader->Offset() < Position) {
     const uint8_t b = reader->ReadByte();
     if (b == 10) {
       ++line;
@@ -321,14 +337,15 @@ void TParserEngine::ReportStatus(uint8_t M) {
   Status.Mode = M;
   if (M == kStatusProgress) {
     const SourceEntry& src = Current();
-    const int64_t percent = src.FileSize > 0 ? int64_t{src.Position} * 100 / src.FileSize : 0;
+    const int32_t position = CurPosition();
+    const int64_t percent = src.FileSize > 0 ? int64_t{position} * 100 / src.FileSize : 0;
     if (percent < 100 && percent < Status.Percent + 10) {
       return;
     }
     // Above 100 for a file of a few bytes: reading its last character counts
     // one past its size.
     Status.Percent = static_cast<uint8_t>(std::clamp<int64_t>(percent, 0, 255));
-    Status.Position = src.Position;
+    Status.Position = position;
     Status.FileSize = src.FileSize;
     NoteProgressThreshold();
   }
@@ -339,22 +356,15 @@ void TParserEngine::ReportStatus(uint8_t M) {
 // percentages only grow with Position, so below it every report is throttled.
 void TParserEngine::NoteProgressThreshold() {
   progress_at_ = std::numeric_limits<int64_t>::max();
-  if (!StatusProc || Depth == 0) {
-    return;
+  const int64_t size = Depth > 0 ? Current().FileSize : 0;
+  if (StatusProc && size > 0) {
+    const int64_t target = std::min<int64_t>(Status.Percent + 10, 100);
+    progress_at_ = (target * size + 99) / 100;
   }
-  const int64_t size = Current().FileSize;
-  if (size <= 0) {
-    return;
-  }
-  const int64_t target = std::min<int64_t>(Status.Percent + 10, 100);
-  progress_at_ = (target * size + 99) / 100;
+  UpdateStop();
 }
 
-bool TParserEngine::EnterNesting() {
-  ++NestDepth;
-  if (NestDepth <= kMaxNesting) {
-    return true;
-  }
+bool TParserEngine::NestingTooDeep() {
   ReportError(kErrSyntax, "Nesting too deep: Max " + std::to_string(kMaxNesting));
   return false;
 }

@@ -3,6 +3,10 @@
 // are written in source order as they are read: no precedence is applied
 // here, the module's interpreter evaluates what it is given. Constants are
 // written as their values.
+//
+// Steps forced inline (gnu::always_inline) have one or two callers in this
+// file and run for every item or operand: as calls they cost more than the
+// work they do.
 
 #include <array>
 #include <string>
@@ -31,6 +35,10 @@ constexpr std::array<std::pair<Tok, char>, 5> kKeywordOperators = {{
 }};
 static_assert(kArithmeticOperators == "%*+-/^" && kNumOperators.substr(6) == "&|@<>");
 
+constexpr bool IsArithmeticOperator(char c) {
+  return c == '%' || c == '*' || c == '+' || c == '-' || c == '/' || c == '^';
+}
+
 }  // namespace
 
 // ---- shared steps
@@ -45,7 +53,8 @@ void TParserEngine::EmitNumLiteral(std::string_view Text) {
 // Reads the name an operand starts with and finds it: a constant first, then
 // an identifier; a name that is neither is error 6. True with exactly one of
 // the two set.
-bool TParserEngine::ReadOperandName(const ConstEntry*& Constant, const IdentEntry*& Entry) {
+[[gnu::always_inline]] inline bool TParserEngine::ReadOperandName(const ConstEntry*& Constant,
+                                                                  const IdentEntry*& Entry) {
   Constant = nullptr;
   Entry = nullptr;
   if (!ReadIdentifier(false)) {
@@ -66,7 +75,7 @@ bool TParserEngine::ReadOperandName(const ConstEntry*& Constant, const IdentEntr
 
 // The next significant character, without reading past it: the read position
 // is where it was, as after a token that did not match.
-char TParserEngine::PeekSignificant() {
+[[gnu::always_inline]] inline char TParserEngine::PeekSignificant() {
   MarkPosition();
   SkipBlanks();
   RestorePosition();
@@ -99,15 +108,6 @@ uint8_t TParserEngine::MatchKeywordOperator(char First, bool RightOperand) {
   return 0;
 }
 
-bool TParserEngine::MayStartKeywordOperator(char C) const {
-  for (const auto& op : kKeywordOperators) {
-    if (StartsToken(op.first, C)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // num -> item { operator item }                 (both syntaxes)
 // item -> number | "$"hex | name | call | "(" num ")"
 // operator -> % * + - / ^ | and or xor shl shr  (iplc: & | xor << >>)
@@ -134,7 +134,7 @@ void TParserEngine::ParseNumExpr(bool Wrap, bool RightOperand) {
 
 // One operator or operand of a numeric expression; false where the
 // expression ends, the character that ends it left unread.
-bool TParserEngine::ParseNumStep(NumState& State, bool RightOperand) {
+[[gnu::always_inline]] inline bool TParserEngine::ParseNumStep(NumState& State, bool RightOperand) {
   MarkPosition();
   SkipBlanks();
   if (MayStartKeywordOperator(Ch)) {
@@ -151,7 +151,7 @@ bool TParserEngine::ParseNumStep(NumState& State, bool RightOperand) {
     SkipBlanks();
   }
   const char c = Ch;
-  if (kArithmeticOperators.find(c) != std::string_view::npos) {
+  if (IsArithmeticOperator(c)) {
     if (c == '+' && !State.AnyOperand) {
       return true;  // unary plus
     }
@@ -174,14 +174,20 @@ bool TParserEngine::ParseNumStep(NumState& State, bool RightOperand) {
 
 // operand -> number | "$"hex | name | call | "(" num ")", its first
 // character in C; false (C unread) when C starts none of them.
-bool TParserEngine::ParseNumOperand(char C) {
+[[gnu::always_inline]] inline bool TParserEngine::ParseNumOperand(char C) {
   if (C == Kw(Tok::HexPrefix)[0]) {
     EmitByte(ModuleByte::Literal);
     EmitText(ReadHexNumber());
   } else if (IsDigit(C)) {
-    const std::string number = ReadDecimalNumber();
-    EmitByte(ModuleByte::Literal);
-    EmitText(number);
+    std::string_view digits;
+    if (ReadDigitsInPlace(digits)) {
+      EmitByte(ModuleByte::Literal);
+      EmitText(digits);
+    } else {
+      const std::string number = ReadDecimalNumber();
+      EmitByte(ModuleByte::Literal);
+      EmitText(number);
+    }
   } else if (IsIdentStart(C)) {
     UnreadChar();
     ParseNumName();
@@ -198,7 +204,7 @@ bool TParserEngine::ParseNumOperand(char C) {
 }
 
 // A name in a numeric expression: a numeric constant, variable or function.
-void TParserEngine::ParseNumName() {
+[[gnu::always_inline]] inline void TParserEngine::ParseNumName() {
   const ConstEntry* constant = nullptr;
   const IdentEntry* entry = nullptr;
   if (!ReadOperandName(constant, entry)) {
@@ -271,11 +277,12 @@ void TParserEngine::ParseStrOperands(bool CharFirst) {
 
 // operand -> 'text' | #code | constant | variable | function call   (iplc: "text")
 // Its first character has been read into Ch.
-void TParserEngine::ParseStrOperand(bool CharOperand) {
+[[gnu::always_inline]] inline void TParserEngine::ParseStrOperand(bool CharOperand) {
   const char c = Ch;
   if (c == Kw(Tok::QuoteOpen)[0]) {
     UnreadChar();
-    const std::string text = ReadStringLiteral(CharOperand ? 1 : kMaxTextLength - 1);
+    std::string storage;
+    const std::string_view text = ReadStringText(CharOperand ? 1 : kMaxTextLength - 1, storage);
     EmitByte(ModuleByte::Literal);
     EmitText(text);
   } else if (IsIdentStart(c)) {
@@ -295,7 +302,7 @@ void TParserEngine::ParseStrOperand(bool CharOperand) {
 // A name in a string or char expression. A string operand's reference must
 // end with a string or char; a char operand's name must be declared string,
 // char or record.
-void TParserEngine::ParseStrName(bool CharOperand) {
+[[gnu::always_inline]] inline void TParserEngine::ParseStrName(bool CharOperand) {
   const ConstEntry* constant = nullptr;
   const IdentEntry* entry = nullptr;
   if (!ReadOperandName(constant, entry)) {
@@ -504,22 +511,6 @@ void TParserEngine::ParseRecordArg() {
     return;
   }
   EmitOperand(entry);
-}
-
-void TParserEngine::ParseExprOfType(uint8_t T) {
-  if (IsNumericType(T)) {
-    ParseNumExpr(true);
-  } else if (T == kTypeString) {
-    ParseStringExpr();
-  } else if (T == kTypeChar) {
-    ParseCharExpr();
-  } else if (T == kTypeBoolean) {
-    ParseBoolExpr();
-  } else if (T == kTypeRecord) {
-    ParseRecordArg();
-  } else if (T == kTypeFile) {
-    ReportError(kErrStatement);  // files are passed by reference only
-  }
 }
 
 }  // namespace qide

@@ -3,6 +3,8 @@
 // There is no token stream; parsers pull what they expect and step back when
 // a guess fails.
 
+#include <algorithm>
+
 #include "compiler/chars.h"
 #include "compiler/engine.h"
 #include "support/file_buffer.h"
@@ -41,23 +43,104 @@ void AppendCut(std::string& text, char c) {
 
 // ---- the source stack
 
-void TParserEngine::UpdateLiveSource() {
-  live_ = nullptr;
-  if (Failed() || Depth == 0) {
+// ---- the cursor
+
+// The current file's reader becomes the cursor: its block, at its offset.
+void TParserEngine::AttachCursor() {
+  KeepPositions();
+  reader_ = Depth > 0 ? Current().Reader.get() : nullptr;
+  if (reader_ == nullptr) {
+    block_ = cur_ = end_ = stop_ = nullptr;
     return;
   }
-  SourceEntry& src = Current();
-  if (src.Reader != nullptr && src.Reader->IsOpen()) {
-    live_ = &src;
+  block_ = reader_->BlockData();
+  block_start_ = reader_->BlockStart();
+  end_ = block_ + reader_->BlockCount();
+  cur_ = block_ + (reader_->Offset() - block_start_);
+  UpdateStop();
+}
+
+// The current file is left: its position is kept in its entry, its reader
+// takes the cursor's place.
+void TParserEngine::DetachCursor() {
+  KeepPositions();
+  if (reader_ != nullptr) {
+    const int32_t position = CurPosition();
+    reader_->SeekInBlock(position - 1);
+    Current().Position = position;
+  }
+  reader_ = nullptr;
+  block_ = cur_ = end_ = stop_ = nullptr;
+}
+
+// The block is about to be left: TokenStart and the mark become numbers.
+void TParserEngine::KeepPositions() {
+  if (token_at_ != nullptr) {
+    SetTokenStart(PositionAt(token_at_));
+  }
+  if (mark_at_ != nullptr) {
+    Current().Mark = PositionAt(mark_at_);
+    mark_at_ = nullptr;
   }
 }
 
+// Moves the cursor to a file offset: inside the block by arithmetic, else
+// through the reader, which reads the block there.
+void TParserEngine::SeekCursor(int32_t Offset) {
+  const int64_t index = int64_t{Offset} - block_start_;
+  if (index >= 0 && index <= end_ - block_) {
+    cur_ = block_ + index;
+    return;
+  }
+  reader_->SeekTo(Offset);
+  AttachCursor();
+}
+
+// Where the fast path of ReadChar must stop: reading the byte at offset o
+// makes Position o + 2, which must stay below the progress threshold.
+void TParserEngine::UpdateStop() {
+  if (reader_ == nullptr || Failed()) {
+    stop_ = block_;
+    return;
+  }
+  const int64_t quiet = progress_at_ - 2 - block_start_;
+  stop_ = block_ + std::clamp<int64_t>(quiet, 0, end_ - block_);
+}
+
+// ReadChar past the fast path: an error (0 from now on), no file, a progress
+// report due, or the end of the block, where the reader reads the next one
+// or the file has ended.
 void TParserEngine::ReadCharSlow() {
   Ch = 0;
   if (Failed()) {
     return;
   }
-  ReadPastEnd();
+  if (reader_ == nullptr) {
+    ReadPastEnd();
+    return;
+  }
+  if (cur_ < end_) {
+    Ch = static_cast<char>(*cur_++);
+  } else {
+    reader_->SeekInBlock(CurPosition() - 1);
+    if (reader_->AtEnd()) {
+      ReadPastEnd();
+      return;
+    }
+    Ch = static_cast<char>(reader_->ReadByte());
+    AttachCursor();
+  }
+  if (CurPosition() >= progress_at_) {
+    ReportStatus(kStatusProgress);
+  }
+}
+
+void TParserEngine::UnreadCharSlow() {
+  const int32_t position = CurPosition();
+  if (reader_ == nullptr || position <= 1) {
+    return;
+  }
+  SeekCursor(position - 2);
 }
 
 bool TParserEngine::OpenSource(const std::string& Name) {
@@ -67,6 +150,7 @@ bool TParserEngine::OpenSource(const std::string& Name) {
     ReportError(kErrTooManyIncludes);
     return false;
   }
+  DetachCursor();
   ++Depth;
   ++SourceSwitches;
   SourceEntry& src = Current();
@@ -80,11 +164,11 @@ bool TParserEngine::OpenSource(const std::string& Name) {
       --Depth;
       ++SourceSwitches;
     }
-    UpdateLiveSource();
+    AttachCursor();
     return false;
   }
   src.FileSize = src.Reader->FileSize();
-  UpdateLiveSource();
+  AttachCursor();
   NoteProgressThreshold();
   return MatchToken(Kw(Tok::Library), false, false);
 }
@@ -93,6 +177,7 @@ void TParserEngine::CloseSource() {
   if (Depth == 0) {
     return;
   }
+  DetachCursor();
   SourceEntry& src = Current();
   src.Position = src.FileSize;  // the final progress of a file is 100 percent
   if (!Failed()) {
@@ -101,7 +186,7 @@ void TParserEngine::CloseSource() {
   src.Reader.reset();
   --Depth;
   ++SourceSwitches;
-  UpdateLiveSource();
+  AttachCursor();
 }
 
 // ReadChar found no character: the end of the main file is an error; the end
@@ -122,12 +207,12 @@ void TParserEngine::ReadPastEnd() {
   Status.Mode = saved.Mode;
   RestorePosition();
   NoteProgressThreshold();
-  if (Current().Position >= progress_at_) {
+  if (CurPosition() >= progress_at_) {
     ReportStatus(kStatusProgress);
   }
 }
 
-void TParserEngine::RestorePosition() {
+void TParserEngine::RestoreMarkedPosition() {
   if (Depth == 0) {
     return;
   }
@@ -135,8 +220,7 @@ void TParserEngine::RestorePosition() {
   if (src.Reader == nullptr || src.Mark < 1) {
     return;
   }
-  src.Position = src.Mark;
-  src.Reader->SeekTo(src.Mark - 1);
+  SeekCursor(src.Mark - 1);
 }
 
 ReadPoint TParserEngine::SaveReadPoint() const {
@@ -145,10 +229,9 @@ ReadPoint TParserEngine::SaveReadPoint() const {
   if (Depth == 0) {
     return point;
   }
-  const SourceEntry& src = SourceStack[Depth - 1];
-  point.Position = src.Position;
-  point.Offset = src.Reader != nullptr ? src.Reader->Offset() : 0;
-  point.Mark = src.Mark;
+  point.Position = CurPosition();
+  point.Offset = reader_ != nullptr ? point.Position - 1 : 0;
+  point.Mark = CurrentMark();
   return point;
 }
 
@@ -158,13 +241,12 @@ void TParserEngine::RestoreReadPoint(const ReadPoint& Point) {
   if (Depth == 0 || Point.Depth != Depth) {
     return;
   }
-  SourceEntry& src = Current();
-  if (src.Reader == nullptr) {
+  if (reader_ == nullptr) {
     return;
   }
-  src.Position = Point.Position;
-  src.Mark = Point.Mark;
-  src.Reader->SeekTo(Point.Offset);
+  mark_at_ = nullptr;
+  Current().Mark = Point.Mark;
+  SeekCursor(Point.Offset);
 }
 
 // ---- blanks, comments, directives
@@ -207,15 +289,6 @@ void TParserEngine::SkipBlanksFrom() {
         return;  // the significant character, or 0..8 (0 after an end or an error)
     }
     ReadChar();
-  }
-}
-
-void TParserEngine::SkipToItem() {
-  uint32_t ends = IncludeEnds;
-  SkipBlanks();
-  while (Ch == 0 && !Failed() && IncludeEnds != ends) {
-    ends = IncludeEnds;
-    SkipBlanks();
   }
 }
 
@@ -267,7 +340,7 @@ void TParserEngine::ParseDirective() {
     ReportError(kErrExpected, "compiler directive");
     return;
   }
-  const std::string name = Ident;
+  const std::string name(Ident);
   const std::string argument = ReadLineArgument();
   if (name != "syntax") {
     ReportError(kErrExpected, "valid directive");
@@ -294,8 +367,58 @@ std::string TParserEngine::ReadLineArgument() {
 
 // ---- tokens and identifiers
 
-bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelimiter) {
-  const int32_t start = TokenStart;
+// The same steps on the block's bytes, without the reader's calls: most
+// tokens are tried where blanks and their characters lie in the fast region.
+// A missing required token is left to the full form, which reports it.
+// Inline into its one caller, MatchTokenSlow.
+[[gnu::always_inline]] inline TParserEngine::QuickMatch TParserEngine::MatchTokenQuick(std::string_view S,
+                                                                                       bool Required,
+                                                                                       bool NeedDelimiter) {
+  if (S.empty()) {
+    return QuickMatch::kUndecided;
+  }
+  const uint8_t* p = cur_;
+  const uint8_t* skip_from = cur_;  // where the blanks before the current character begin
+  char ch = 0;
+  bool matched = true;
+  for (const char c : S) {
+    skip_from = p;
+    p = QuietSkip(p);
+    if (p == nullptr) {
+      return QuickMatch::kUndecided;
+    }
+    ch = static_cast<char>(*p++);
+    if (ch != c && FoldUpper(ch) != FoldUpper(c)) {
+      matched = false;
+      break;
+    }
+  }
+  if (matched && NeedDelimiter) {
+    if (p >= stop_) {
+      return QuickMatch::kUndecided;
+    }
+    ch = static_cast<char>(*p);  // read, then given back
+    matched = IsDelimiter(ch);
+  }
+  if (!matched && Required) {
+    return QuickMatch::kUndecided;
+  }
+  if (!Required) {
+    mark_at_ = cur_;
+  }
+  token_at_ = skip_from;
+  Ch = ch;
+  if (matched) {
+    cur_ = p;
+  }
+  return matched ? QuickMatch::kYes : QuickMatch::kNo;
+}
+
+bool TParserEngine::MatchTokenSlow(std::string_view S, bool Required, bool NeedDelimiter) {
+  if (const QuickMatch quick = MatchTokenQuick(S, Required, NeedDelimiter); quick != QuickMatch::kUndecided) {
+    return quick == QuickMatch::kYes;
+  }
+  const int32_t start = TokenStart();
   if (!Required) {
     MarkPosition();
   }
@@ -303,10 +426,7 @@ bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelim
     SkipBlanks();  // blanks and comments may stand between a token's characters
     if (FoldUpper(Ch) != FoldUpper(c)) {
       if (Required) {
-        if (Depth > 0) {
-          Current().Position = start;
-        }
-        ReportError(kErrExpected, S);
+        ReportErrorAt(start, kErrExpected, S);
       } else {
         RestorePosition();
       }
@@ -327,10 +447,6 @@ bool TParserEngine::MatchToken(std::string_view S, bool Required, bool NeedDelim
   return !Failed();
 }
 
-bool TParserEngine::MatchToken(Tok t, bool Required) {
-  return MatchToken(Kw(t), Required, TokenNeedsDelimiter(t, SyntaxMode));
-}
-
 bool TParserEngine::ReadIdentifier(bool Required) {
   Ident.clear();
   SkipBlanks();
@@ -341,15 +457,50 @@ bool TParserEngine::ReadIdentifier(bool Required) {
     return false;  // the character is consumed; callers that go on restore a mark
   }
   size_t length = 0;
+  // The rest of the name in the fast region: hashed as it is passed and
+  // taken in one piece.
+  const uint8_t* end = cur_;
+  uint32_t hash = NameHashStep(kNameHashStart, Ch);
+  while (end < stop_ && IsIdentChar(static_cast<char>(*end))) {
+    hash = NameHashStep(hash, static_cast<char>(*end));
+    ++end;
+  }
+  length = 1 + static_cast<size_t>(end - cur_);
+  if (end < stop_ && Ident.empty() && length <= static_cast<size_t>(kMaxTextLength) && cur_ > block_ &&
+      static_cast<char>(cur_[-1]) == Ch) {
+    // The first character stands before the rest (its value does, at least).
+    const bool room = end_ - (cur_ - 1) >= static_cast<ptrdiff_t>(IdentText::kCopyRoom);
+    Ident.Assign(reinterpret_cast<const char*>(cur_ - 1), length, hash, room);
+    Ch = static_cast<char>(*end);
+    cur_ = end;  // the character that ended it is read again next
+  } else {
+    return CheckIdentifier(ReadIdentifierRest(), Required);
+  }
+  if (length > static_cast<size_t>(kMaxIdentLength) || Required) {
+    return CheckIdentifier(length, Required);
+  }
+  return !Failed();
+}
+
+// The name's characters one at a time. Appended: a directive among the
+// blanks has read a name of its own into Ident, and the name read here
+// follows it. Apart from the fast path: it would otherwise make every read
+// pay for the registers it needs.
+size_t TParserEngine::ReadIdentifierRest() {
+  size_t length = 0;
   while (!Failed() && IsIdentChar(Ch)) {
-    AppendCut(Ident, Ch);
+    Ident.Append(Ch);
     ++length;
     ReadChar();
   }
   UnreadChar();
-  if (length == 0) {
+  return length;
+}
+
+bool TParserEngine::CheckIdentifier(size_t Length, bool Required) {
+  if (Length == 0) {
     ReportError(kErrIdentExpected);
-  } else if (length > static_cast<size_t>(kMaxIdentLength)) {
+  } else if (Length > static_cast<size_t>(kMaxIdentLength)) {
     ReportError(kErrIdentTooLong, Ident);
   } else if (Required && FindIdent(Ident) == 0) {
     ReportError(kErrUnknownIdent, Ident);
@@ -434,10 +585,31 @@ char TParserEngine::ReadCharCode() {
 
 std::string TParserEngine::ReadStringLiteral(size_t MaxLen) {
   std::string text;
+  const std::string_view found = ReadStringText(MaxLen, text);
+  return found.data() == text.data() ? text : std::string(found);
+}
+
+std::string_view TParserEngine::ReadStringText(size_t MaxLen, std::string& Storage) {
+  std::string& text = Storage;
+  text.clear();
   if (!MatchToken(Kw(Tok::QuoteOpen), true, false)) {
     return text;
   }
   const char quote = Kw(Tok::QuoteClose)[0];
+  // A text without doubled quotes that ends on its line in the fast region
+  // is left where it stands.
+  const auto quote_byte = static_cast<uint8_t>(quote);
+  const uint8_t* end = cur_;
+  while (end < stop_ && *end != quote_byte && *end != 10 && *end != 13) {
+    ++end;
+  }
+  if (end + 1 < stop_ && *end == quote_byte && end[1] != quote_byte &&
+      static_cast<size_t>(end - cur_) <= MaxLen) {
+    const std::string_view in_place(reinterpret_cast<const char*>(cur_), static_cast<size_t>(end - cur_));
+    Ch = static_cast<char>(end[1]);
+    cur_ = end + 1;  // the character after the closing quote is read again next
+    return in_place;
+  }
   for (;;) {
     ReadChar();
     if (Failed()) {

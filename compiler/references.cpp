@@ -20,35 +20,12 @@ const RecordType* TParserEngine::RecordOf(uint16_t Index) const {
   return &RecordTypeTable[Index - 1];
 }
 
-// ref -> name [ indices ] { "." field [ indices ] }
-void TParserEngine::EmitRef(const IdentEntry& Entry) {
-  EmitWord(Entry.Id);
-  ParseIndices(Entry);
-  EmitSelectors(Entry);
-}
-
-// A reference inside an expression is marked as one.
-void TParserEngine::EmitVarRef(const IdentEntry& Entry) {
-  EmitByte(ModuleByte::VarRef);
-  EmitRef(Entry);
-}
-
-// operand -> call | ref
-void TParserEngine::EmitOperand(const IdentEntry& Entry) {
-  if (Entry.Callable) {
-    ParseCall(Entry, true);
-  } else {
-    EmitVarRef(Entry);
-  }
-}
-
 // ---- indices and selectors
 
 // indices -> "[" num { "," num } "]"            (iplc: "(" num { "," num } ")")
-void TParserEngine::ParseIndices(const IdentEntry& Entry) {
-  if (Entry.Dims == 0) {
-    return;
-  }
+// (EmitRef, EmitVarRef, EmitOperand and the cases without indices or
+// selectors are inline in engine.h.)
+void TParserEngine::ParseIndexList(const IdentEntry& Entry) {
   MatchToken(Tok::IndexOpen, true);
   for (int d = 0; d < Entry.Dims && !Failed(); ++d) {
     ParseNumExpr(true);
@@ -59,10 +36,7 @@ void TParserEngine::ParseIndices(const IdentEntry& Entry) {
 // selectors -> { "." field [ indices ] }        (both syntaxes)
 // Offsets count from the start of the outermost record; a chain that stops
 // at a record ends with the whole-record descriptor.
-uint8_t TParserEngine::EmitSelectors(const IdentEntry& Entry) {
-  if (Entry.TypeCode != kTypeRecord) {
-    return Entry.TypeCode;
-  }
+uint8_t TParserEngine::EmitRecordSelectors(const IdentEntry& Entry) {
   const RecordType* record = RecordOf(Entry.RecordIndex);
   uint32_t offset = 0;
   while (record != nullptr && !Failed()) {
@@ -129,10 +103,7 @@ size_t TParserEngine::PeekKeyHash::operator()(const PeekKey& k) const {
   return static_cast<size_t>(hash ^ (hash >> 29));
 }
 
-uint8_t TParserEngine::PeekRefType(const IdentEntry& Entry, bool ReadName) {
-  if (Entry.TypeCode != kTypeRecord) {
-    return Entry.TypeCode;
-  }
+uint8_t TParserEngine::PeekRecordRefType(const IdentEntry& Entry, bool ReadName) {
   const PeekKey key{SourceSwitches, CurPosition(), static_cast<uint16_t>(IdentTable.size()),
                     static_cast<uint8_t>(SyntaxMode), ReadName};
   if (const auto seen = peeks_.find(key); seen != peeks_.end()) {
@@ -141,7 +112,7 @@ uint8_t TParserEngine::PeekRefType(const IdentEntry& Entry, bool ReadName) {
       SetSyntax(r.Mode);
     }
     Ch = r.Ch;
-    TokenStart = r.TokenStart;
+    SetTokenStart(r.TokenStart);
     Ident = r.Ident;
     return r.Type;
   }
@@ -157,7 +128,7 @@ uint8_t TParserEngine::PeekRefType(const IdentEntry& Entry, bool ReadName) {
   const bool same_file = SourceSwitches == key.Switches;
   RestoreReadPoint(start);
   if (!Failed() && same_file) {
-    peeks_.emplace(key, PeekResult{type, SyntaxMode, Ch, TokenStart, Ident});
+    peeks_.emplace(key, PeekResult{type, SyntaxMode, Ch, TokenStart(), Ident});
   }
   return type;
 }

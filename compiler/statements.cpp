@@ -2,6 +2,10 @@
 // and the structured statements whose keyword is read as a word. Every body
 // is a block of its own, so in the module each body carries its length and
 // each is a scope.
+//
+// Steps forced inline (gnu::always_inline) have one or two callers in this
+// file and run for every item or operand: as calls they cost more than the
+// work they do.
 
 #include "compiler/engine.h"
 #include "compiler/module.h"
@@ -44,7 +48,7 @@ void TParserEngine::ParseStatement() {
 
 // assignment -> ref [ "[" num "]" ] ":=" value  (iplc: ref [ "(" num ")" ] "=" value)
 // The character index must follow the reference directly: s[3] := 'x'.
-void TParserEngine::ParseAssignment(const IdentEntry& Entry) {
+[[gnu::always_inline]] inline void TParserEngine::ParseAssignment(const IdentEntry& Entry) {
   EmitByte(ModuleByte::Assign);
   EmitWord(Entry.Id);
   ParseIndices(Entry);

@@ -60,25 +60,27 @@ char TypeLetter(int type) {
 }
 
 uint8_t LetterType(char letter) {
-  const QplTypeRow* row = FindQplTypeByLetter(letter);
-  return row != nullptr ? row->Code : kTypeNone;
+  // FindQplTypeByLetter for every byte, worked out once: each argument of
+  // every call is checked against its signature letter.
+  static constexpr std::array<uint8_t, 256> kTypes = [] {
+    std::array<uint8_t, 256> types{};
+    for (int c = 0; c < 256; ++c) {
+      const char lower = FoldLower(static_cast<char>(c));
+      for (const QplTypeRow& row : kQplTypes) {
+        if (row.Code != kTypeNone && row.Letter == lower) {
+          types[c] = row.Code;
+          break;
+        }
+      }
+    }
+    return types;
+  }();
+  return kTypes[static_cast<unsigned char>(letter)];
 }
 
 int32_t TypeSize(int type) {
   const QplTypeRow* row = type >= 0 && type <= 255 ? FindQplType(static_cast<uint8_t>(type)) : nullptr;
   return row != nullptr ? row->Size : 0;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldLower(a[i]) != FoldLower(b[i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 int32_t ArraySize(const DeclGroup& group) {
@@ -94,37 +96,71 @@ int32_t ArraySize(const DeclGroup& group) {
 
 // ---- the name index
 
-size_t NameIndex::FoldedHash::operator()(std::string_view name) const {
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a over the folded bytes
-  for (const char c : name) {
-    hash ^= static_cast<uint8_t>(FoldLower(c));
-    hash *= 1099511628211ull;
+void NameIndex::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  mask_ = slots_.size() - 1;
+  for (Slot& slot : old) {
+    if (slot.first != 0) {
+      slots_[Find(slot.name, slot.hash)] = slot;
+    }
   }
-  return static_cast<size_t>(hash);
 }
 
 void NameIndex::Add(std::string_view name, int number) {
-  auto found = numbers_.find(name);
-  if (found == numbers_.end()) {
-    found = numbers_.emplace(std::string(name), std::vector<int>{}).first;
+  if ((used_ + 1) * 2 > slots_.size()) {
+    Grow();
   }
-  found->second.push_back(number);
+  if (numbers_.size() < static_cast<size_t>(number)) {
+    numbers_.resize(std::max<size_t>(static_cast<size_t>(number), 2 * numbers_.size()));
+  }
+  const uint32_t hash = NameHash(name);
+  Slot& slot = slots_[Find(name, hash)];
+  const bool first = slot.first == 0;
+  numbers_[number - 1] = Number{hash, first};
+  if (first) {
+    slot.name = name;
+    slot.hash = hash;
+    slot.first = number;
+    ++used_;
+  }
 }
 
-void NameIndex::RemoveLast(std::string_view name) {
-  const auto found = numbers_.find(name);
-  if (found == numbers_.end()) {
+// Only a name's first number holds a slot. Its slot is found by the hash
+// and the number, without comparing names; it is freed, and the slots after
+// it in its run move up where their probe allows (no tombstones).
+void NameIndex::Remove(int number) {
+  if (number < 1 || static_cast<size_t>(number) > numbers_.size() || !numbers_[number - 1].first) {
     return;
   }
-  found->second.pop_back();
-  if (found->second.empty()) {
-    numbers_.erase(found);
+  const size_t mask = mask_;
+  size_t i = numbers_[number - 1].hash & mask;
+  while (slots_[i].first != number) {
+    if (slots_[i].first == 0) {
+      return;
+    }
+    i = (i + 1) & mask;
+  }
+  Slot& slot = slots_[i];
+  slot.first = 0;  // a free slot's other fields are never read
+  --used_;
+  for (size_t j = (i + 1) & mask; slots_[j].first != 0; j = (j + 1) & mask) {
+    const size_t home = slots_[j].hash & mask;
+    // The entry at j may fill the hole at i when i lies on its probe path,
+    // the cyclic range from its home to j.
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      slots_[i] = slots_[j];
+      slots_[j].first = 0;
+      i = j;
+    }
   }
 }
 
-int NameIndex::First(std::string_view name) const {
-  const auto found = numbers_.find(name);
-  return found == numbers_.end() ? 0 : found->second.front();
+void NameIndex::Clear() {
+  slots_.clear();
+  mask_ = 0;
+  numbers_.clear();
+  used_ = 0;
 }
 
 // ---- lookups
@@ -132,7 +168,7 @@ int NameIndex::First(std::string_view name) const {
 int TParserEngine::FindIdent(std::string_view Name) const {
   return IdentNames.First(Name);
 }
-int TParserEngine::FindConst(std::string_view Name) const {
+int TParserEngine::FindConstIn(std::string_view Name) const {
   return FindByName(ConstTable, Name);
 }
 int TParserEngine::FindRecordType(std::string_view Name) const {
@@ -158,7 +194,7 @@ IdentEntry* TParserEngine::NewIdent(std::string_view Name) {
   }
   IdentEntry& entry = IdentTable.emplace_back();
   entry.Id = static_cast<uint16_t>(NextId++);
-  entry.Name = std::string(Name);
+  entry.Name.append(Name);  // onto the new entry's empty name: cheaper than assign
   IdentNames.Add(entry.Name, static_cast<int>(IdentTable.size()));
   if (RecordNames) {
     RecordedNames.emplace(entry.Id, entry.Name);
@@ -196,7 +232,7 @@ ScopeMark TParserEngine::MarkScope() const {
 // The entries declared since the mark go; NextId stays where it is.
 void TParserEngine::ReleaseScope(const ScopeMark& Mark) {
   while (IdentTable.size() > Mark.Idents) {
-    IdentNames.RemoveLast(IdentTable.back().Name);
+    IdentNames.Remove(static_cast<int>(IdentTable.size()));
     IdentTable.pop_back();
   }
   if (ConstTable.size() > Mark.Consts) {
@@ -224,7 +260,7 @@ void TParserEngine::FillBuiltins(int Module) {
         return;
       }
       entry->TypeCode = r.Result;
-      entry->ParamLetters = std::string(r.Params);
+      entry->ParamLetters.append(r.Params);
       entry->ParamCount = static_cast<uint8_t>(r.Params.size());
       entry->Callable = true;
     }
@@ -250,7 +286,7 @@ void TParserEngine::ParseNameList(DeclGroup& Group) {
     }
     if (ReadIdentifier(false)) {
       bool repeated = false;
-      for (const std::string& name : Group.Names) {
+      for (const std::string_view name : Group.Names) {
         repeated = repeated || SameName(name, Ident);
       }
       if (NameInUse(Ident) || repeated) {
@@ -258,7 +294,7 @@ void TParserEngine::ParseNameList(DeclGroup& Group) {
       } else if (Group.Names.size() == static_cast<size_t>(kMaxNamesPerDecl)) {
         ReportError(kErrTooManyNames);
       } else {
-        Group.Names.push_back(Ident);
+        Group.Names.emplace_back(Ident);
       }
     }
   } while (!Failed() && MatchToken(Kw(Tok::DeclComma), false, false));
@@ -267,10 +303,9 @@ void TParserEngine::ParseNameList(DeclGroup& Group) {
 // type -> "string" [ "[" length "]" ] | "char" | ... | "file" | record-type-name
 void TParserEngine::ParseTypeName(DeclGroup& Group, bool IsParam, bool InRecord) {
   ReadIdentifier(false);
-  const std::string word = LowerText(Ident);
   Group.TypeCode = kTypeNone;
   for (int t = kTypeString; t <= kTypeFile; ++t) {
-    if (word == TypeNames[t]) {
+    if (SameName(Ident, TypeNames[t])) {  // the type names are written in lower case
       Group.TypeCode = static_cast<uint8_t>(t);
     }
   }
@@ -335,7 +370,7 @@ int32_t TParserEngine::ParseConstInt() {
 // pascal: names ":" [ "array" "[" low ".." high { "," low ".." high } "]" "of" ] type
 // iplc:   type [ "(" high { "," high } ")" ] names
 void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group) {
-  Group = DeclGroup{};
+  Group.Clear();
   if (Rules().NamesBeforeType) {
     ParseNameList(Group);
     MatchToken(Kw(Tok::TypeColon), true, false);

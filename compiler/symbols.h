@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/builtins.h"
+#include "compiler/chars.h"
 
 namespace qide {
 
@@ -41,7 +42,19 @@ constexpr bool IsStringType(int type) {
 }
 
 // Compares two names ignoring ASCII letter case, as every lookup does.
-bool SameName(std::string_view a, std::string_view b);
+// Inline, and folding only where the bytes differ: the names compared are
+// mostly spelt alike.
+inline bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && FoldLower(a[i]) != FoldLower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 struct IdentEntry {
   uint16_t Id = 0;
@@ -61,9 +74,57 @@ struct ConstEntry {
   std::string Value;             // the value as text
 };
 
+// The names of one declaration, held in place: at most kMaxNamesPerDecl of
+// at most kMaxIdentLength characters each (longer ones are an error before
+// they get here). A declaration is parsed for every group of names, and a
+// list that allocated would cost each of them an allocation and a release.
+class DeclNames {
+ public:
+  // The texts are not cleared: only the first count_ are ever read.
+  DeclNames() {}  // NOLINT(modernize-use-equals-default): = default would clear them
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  std::string_view operator[](size_t i) const {
+    return {reinterpret_cast<const char*>(texts_[i].data()), sizes_[i]};
+  }
+  std::string_view front() const { return (*this)[0]; }
+  void clear() { count_ = 0; }
+  // Adds Name (cut to kMaxIdentLength); nothing once the list is full.
+  void emplace_back(std::string_view Name) {
+    if (count_ == kMaxNamesPerDecl) {
+      return;
+    }
+    const size_t size = Name.size() < kMaxIdentLength ? Name.size() : kMaxIdentLength;
+    Name.copy(reinterpret_cast<char*>(texts_[count_].data()), size);
+    sizes_[count_++] = static_cast<uint8_t>(size);
+  }
+
+  class Iterator {
+   public:
+    Iterator(const DeclNames& Names, size_t Index) : names_(&Names), index_(Index) {}
+    std::string_view operator*() const { return (*names_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator!=(const Iterator& Other) const { return index_ != Other.index_; }
+
+   private:
+    const DeclNames* names_;
+    size_t index_;
+  };
+  Iterator begin() const { return Iterator(*this, 0); }
+  Iterator end() const { return Iterator(*this, count_); }
+
+ private:
+  std::array<std::array<unsigned char, kMaxIdentLength>, kMaxNamesPerDecl> texts_;
+  std::array<uint8_t, kMaxNamesPerDecl> sizes_{};
+  uint8_t count_ = 0;
+};
+
 // One parsed declaration: its names, element type and array bounds.
 struct DeclGroup {
-  std::vector<std::string> Names;  // at most kMaxNamesPerDecl
+  DeclNames Names;
   uint8_t TypeCode = kTypeNone;
   uint8_t Dims = 0;
   std::array<int32_t, kMaxDims> Low{};
@@ -73,6 +134,18 @@ struct DeclGroup {
   uint16_t RecordIndex = 0;
 
   uint16_t NameCount() const { return static_cast<uint16_t>(Names.size()); }
+  // Back to the values above, the names' storage left where it is (a fresh
+  // group would clear or copy all of it, for every declaration).
+  void Clear() {
+    Names.clear();
+    TypeCode = kTypeNone;
+    Dims = 0;
+    Low = {};
+    High = {};
+    MaxLen = 255;
+    Size = 0;
+    RecordIndex = 0;
+  }
 };
 
 struct RecordType {
@@ -92,23 +165,52 @@ int32_t ArraySize(const DeclGroup& group);
 // of a name is found without a scan of the table. Entries are only added at
 // the end of their table and released from its end, so the numbers kept
 // for a name stay in ascending order and the last is the one to remove.
+//
+// An open-addressing table of the names (linear probing, at most half
+// full): one probe finds a name's first number. Numbers are removed from the
+// last of their name on, so a name stays until its first number goes. The
+// index refers to the names, it does not copy them: no allocation or copy
+// per entry.
 class NameIndex {
  public:
+  // Enters `number`, above every number entered, under `name`. The text of
+  // `name` must stay in place until the number is removed.
   void Add(std::string_view name, int number);
-  void RemoveLast(std::string_view name);
-  int First(std::string_view name) const;  // 0 when no entry has the name
-  void Clear() { numbers_.clear(); }
+  // Removes `number`, which must be the last number entered under its name
+  // (the last entry of a table always is).
+  void Remove(int number);
+  // 0 when no entry has the name; `hash` is NameHash(name)
+  int First(std::string_view name, uint32_t hash) const {
+    return slots_.empty() ? 0 : slots_[Find(name, hash)].first;
+  }
+  int First(std::string_view name) const { return First(name, NameHash(name)); }
+  void Clear();
 
  private:
-  struct FoldedHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const;
+  struct Slot {
+    std::string_view name;  // the name of the first number
+    uint32_t hash = 0;
+    int first = 0;  // 0: the slot is free
   };
-  struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
+  struct Number {
+    uint32_t hash = 0;   // of its name
+    bool first = false;  // the first number of its name
   };
-  std::unordered_map<std::string, std::vector<int>, FoldedHash, FoldedEqual> numbers_;
+  // The slot holding the name, or the free slot where it would go. Inline:
+  // every name read is looked up.
+  size_t Find(std::string_view name, uint32_t hash) const {
+    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.first == 0 || (slot.hash == hash && SameName(slot.name, name))) {
+        return i;
+      }
+    }
+  }
+  void Grow();
+  std::vector<Slot> slots_;      // a power of two in size
+  size_t mask_ = 0;              // slots_.size() - 1, kept: a look-up then divides nothing
+  std::vector<Number> numbers_;  // by number - 1
+  size_t used_ = 0;
 };
 
 // The table counts a block remembers when it starts and returns to when it ends.

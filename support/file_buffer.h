@@ -60,6 +60,22 @@ class TFileBuffer : public TObject {
   // Moves the current offset; inside the buffered block without touching the
   // file. On failure the offset stays where it was.
   bool SeekTo(int32_t pos);
+  // The buffered block, for a caller that walks it itself instead of calling
+  // ReadByte for each byte: BlockData()[i] is the file's byte at offset
+  // BlockStart() + i for i below BlockCount(). Such a caller gives its place
+  // back with SeekInBlock before the reader's own operations run again.
+  const uint8_t* BlockData() const { return data_; }
+  int32_t BlockStart() const { return BufStart; }
+  int32_t BlockCount() const { return static_cast<int32_t>(end_ - data_); }
+  // Moves the current offset inside the buffered block or to just past its
+  // last byte, never touching the file; false (nothing moved) elsewhere.
+  bool SeekInBlock(int32_t pos) {
+    if (pos < BufStart || int64_t{pos} - BufStart > BlockCount()) {
+      return false;
+    }
+    cur_ = data_ + (pos - BufStart);
+    return true;
+  }
   // Asked from the file system each time; 0 when no file is open.
   int32_t FileSize() const;
   int32_t BufferSize() const { return BufSize; }

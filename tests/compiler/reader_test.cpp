@@ -100,6 +100,42 @@ TEST_F(ReaderTest, MarkAndRestoreReturnToTheMarkedCharacter) {
   EXPECT_EQ(engine->Ch, 'b');
 }
 
+// The reader keeps one block of the file in memory: stepping back, returning
+// to a mark and failed token tries must work the same where the text runs
+// over the end of a block, wherever the end falls.
+TEST_F(ReaderTest, LookAheadAcrossTheEndOfABlock) {
+  const std::string text = "alpha := beta ";
+  for (size_t shift = 0; shift < text.size() + 3; ++shift) {
+    SCOPED_TRACE("text starts " + std::to_string(shift) + " bytes before the block's end");
+    const size_t lead = static_cast<size_t>(kSourceBufSize) - shift;
+    TParserEngine e(nullptr);
+    ASSERT_FALSE(e.OpenSource(dir.Write("edge.qps", std::string(lead, ' ') + text + "\n")));
+    ASSERT_TRUE(e.ReadIdentifier(false));
+    EXPECT_EQ(e.Ident, "alpha");
+    EXPECT_EQ(e.CurPosition(), static_cast<int32_t>(lead) + 6);
+    EXPECT_FALSE(e.MatchToken("::", false, false));  // read ':' ':' against ':' '=', then back
+    EXPECT_EQ(e.CurPosition(), static_cast<int32_t>(lead) + 6);
+    e.MarkPosition();
+    EXPECT_TRUE(e.MatchToken(":=", true, false));
+    ASSERT_TRUE(e.ReadIdentifier(false));
+    EXPECT_EQ(e.Ident, "beta");
+    e.RestorePosition();
+    EXPECT_EQ(e.CurPosition(), static_cast<int32_t>(lead) + 6);
+    e.SkipBlanks();
+    EXPECT_EQ(e.Ch, ':');
+    e.UnreadChar();
+    e.UnreadChar();
+    e.ReadChar();
+    EXPECT_EQ(e.Ch, ' ');
+    EXPECT_FALSE(e.MatchToken("beta", true, false));  // missing: error 5 where its blanks began
+    EXPECT_EQ(e.Status.ErrorCode, 5);
+    EXPECT_EQ(e.Status.ErrorLine, 1);
+    EXPECT_EQ(e.Status.ErrorText, "Expected: beta");
+    EXPECT_EQ(e.Status.ErrorColumn,
+              static_cast<uint8_t>(lead + 6));  // column of the blank before ":=", modulo 256
+  }
+}
+
 // ---- directives
 
 struct DirectiveCase {
@@ -185,6 +221,44 @@ TEST_F(ReaderTest, MatchTokenPrefixAndDelimiter) {
     EXPECT_EQ(e.Status.ErrorCode, 0);
     e.SkipBlanks();
     EXPECT_EQ(e.Ch, c.next);
+  }
+}
+
+// What a token match leaves behind: the result, the character last read, the
+// read position and TokenStart (where the blanks before the last character
+// compared began), whether the token's characters follow each other, are
+// separated by blanks, or differ early.
+TEST_F(ReaderTest, TokenMatchLeavesTheSameStateHoweverItIsFound) {
+  struct Case {
+    const char* source;
+    const char* token;
+    bool required;
+    bool delimiter;
+    bool matched;
+    char ch;
+    int32_t position;
+    int32_t token_start;
+  };
+  const Case cases[] = {
+      {"== x", "==", false, false, true, '=', 3, 2},  {"=x", "==", false, false, false, 'x', 1, 2},
+      {"= =x", "==", false, false, true, '=', 4, 2},  {"x", "==", false, false, false, 'x', 1, 1},
+      {":=1", ":=", true, false, true, '=', 3, 2},    {"end.", "end", false, true, true, '.', 4, 3},
+      {"endx", "end", false, true, false, 'x', 1, 3}, {"eNd x", "end", false, false, true, 'd', 4, 3},
+      {"  (x", "(", false, false, true, '(', 4, 1},   {"  [x", "(", false, false, false, '[', 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " against " + c.token);
+    TParserEngine e(nullptr);
+    ASSERT_FALSE(e.OpenSource(dir.Write("t.qps", std::string(c.source) + "\n")));
+    EXPECT_EQ(e.MatchToken(c.token, c.required, c.delimiter), c.matched);
+    EXPECT_EQ(e.Ch, c.ch);
+    EXPECT_EQ(e.CurPosition(), c.position);
+    EXPECT_EQ(e.TokenStart(), c.token_start);
+    if (!c.required) {
+      e.ReadChar();
+      e.RestorePosition();  // an optional match marks where it began
+      EXPECT_EQ(e.CurPosition(), 1);
+    }
   }
 }
 
@@ -306,6 +380,31 @@ TEST_F(ReaderTest, NumberTextIsCutToWhatATextHolds) {
   EXPECT_EQ(engine->ReadDecimalNumber(), std::string(255, '7'));
   engine->ReadChar();
   EXPECT_EQ(engine->Ch, 'x');  // all the digits were consumed
+}
+
+// The number read in place, where it can be, gives what ReadDecimalNumber
+// gives and leaves the same character next; where it cannot, it reads nothing.
+TEST_F(ReaderTest, DigitsReadInPlaceAgreeWithTheDecimalNumber) {
+  const std::string sources[] = {"7 ", "1234567)", "1..5", "12.50x", "3.)", std::string(300, '9') + "+"};
+  for (const std::string& source : sources) {
+    SCOPED_TRACE(source);
+    TParserEngine quick(nullptr);
+    TParserEngine full(nullptr);
+    ASSERT_FALSE(quick.OpenSource(dir.Write("q.qps", source + "\n")));
+    ASSERT_FALSE(full.OpenSource(dir.Write("f.qps", source + "\n")));
+    quick.SkipBlanks();
+    full.SkipBlanks();
+    const std::string text = full.ReadDecimalNumber();
+    std::string_view digits;
+    if (quick.ReadDigitsInPlace(digits)) {
+      EXPECT_EQ(digits, text);
+      EXPECT_EQ(quick.Ch, full.Ch);
+      EXPECT_EQ(quick.CurPosition(), full.CurPosition());
+    } else {
+      EXPECT_EQ(source[source.find_first_not_of("0123456789")], '.');  // only a point sends it the long way
+      EXPECT_EQ(quick.CurPosition(), 2);
+    }
+  }
 }
 
 TEST_F(ReaderTest, RangeAfterNumberKeepsBothDots) {

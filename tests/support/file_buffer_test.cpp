@@ -102,6 +102,30 @@ TEST(FileBuffer, SeekOutsideTheBlockRefills) {
   EXPECT_EQ(ReadRest(reader), bytes.substr(63));
 }
 
+// A caller walking the block itself sees the file's bytes at their offsets
+// and hands its place back: at the block's end the next read refills.
+TEST(FileBuffer, BlockViewAndSeekInBlock) {
+  ScratchDir dir;
+  const std::string bytes = Pattern(100);
+  TFileBuffer reader(64);
+  ASSERT_TRUE(reader.Open(dir.Write("view.bin", bytes), kOpenExisting, kShared, 0));
+  ASSERT_EQ(reader.BlockStart(), 0);
+  ASSERT_EQ(reader.BlockCount(), 64);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(reader.BlockData()), 64), bytes.substr(0, 64));
+
+  EXPECT_TRUE(reader.SeekInBlock(64));  // just past the last byte
+  EXPECT_EQ(reader.Offset(), 64);
+  EXPECT_EQ(reader.ReadByte(), static_cast<uint8_t>(bytes[64]));
+  EXPECT_EQ(reader.BlockStart(), 64);
+  EXPECT_EQ(reader.BlockCount(), 36);
+
+  EXPECT_FALSE(reader.SeekInBlock(63));  // before this block: nothing moves
+  EXPECT_FALSE(reader.SeekInBlock(101));
+  EXPECT_EQ(reader.Offset(), 65);
+  EXPECT_TRUE(reader.SeekInBlock(100));
+  EXPECT_TRUE(reader.AtEnd());
+}
+
 TEST(FileBuffer, FailedSeekKeepsTheOffset) {
   ScratchDir dir;
   TFileBuffer reader(4);
