@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "term/signals.h"
 
 namespace qide {
@@ -44,7 +46,14 @@ void IdeExit(TIde& ide, ExitReason reason) {
     ide.ReleaseTerminal = nullptr;
     release();
   }
-  std::exit(ExitStatus(reason));
+  if (reason == ExitReason::kQuit) {
+    std::exit(ExitStatus(reason));
+  }
+  // The terminal is gone or the process was told to end: the copies are
+  // written and the terminal is given back, so end at once. Exit handlers
+  // would run against a terminal that is no longer there (the sanitizer
+  // builds' leak check even hangs there, spinning).
+  _exit(ExitStatus(reason));
 }
 
 }  // namespace qide

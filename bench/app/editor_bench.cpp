@@ -147,7 +147,8 @@ void BM_TypingBytesPerCharacter(benchmark::State& state) {
   const double per_char = static_cast<double>(bytes) / static_cast<double>(typed);
   state.counters["bytes_per_char"] = per_char;
   state.counters["row_plus_position_bound"] = static_cast<double>(bound);
-  if (per_char > static_cast<double>(bound)) state.SkipWithError("typing sent more than a row and the position");
+  if (per_char > static_cast<double>(bound))
+    state.SkipWithError("typing sent more than a row and the position");
 }
 BENCHMARK(BM_TypingBytesPerCharacter)->Arg(1)->Arg(0);
 

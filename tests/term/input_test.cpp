@@ -189,23 +189,23 @@ TEST(Decoder, SequencesThatYieldNoKey) {
 // consumed, so nothing of it is typed into the text.
 TEST(Decoder, ModifiedKeysAreConsumedWhole) {
   ExpectDecodes({
-      {"\x1b[1;5A", {0, 72}},                                        // Ctrl-Up: Up
-      {"\x1b[1;2B", {0, 80}},                                        // Shift-Down: Down
-      {"\x1b[1;5D", {0, 115}},                                       // Ctrl-Left: word left
-      {"\x1b[1;5C", {0, 116}},                                       // Ctrl-Right: word right
-      {"\x1b[1;3D", {0, 75}},                                        // Alt-Left: Left
-      {"\x1b[1;6C", {0, 116}},                                       // Ctrl-Shift-Right
-      {"\x1b[1;2H", {0, 71}},                                        // Shift-Home
-      {"\x1b[1;5F", {0, 79}},                                        // Ctrl-End
-      {"\x1b[1;2P", {0, 59}},                                        // Shift-F1
-      {"\x1b[3;5~", {0, 83}},                                        // Ctrl-Delete: Delete, and no '~'
-      {"\x1b[2;2~", {0, 82}},                                        // Shift-Insert
-      {"\x1b[5;5~", {0, 73}},                                        // Ctrl-PgUp
-      {"\x1b[6;2~", {0, 81}},                                        // Shift-PgDn
-      {"\x1b[15;2~", {0, 63}},                                       // Shift-F5
-      {"\x1b[17;5~", {0, 64}},                                       // Ctrl-F6
-      {"\x1b[24;2~", {0, 134}},                                      // Shift-F12
-      {"\x1b[1;5Ax", {0, 72, 'x'}},                                  // what follows is ordinary input
+      {"\x1b[1;5A", {0, 72}},        // Ctrl-Up: Up
+      {"\x1b[1;2B", {0, 80}},        // Shift-Down: Down
+      {"\x1b[1;5D", {0, 115}},       // Ctrl-Left: word left
+      {"\x1b[1;5C", {0, 116}},       // Ctrl-Right: word right
+      {"\x1b[1;3D", {0, 75}},        // Alt-Left: Left
+      {"\x1b[1;6C", {0, 116}},       // Ctrl-Shift-Right
+      {"\x1b[1;2H", {0, 71}},        // Shift-Home
+      {"\x1b[1;5F", {0, 79}},        // Ctrl-End
+      {"\x1b[1;2P", {0, 59}},        // Shift-F1
+      {"\x1b[3;5~", {0, 83}},        // Ctrl-Delete: Delete, and no '~'
+      {"\x1b[2;2~", {0, 82}},        // Shift-Insert
+      {"\x1b[5;5~", {0, 73}},        // Ctrl-PgUp
+      {"\x1b[6;2~", {0, 81}},        // Shift-PgDn
+      {"\x1b[15;2~", {0, 63}},       // Shift-F5
+      {"\x1b[17;5~", {0, 64}},       // Ctrl-F6
+      {"\x1b[24;2~", {0, 134}},      // Shift-F12
+      {"\x1b[1;5Ax", {0, 72, 'x'}},  // what follows is ordinary input
       // Too long to be a key report: after 16 parameter bytes the rest is typed input.
       {"\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1Z", {0, '1', ';', '1', ';', '1', ';', '1', ';', '1', 'Z'}},
   });
