@@ -27,19 +27,6 @@ constexpr const char* kStandIn =
     "echo stand-in board program ran\n"
     "mv \"$d/args.tmp\" \"$d/args\"\n";
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i)
-    out += s;
-  return out;
-}
-
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-  for (const auto& line : lines)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
 class CompileRunTest : public ::testing::Test {
  protected:
   void SetUp() override {

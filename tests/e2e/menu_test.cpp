@@ -12,12 +12,6 @@ namespace {
 
 const std::string kVertical = "\u2502";  // 179
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-  for (const auto& line : lines)
-    if (line.find(text) != std::string::npos) return true;
-  return false;
-}
-
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {

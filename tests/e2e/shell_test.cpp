@@ -14,13 +14,6 @@ namespace {
 const std::string kShade = "\u2591";     // code page 437's 176 on a UTF-8 terminal
 const std::string kVertical = "\u2502";  // 179
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i)
-    out += s;
-  return out;
-}
-
 std::string RightTrimmed(std::string s) {
   while (!s.empty() && s.back() == ' ')
     s.pop_back();
