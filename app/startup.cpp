@@ -47,6 +47,7 @@ int RunIde(int argc, char** argv) {
     screen.reset();
   };
   ide.Keyboard.OnInputEnded = [&ide] { IdeExit(ide, InputEndReason()); };
+  ide.Keyboard.BeforeWait = [&ide] { ide.Screen.UpdateScreen(); };
 
   ide.Screen.SetTitle("QIDE");
   ide.Settings = LoadSettings(kSettingsFileName);

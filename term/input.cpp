@@ -197,6 +197,9 @@ uint8_t TInputLinux::NextKey() {
     }
   }
   if (!input_open_) return inputEnded();
+  if (raw_count_ == 0 && BeforeWait && waitReadable(0) == WaitResult::kTimeout) {
+    BeforeWait();
+  }
   if (raw_count_ == 0 && waitReadable(-1) != WaitResult::kReady) return inputEnded();
   uint8_t b = 0;
   if (fetch(b)) {

@@ -29,9 +29,7 @@ void ClampSpan(int first, int last, int limit, uint8_t& out_first, uint8_t& out_
 
 }  // namespace
 
-TMenuBox::TMenuBox(TOutput& Screen) : Screen(Screen) {
-  Screen.FlushOutput();
-}
+TMenuBox::TMenuBox(TOutput& Screen) : Screen(Screen) {}
 
 TMenuBox::~TMenuBox() = default;
 

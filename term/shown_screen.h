@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+#include "term/image.h"
+
+// What the terminal shows, kept beside the image that is being drawn, and
+// the update that takes the terminal from the one to the other with few
+// bytes: only changed cells, short cursor moves, colour changes from the
+// colour the terminal has, and rows that moved as a block moved by the
+// terminal itself.
+namespace qide {
+
+// The columns of each row drawn since the last update (From > To: none).
+// Rows whose content the terminal does not show are sent as far as this
+// says; the rest of such a row is left as it is.
+class TDrawnSpans {
+ public:
+  void Mark(int y, int from_x, int to_x);
+  void MarkRows(int from_y, int to_y);  // whole rows
+  void Clear();
+  bool Any() const { return any_; }
+  int From(int y) const { return from_[static_cast<std::size_t>(y - 1)]; }
+  int To(int y) const { return to_[static_cast<std::size_t>(y - 1)]; }
+
+ private:
+  std::array<int16_t, kImageRows> from_ = initialFrom();
+  std::array<int16_t, kImageRows> to_{};
+  bool any_ = false;
+  static std::array<int16_t, kImageRows> initialFrom();
+};
+
+// What an update brings the terminal to.
+struct TScreenTarget {
+  const TImage& Image;
+  const TDrawnSpans& Drawn;
+  int Cols;  // the screen, 1..kImageCols x 1..kImageRows
+  int Rows;
+  int CursorCol;  // where the cursor is left
+  int CursorRow;
+  uint8_t Attr;  // the colour the terminal is left in
+  int RegionTop;  // the scroll region the rest of the screen expects
+  int RegionBottom;
+  // The terminal is known to be exactly Cols x Rows: then characters may be
+  // inserted and deleted in a row (nothing beyond the last column moves)
+  // and the region can be reset to the whole screen by its short form.
+  bool ExactSize;
+  bool Utf8;
+};
+
+class TShownScreen {
+ public:
+  TShownScreen();
+
+  // The terminal's content, cursor, colour and scroll region are unknown
+  // (another program wrote to it). Each row is then sent again as it is
+  // drawn; what is not drawn is left as the terminal shows it.
+  void Forget();
+
+  // Appends to `out` the bytes that make the terminal show the target, and
+  // takes the target as what it shows.
+  void Update(const TScreenTarget& target, std::string& out);
+
+  // The cell the terminal shows, as far as it is known (for tests).
+  TCell Shown(int x, int y) const { return cells_[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)]; }
+  bool RowKnown(int y) const { return known_[static_cast<std::size_t>(y - 1)]; }
+
+ private:
+  friend class TUpdateWriter;
+
+  TImage cells_{};
+  std::bitset<kImageRows> known_;  // rows whose every cell is what the terminal shows
+  int cursor_col_ = 1;
+  int cursor_row_ = 1;
+  bool col_known_ = false;  // false also while a write in the last column waits to wrap
+  bool row_known_ = false;
+  uint8_t pen_ = kDefaultAttr;  // the colour the terminal writes and erases in
+  bool pen_known_ = false;
+  int region_top_ = 1;
+  int region_bottom_ = 1;
+  bool region_known_ = false;
+};
+
+}  // namespace qide
