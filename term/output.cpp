@@ -71,7 +71,7 @@ TOutputLinux::TOutputLinux(bool console, int cols, int rows, int fd) : fd_(fd), 
 TOutputLinux::~TOutputLinux() {
   PutLine("");
   if (console_) {
-    buildUpdate();
+    buildUpdate(true);
     // Ask the terminal to take the size it had at start (the board program
     // may have changed it). Only a size the terminal really reported is
     // asked for: the screen's own limited size would shrink a larger window.
@@ -145,9 +145,18 @@ void TOutputLinux::writeOut(const char* data, size_t len) {
   }
 }
 
-void TOutputLinux::buildUpdate() {
-  const TScreenTarget target{image_,       drawn_,      screen_cols_,   screen_rows_, cursor_col_, cursor_row_,
-                             color_attr_,  scroll_top_, scroll_bottom_, exact_size_,  UseUtf8};
+void TOutputLinux::buildUpdate(bool with_colour) {
+  const TScreenTarget target{image_,
+                             drawn_,
+                             screen_cols_,
+                             screen_rows_,
+                             cursor_col_,
+                             cursor_row_,
+                             with_colour ? std::optional<uint8_t>(color_attr_) : std::nullopt,
+                             scroll_top_,
+                             scroll_bottom_,
+                             exact_size_,
+                             UseUtf8};
   shown_.Update(target, out_);
   drawn_.Clear();
 }
@@ -164,8 +173,12 @@ void TOutputLinux::UpdateScreen() {
     drawn_.Clear();
     return;
   }
-  buildUpdate();
+  buildUpdate(false);
   writePending();
+}
+
+void TOutputLinux::HandOver() {
+  SendDirect({});
 }
 
 void TOutputLinux::ForgetShown() {
@@ -185,9 +198,10 @@ void TOutputLinux::QueueText(std::string_view text) {
 
 void TOutputLinux::SendDirect(std::string_view text) {
   if (!console_) {
+    drawn_.Clear();
     return;
   }
-  buildUpdate();
+  buildUpdate(true);
   out_ += text;
   writePending();
 }
@@ -236,10 +250,6 @@ void TOutputLinux::SetScrollRegion(int /*left*/, int top, int /*right*/, int bot
 }
 
 // ---- image access ----
-
-void TOutputLinux::touch(int y, int from_x, int to_x) {
-  drawn_.Mark(y, from_x, std::min(to_x, static_cast<int>(screen_cols_)));
-}
 
 void TOutputLinux::fillRow(int y, int from_x, TCell value) {
   if (y < 1 || y > kImageRows) {
@@ -318,10 +328,9 @@ void TOutputLinux::PutChar(uint8_t c) {
       cursor_col_ = 1;
       break;
     default:
-      if (cursor_col_ <= kImageCols && cursor_row_ <= kImageRows) {
-        image_[cursor_row_ - 1][cursor_col_ - 1] = TCell{color_attr_, c};
-        touch(cursor_row_, cursor_col_, cursor_col_);
-      }
+      // The cursor is always on the screen, so inside the image.
+      image_[cursor_row_ - 1][cursor_col_ - 1] = TCell{color_attr_, c};
+      drawn_.Mark(cursor_row_, cursor_col_, cursor_col_);
       if (cursor_col_ < screen_cols_) {
         ++cursor_col_;
       } else {

@@ -2,6 +2,7 @@
 
 #include <termios.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,8 +51,8 @@ class TOutputLinux : public TObject {
   TOutputLinux(const TOutputLinux&) = delete;
   TOutputLinux& operator=(const TOutputLinux&) = delete;
 
-  // The colour of the cells drawn next, and the one the terminal is left in
-  // by an update.
+  // The colour of the cells drawn next, and the one a hand-over leaves the
+  // terminal in.
   void ChangeColor(uint8_t attr);
 
   // Cursor and scroll region, as the next update leaves the terminal.
@@ -71,11 +72,14 @@ class TOutputLinux : public TObject {
 
   void SetTitle(std::string_view text);
 
-  // Brings the terminal up to date: what it shows becomes the image, the
-  // cursor and colour those of the screen, in one write. Nothing drawn
-  // reaches the terminal before. The keyboard calls it before it waits for
-  // a key; whoever hands the terminal over or waits otherwise calls it first.
+  // Brings the terminal up to date: what it shows becomes the image and
+  // its cursor the screen's, in one write. Nothing drawn reaches the
+  // terminal before. The keyboard calls it before it waits for a key;
+  // whoever waits otherwise calls it first.
   void UpdateScreen();
+  // The same, and the terminal is left in the current colour: for when
+  // another program writes to it next (the board program, the shell).
+  void HandOver();
   // Another program wrote to the terminal: its content, cursor, colours and
   // scroll region are not what the screen sent. Each row goes out again as
   // it is drawn; what is not drawn stays as the terminal shows it.
@@ -86,7 +90,7 @@ class TOutputLinux : public TObject {
   // Bytes sent as they are ahead of the next update, for control sequences
   // that change nothing the screen keeps (modes of the terminal).
   void QueueText(std::string_view text);
-  // The screen brought up to date and the text sent with it, at once.
+  // The screen handed over and the text sent with it, at once.
   void SendDirect(std::string_view text);
   static std::string EncodeUtf8(uint8_t b);  // code page 437 -> UTF-8
 
@@ -128,11 +132,12 @@ class TOutputLinux : public TObject {
   uint64_t BytesWritten = 0;
 
  private:
-  void touch(int y, int from_x, int to_x);
+  // Columns from_x..to_x of row y were drawn (to_x held to the screen).
+  void touch(int y, int from_x, int to_x) { drawn_.Mark(y, from_x, std::min<int>(to_x, screen_cols_)); }
   void fillRow(int y, int from_x, TCell value);
   void placeCursor(int x, int y, int max_row);  // limits and stores the cursor
   void setScrollRegion(int top, int bottom);   // limits and stores the region
-  void buildUpdate();                           // the difference into the output
+  void buildUpdate(bool with_colour);          // the difference into the output
   void writePending();                          // the output in one write
   void writeOut(const char* data, size_t len);
 

@@ -21,6 +21,8 @@ constexpr int kCandidateShifts = 3;  // shifts weighed in each round
 constexpr int kBlockMoveCost = 24;
 constexpr int kMaxInlineShift = 4;   // characters inserted or deleted at once
 constexpr int kInlineShiftCost = 4;  // ESC [ n @
+constexpr int kMoveCsiCost = 3;      // ESC [ L
+constexpr int kRegionResetCost = 7;  // ESC [ 1 ; 25 r
 
 uint64_t rowHash(const TImageRow& row, int cols) {
   constexpr uint64_t kOffset = 14695981039346656037ULL;
@@ -171,33 +173,70 @@ void TUpdateWriter::moveBlocks() {
       return;
     }
 
-    // Delete lines at the block's top to move it up, insert lines above it
-    // to move it down; both act from the cursor's row to the region's end.
     const int n = std::abs(best.shift);
     const int top = best.shift > 0 ? best.first : best.first - n;
     const int bottom = best.shift > 0 ? best.last + n : best.last;
     setErasePen(best.bg);
-    if (!(s_.region_known_ && s_.region_bottom_ == bottom && s_.region_top_ <= top)) {
-      setRegion(top, bottom);
-    }
+    moveRows(top, bottom, best.shift > 0 ? n : -n);
+  }
+}
+
+// Rows top..bottom move up n rows (down for a negative n); the rows that
+// leaves are erased. Insert and delete act from the cursor's row to the
+// region's end: with the region ending at `bottom` one of them does it;
+// inside a larger region a delete and an insert together do it (the rows
+// below the block go up and come back), without setting a region and
+// putting it back.
+void TUpdateWriter::moveRows(int top, int bottom, int n) {
+  const int count = std::abs(n);
+  const bool up = n > 0;
+  const bool fits = s_.region_known_ && s_.region_top_ <= top && s_.region_bottom_ == bottom;
+  if (fits) {
     moveTo(1, top);
-    appendCsi(n, best.shift > 0 ? 'M' : 'L');
-    auto& cells = s_.cells_;
-    const auto erased = ErasedCell(s_.pen_);
-    if (best.shift > 0) {
-      for (int y = top; y <= bottom - n; ++y) {
-        cells[static_cast<std::size_t>(y - 1)] = cells[static_cast<std::size_t>(y - 1 + n)];
-      }
-      for (int y = bottom - n + 1; y <= bottom; ++y) {
-        cells[static_cast<std::size_t>(y - 1)].fill(erased);
-      }
+    appendCsi(count, up ? 'M' : 'L');
+  } else {
+    const bool inside = s_.region_known_ && s_.region_top_ <= top && bottom < s_.region_bottom_;
+    // Set, move, put back: the region, the cursor from home, the move.
+    TShortSeq region;
+    region.Add("\x1b[");
+    region.Number(top);
+    region.Add(';');
+    region.Number(bottom);
+    region.Add('r');
+    TShortSeq to_top;
+    to_top.Csi(top, 'H');
+    const int with_region = region.Size() + (top > 1 ? to_top.Size() : 0) + kMoveCsiCost + kRegionResetCost;
+    const int delete_first = up ? top : bottom - count + 1;
+    const int insert_at = up ? bottom - count + 1 : top;
+    TShortSeq second;
+    second.Csi(insert_at, 'H');
+    const int with_pair = moveCost(1, delete_first) + second.Size() + 2 * kMoveCsiCost;
+    if (inside && with_pair < with_region) {
+      moveTo(1, delete_first);
+      appendCsi(count, 'M');
+      moveTo(1, insert_at);
+      appendCsi(count, 'L');
     } else {
-      for (int y = bottom; y >= top + n; --y) {
-        cells[static_cast<std::size_t>(y - 1)] = cells[static_cast<std::size_t>(y - 1 - n)];
-      }
-      for (int y = top; y < top + n; ++y) {
-        cells[static_cast<std::size_t>(y - 1)].fill(erased);
-      }
+      setRegion(top, bottom);
+      moveTo(1, top);
+      appendCsi(count, up ? 'M' : 'L');
+    }
+  }
+  auto& cells = s_.cells_;
+  const auto erased = ErasedCell(s_.pen_);
+  if (up) {
+    for (int y = top; y <= bottom - count; ++y) {
+      cells[static_cast<std::size_t>(y - 1)] = cells[static_cast<std::size_t>(y - 1 + count)];
+    }
+    for (int y = bottom - count + 1; y <= bottom; ++y) {
+      cells[static_cast<std::size_t>(y - 1)].fill(erased);
+    }
+  } else {
+    for (int y = bottom; y >= top + count; --y) {
+      cells[static_cast<std::size_t>(y - 1)] = cells[static_cast<std::size_t>(y - 1 - count)];
+    }
+    for (int y = top; y < top + count; ++y) {
+      cells[static_cast<std::size_t>(y - 1)].fill(erased);
     }
   }
 }
@@ -206,7 +245,9 @@ void TUpdateWriter::moveBlocks() {
 // character or a few: the terminal shifts those cells itself (the screen
 // is as wide as the terminal, so nothing beyond it moves).
 bool TUpdateWriter::shiftInRow(int y, int first) {
-  if (!s_.pen_known_) {
+  // Some terminals insert and delete characters only inside the scroll
+  // region.
+  if (!s_.pen_known_ || !s_.region_known_ || y < s_.region_top_ || y > s_.region_bottom_) {
     return false;
   }
   const int cols = t_.Cols;

@@ -17,21 +17,6 @@ std::array<int16_t, kImageRows> TDrawnSpans::initialFrom() {
   return from;
 }
 
-void TDrawnSpans::Mark(int y, int from_x, int to_x) {
-  if (y < 1 || y > kImageRows) {
-    return;
-  }
-  from_x = std::max(from_x, 1);
-  to_x = std::min(to_x, kImageCols);
-  if (from_x > to_x) {
-    return;
-  }
-  const auto i = static_cast<std::size_t>(y - 1);
-  from_[i] = static_cast<int16_t>(std::min<int>(from_[i], from_x));
-  to_[i] = static_cast<int16_t>(std::max<int>(to_[i], to_x));
-  any_ = true;
-}
-
 void TDrawnSpans::MarkRows(int from_y, int to_y) {
   for (int y = std::max(from_y, 1); y <= std::min(to_y, kImageRows); ++y) {
     Mark(y, 1, kImageCols);

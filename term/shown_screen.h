@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "term/image.h"
@@ -19,7 +21,17 @@ namespace qide {
 // says; the rest of such a row is left as it is.
 class TDrawnSpans {
  public:
-  void Mark(int y, int from_x, int to_x);
+  // Called for every character drawn, so kept short: the span grows to take
+  // in columns from_x..to_x (held to the image) of row y.
+  void Mark(int y, int from_x, int to_x) {
+    if (y < 1 || y > kImageRows || from_x > to_x) {
+      return;
+    }
+    const auto i = static_cast<std::size_t>(y - 1);
+    from_[i] = static_cast<int16_t>(std::min<int>(from_[i], std::max(from_x, 1)));
+    to_[i] = static_cast<int16_t>(std::max<int>(to_[i], std::min(to_x, kImageCols)));
+    any_ = true;
+  }
   void MarkRows(int from_y, int to_y);  // whole rows
   void Clear();
   bool Any() const { return any_; }
@@ -41,7 +53,9 @@ struct TScreenTarget {
   int Rows;
   int CursorCol;  // where the cursor is left
   int CursorRow;
-  uint8_t Attr;  // the colour the terminal is left in
+  // The colour the terminal is left in, for another program that writes
+  // to it next; otherwise it keeps whatever colour the update ended with.
+  std::optional<uint8_t> Attr;
   int RegionTop;  // the scroll region the rest of the screen expects
   int RegionBottom;
   // The terminal is known to be exactly Cols x Rows: then characters may be

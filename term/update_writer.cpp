@@ -24,6 +24,8 @@ constexpr int kMaxSingleSteps = 3;
 constexpr int kRowMoveCost = 6;
 constexpr int kClearCost = 4;
 constexpr int kEraseLineCost = 3;
+// Fewer blanks than this are sent as blanks.
+constexpr int kMinErasedRun = 5;
 
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kBackgroundBits = 0x70;
@@ -295,6 +297,47 @@ int TUpdateWriter::resendCost(int from_x, int to_x, int y, uint8_t& pen) const {
   return cost;
 }
 
+// A run of blanks in one background from the cursor at (x, y) goes with one
+// erase of that many characters, where that is cheaper than sending them:
+// the last column of the run, or 0 when they are sent.
+int TUpdateWriter::eraseRun(int x, int y, int last) {
+  const TImageRow& image = t_.Image[static_cast<std::size_t>(y - 1)];
+  const TCell c = image[static_cast<std::size_t>(x - 1)];
+  if (!IsBlank(c.Ch) || (c.Attr & kBlinkBit) != 0) {
+    return 0;
+  }
+  int end = x;
+  while (end < last && IsBlank(image[static_cast<std::size_t>(end)].Ch) &&
+         (image[static_cast<std::size_t>(end)].Attr & kBackgroundAndBlink) == (c.Attr & kBackgroundAndBlink)) {
+    ++end;
+  }
+  const int n = end - x + 1;
+  if (n < kMinErasedRun) {
+    return 0;
+  }
+  int next = end + 1;
+  while (next <= last && !differs(next, y)) {
+    ++next;
+  }
+  TShortSeq erase;
+  erase.Csi(n, 'X');
+  TShortSeq past_run;  // after the erase the cursor is still at the run's start
+  past_run.Csi(next - x, 'C');
+  TShortSeq past_gap;
+  past_gap.Csi(next - end - 1, 'C');
+  const bool more = next <= last;
+  const int erasing = erase.Size() + (more ? past_run.Size() : 0);
+  const int sending = n + (more && next > end + 1 ? past_gap.Size() : 0);
+  if (erasing >= sending) {
+    return 0;
+  }
+  setErasePen(c.Attr);
+  out_ += erase.View();
+  auto& row = s_.cells_[static_cast<std::size_t>(y - 1)];
+  std::fill(row.begin() + (x - 1), row.begin() + end, ErasedCell(s_.pen_));
+  return end;
+}
+
 // ---- the steps ----
 
 // A clear of the whole screen pays when most of what is to be sent is a
@@ -436,6 +479,11 @@ void TUpdateWriter::paintRow(int y) {
       }
     }
     moveTo(x, y);
+    const int erased_to = eraseRun(x, y, last);
+    if (erased_to > 0) {
+      x = erased_to;
+      continue;
+    }
     writeCell(x, y, last);
   }
   if (erase_from > 0) {
@@ -450,15 +498,18 @@ void TUpdateWriter::paintRow(int y) {
 }
 
 void TUpdateWriter::Run() {
-  if (!clearIfCheaper()) {
-    moveBlocks();
-  }
+  // Rows the terminal can move are moved before a clear is weighed: after
+  // the moves, little may be left to send.
+  moveBlocks();
+  clearIfCheaper();
   setRegion(t_.RegionTop, t_.RegionBottom);
   for (int y = 1; y <= t_.Rows; ++y) {
     paintRow(y);
   }
   moveTo(t_.CursorCol, t_.CursorRow);
-  setPen(t_.Attr);
+  if (t_.Attr) {
+    setPen(*t_.Attr);
+  }
 }
 
 }  // namespace qide

@@ -59,11 +59,13 @@ class TUpdateWriter {
   bool clearIfCheaper();              // update_writer.cpp
   void paintRow(int y);               // update_writer.cpp
   void moveBlocks();                  // row_moves.cpp
+  void moveRows(int top, int bottom, int n);  // row_moves.cpp
   bool shiftInRow(int y, int first);  // row_moves.cpp
 
   // ---- cells ----
   bool differs(int x, int y) const;  // known rows only
   void writeCell(int x, int y, int lookahead_to);
+  int eraseRun(int x, int y, int last);
   int resendCost(int from_x, int to_x, int y, uint8_t& pen) const;
 
   TShownScreen& s_;

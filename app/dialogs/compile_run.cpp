@@ -254,7 +254,7 @@ void RunCurrent(TIde& ide) {
   }
   s.ChangeColor(kDefaultAttr);
   s.ClearAll();
-  s.UpdateScreen();
+  s.HandOver();
   const TChildRun run = RunChild(command.Program, command.Arguments, s.Console ? STDOUT_FILENO : -1);
   if (!here.empty()) {
     [[maybe_unused]] const int ignored = chdir(here.c_str());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/captured_cells.h"
 #include "e2e/tmux_session.h"
 
 namespace qide::e2e {
@@ -47,8 +48,19 @@ TEST_F(ShellTest, DesktopAndStatusLineAt80x25) {
   ExpectDesktop(session, 80, 25);
   // The colours: dark grey for the pattern, black on light grey for the status line.
   const auto coloured = session.Lines(true);
-  EXPECT_EQ(coloured[0].rfind("\x1b[1m\x1b[30m" + kShade, 0), 0u) << coloured[0];
-  EXPECT_NE(coloured[24].find("\x1b[30m\x1b[47m QIDE v2.0.0 "), std::string::npos) << coloured[24];
+  const auto pattern = CapturedRow(coloured[0]);
+  ASSERT_EQ(pattern.size(), 80u) << coloured[0];
+  for (const CapturedCell& c : pattern) {
+    EXPECT_EQ(c.glyph, kShade);
+    EXPECT_EQ(c.attr, 0x08);
+  }
+  const auto status = CapturedRow(coloured[24]);
+  ASSERT_GE(status.size(), 13u) << coloured[24];
+  for (size_t x = 0; x < 13; ++x) {
+    EXPECT_EQ(status[x].attr & 0xF0, 0x70) << "column " << x + 1;
+  }
+  EXPECT_EQ(status[1].glyph, "Q");
+  EXPECT_EQ(status[1].attr, 0x70);
 }
 
 TEST_F(ShellTest, DesktopAndStatusLineAt132x43) {

@@ -91,12 +91,14 @@ class PseudoTerminal {
   int sub_fd_ = -1;
 };
 
-// A screen of a chosen size whose bytes go into a pipe; the construction's
-// clear is taken away so each test sees only its own output.
+// A screen of a chosen size whose bytes go into a pipe; the first update
+// (the construction's clear) is taken away so each test sees only its own
+// output.
 struct PipedScreen {
   OutputPipe pipe;
   TOutput screen;
   explicit PipedScreen(int cols = 80, int rows = 25) : screen(true, cols, rows, pipe.WriteFd()) {
+    screen.UpdateScreen();
     pipe.Take();
   }
   std::string Take() { return pipe.Take(); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "term/fd_helpers.h"
 #include "term/output.h"
 
 struct VTerm;
@@ -52,5 +53,28 @@ char32_t ExpectedChar(uint8_t ch, bool utf8);
 // colours of what is not blank, background and blink of blanks) or has its
 // cursor elsewhere; empty when they agree. Names the first few cells.
 std::string ScreenDifference(const TOutput& screen, const TerminalEmulator& terminal);
+
+// A screen of a chosen size whose bytes go through a pipe into an emulator
+// of the same size; translation to UTF-8 is on. The construction's clear has
+// reached the emulator already.
+struct EmulatedScreen {
+  OutputPipe pipe;
+  TOutput screen;
+  TerminalEmulator terminal;
+
+  explicit EmulatedScreen(int cols = 80, int rows = 25)
+      : screen(true, cols, rows, pipe.WriteFd()), terminal(cols, rows) {
+    screen.UseUtf8 = true;
+    Update();
+  }
+  // Brings the terminal up to date; the bytes that took.
+  std::string Update() {
+    screen.UpdateScreen();
+    std::string sent = pipe.Take();
+    terminal.Feed(sent);
+    return sent;
+  }
+  std::string Difference() const { return ScreenDifference(screen, terminal); }
+};
 
 }  // namespace qide::testing

@@ -256,7 +256,9 @@ TEST_F(CapturedScreen, TypingSendsOnlyTheRowThePositionAndTheThumb) {
 TEST_F(CapturedScreen, ControlBytesInTheTextDoNotReachTheTerminal) {
   h.ide->Settings.SyntaxHighlight = true;
   h.AddWindow({std::string("a\x1b]0;pwned\x07") + "b\x1b[2J\x08\x0d\x0a" + "c"});
+  h.Feed("");
   const std::string sent = Sent();
+  ASSERT_NE(sent.find('c'), std::string::npos);
   EXPECT_EQ(sent.find("\x1b]0;pwned"), std::string::npos);
   EXPECT_EQ(sent.find("\x1b[2Jc"), std::string::npos);
   EXPECT_EQ(sent.find('\x07'), std::string::npos);

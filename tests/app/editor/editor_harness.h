@@ -53,6 +53,8 @@ class EditorHarness {
     ide = std::make_unique<TIde>(screen, *keyboard);
     ide->StartDir = "/";
     InstallEditorCommands(*ide);
+    // As in the IDE: the screen is brought up to date before a key is awaited.
+    keyboard->BeforeWait = [this] { screen.UpdateScreen(); };
   }
   ~EditorHarness() {
     ide.reset();
@@ -93,7 +95,8 @@ class EditorHarness {
     }
   }
 
-  // Runs keys that open no dialog, leaving the input open for more.
+  // Runs keys that open no dialog, leaving the input open for more; the
+  // screen is then brought up to date, as before the next key is awaited.
   void Feed(const std::string& keys) {
     Write(keys);
     while (keyboard->WaitInput(0)) {
@@ -101,6 +104,7 @@ class EditorHarness {
       HandleKey(*ide, keyboard->NextKey());
     }
     ShowPosition(*ide);
+    screen.UpdateScreen();
   }
 
   // Ends the input: every dialog from now on is answered as at the end of
