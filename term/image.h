@@ -20,7 +20,7 @@ struct TCell {
   bool operator==(const TCell&) const = default;
 };
 
-using TImageRow = std::array<TCell, kImageCols>;      // [col - 1]
+using TImageRow = std::array<TCell, kImageCols>;   // [col - 1]
 using TImage = std::array<TImageRow, kImageRows>;  // [row - 1][col - 1]
 
 // A blank shows only its background: the character 0 of a vacated cell is

@@ -20,7 +20,7 @@ constexpr uint8_t kBel = 7;
 
 // A whole screen of three-byte characters with a colour change at every
 // cell is about this much; the buffer keeps its size between updates.
-constexpr size_t kOutReserve = 64 * 1024;
+constexpr size_t kOutReserve = size_t{64} * 1024;
 
 constexpr TCell kBlankZero{0, 0};
 
@@ -69,7 +69,14 @@ TOutputLinux::TOutputLinux(bool console, int cols, int rows, int fd) : fd_(fd), 
 }
 
 TOutputLinux::~TOutputLinux() {
-  PutLine("");
+  // The shell goes on at the start of the next line (a PutLine of nothing;
+  // a derived screen is gone by now, so the scroll is this one's).
+  cursor_col_ = 1;
+  if (cursor_row_ < scroll_bottom_) {
+    ++cursor_row_;
+  } else {
+    TOutputLinux::ScrollImageUp();
+  }
   if (console_) {
     buildUpdate(true);
     // Ask the terminal to take the size it had at start (the board program

@@ -136,8 +136,8 @@ class TOutputLinux : public TObject {
   void touch(int y, int from_x, int to_x) { drawn_.Mark(y, from_x, std::min<int>(to_x, screen_cols_)); }
   void fillRow(int y, int from_x, TCell value);
   void placeCursor(int x, int y, int max_row);  // limits and stores the cursor
-  void setScrollRegion(int top, int bottom);   // limits and stores the region
-  void buildUpdate(bool with_colour);          // the difference into the output
+  void setScrollRegion(int top, int bottom);    // limits and stores the region
+  void buildUpdate(bool with_colour);           // the difference into the output
   void writePending();                          // the output in one write
   void writeOut(const char* data, size_t len);
 

@@ -14,7 +14,7 @@
 namespace qide {
 namespace {
 
-constexpr int kMaxBlockMoves = 4;   // blocks moved in one update
+constexpr int kMaxBlockMoves = 4;    // blocks moved in one update
 constexpr int kCandidateShifts = 3;  // shifts weighed in each round
 // Bytes a block move costs: the region set and put back, the cursor, the
 // insert or delete, a colour for the vacated rows.
@@ -107,7 +107,7 @@ void TUpdateWriter::moveBlocks() {
       image_plain[i] = rowPlain(image_row(y), cols);
       shown_plain[i] = rowPlain(shown_row(y), cols);
     }
-    std::array<int, 2 * kImageRows> votes{};  // by shift + kImageRows
+    std::array<int, std::size_t{2} * kImageRows> votes{};  // by shift + kImageRows
     for (int y = 1; y <= rows; ++y) {
       const auto i = static_cast<std::size_t>(y);
       if (cost[i] == 0 || image_plain[i]) {
@@ -115,8 +115,9 @@ void TUpdateWriter::moveBlocks() {
       }
       for (int s = 1; s <= rows; ++s) {
         const auto j = static_cast<std::size_t>(s);
+        const int shift_index = s - y + kImageRows;
         if (s != y && !shown_plain[j] && shown_hash[j] == image_hash[i]) {
-          ++votes[static_cast<std::size_t>(s - y + kImageRows)];
+          ++votes[static_cast<std::size_t>(shift_index)];
         }
       }
     }
@@ -138,7 +139,8 @@ void TUpdateWriter::moveBlocks() {
       int run_first = lo;
       int run_best = 0;
       for (int y = lo; y <= hi; ++y) {
-        const int g = cost[static_cast<std::size_t>(y)] - DifferingCells(image_row(y), shown_row(y + shift), cols);
+        const int g =
+            cost[static_cast<std::size_t>(y)] - DifferingCells(image_row(y), shown_row(y + shift), cols);
         if (run <= 0) {
           run = g;
           run_first = y;
@@ -222,21 +224,21 @@ void TUpdateWriter::moveRows(int top, int bottom, int n) {
       appendCsi(count, up ? 'M' : 'L');
     }
   }
-  auto& cells = s_.cells_;
+  auto row = [this](int y) -> TImageRow& { return s_.cells_[static_cast<std::size_t>(y - 1)]; };
   const auto erased = ErasedCell(s_.pen_);
   if (up) {
     for (int y = top; y <= bottom - count; ++y) {
-      cells[static_cast<std::size_t>(y - 1)] = cells[static_cast<std::size_t>(y - 1 + count)];
+      row(y) = row(y + count);
     }
     for (int y = bottom - count + 1; y <= bottom; ++y) {
-      cells[static_cast<std::size_t>(y - 1)].fill(erased);
+      row(y).fill(erased);
     }
   } else {
     for (int y = bottom; y >= top + count; --y) {
-      cells[static_cast<std::size_t>(y - 1)] = cells[static_cast<std::size_t>(y - 1 - count)];
+      row(y) = row(y - count);
     }
     for (int y = top; y < top + count; ++y) {
-      cells[static_cast<std::size_t>(y - 1)].fill(erased);
+      row(y).fill(erased);
     }
   }
 }
@@ -289,14 +291,15 @@ bool TUpdateWriter::shiftInRow(int y, int first) {
   }
   moveTo(first, y);
   appendCsi(best_n, best_insert ? '@' : 'P');
+  auto cell = [&shown](int x) -> TCell& { return shown[static_cast<std::size_t>(x - 1)]; };
   if (best_insert) {
     for (int x = cols; x >= first + best_n; --x) {
-      shown[static_cast<std::size_t>(x - 1)] = shown[static_cast<std::size_t>(x - 1 - best_n)];
+      cell(x) = cell(x - best_n);
     }
     std::fill(shown.begin() + (first - 1), shown.begin() + (first - 1 + best_n), blank);
   } else {
     for (int x = first; x <= cols - best_n; ++x) {
-      shown[static_cast<std::size_t>(x - 1)] = shown[static_cast<std::size_t>(x - 1 + best_n)];
+      cell(x) = cell(x + best_n);
     }
     std::fill(shown.begin() + (cols - best_n), shown.begin() + cols, blank);
   }

@@ -308,7 +308,8 @@ int TUpdateWriter::eraseRun(int x, int y, int last) {
   }
   int end = x;
   while (end < last && IsBlank(image[static_cast<std::size_t>(end)].Ch) &&
-         (image[static_cast<std::size_t>(end)].Attr & kBackgroundAndBlink) == (c.Attr & kBackgroundAndBlink)) {
+         (image[static_cast<std::size_t>(end)].Attr & kBackgroundAndBlink) ==
+             (c.Attr & kBackgroundAndBlink)) {
     ++end;
   }
   const int n = end - x + 1;
@@ -370,7 +371,8 @@ bool TUpdateWriter::clearIfCheaper() {
       }
     }
   }
-  const auto bg = static_cast<uint8_t>((std::max_element(blanks.begin(), blanks.end()) - blanks.begin()) << 4);
+  const auto bg =
+      static_cast<uint8_t>((std::max_element(blanks.begin(), blanks.end()) - blanks.begin()) << 4);
   TImageRow cleared{};
   cleared.fill(ErasedCell(bg));
   int incremental = 0;

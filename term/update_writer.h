@@ -56,11 +56,11 @@ class TUpdateWriter {
   void appendCsi(int n, char final_byte);
 
   // ---- the steps ----
-  bool clearIfCheaper();              // update_writer.cpp
-  void paintRow(int y);               // update_writer.cpp
-  void moveBlocks();                  // row_moves.cpp
+  bool clearIfCheaper();                      // update_writer.cpp
+  void paintRow(int y);                       // update_writer.cpp
+  void moveBlocks();                          // row_moves.cpp
   void moveRows(int top, int bottom, int n);  // row_moves.cpp
-  bool shiftInRow(int y, int first);  // row_moves.cpp
+  bool shiftInRow(int y, int first);          // row_moves.cpp
 
   // ---- cells ----
   bool differs(int x, int y) const;  // known rows only

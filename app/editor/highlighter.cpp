@@ -77,7 +77,7 @@ TokenClass THighlightScan::Scan() {
     // An identifier has no blanks: its token is its word.
     TakeWhile([](uint8_t c) { return IsLetter(c) || IsDigit(c); });
     return IsKeyword(std::string_view(Text).substr(token_start_, ScanPos - token_start_)) ? TokenKeyword
-                                                                                              : TokenNormal;
+                                                                                          : TokenNormal;
   }
   if (ch == '\'') {
     // A doubled quote is taken whole and the string goes on; a string with

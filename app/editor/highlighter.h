@@ -42,10 +42,10 @@ class THighlightScan {
   // Takes the next character of the row into Token.
   uint8_t NextChar();
 
-  std::string Text;       // the row
-  size_t ScanPos = 0;     // characters taken so far
+  std::string Text;        // the row
+  size_t ScanPos = 0;      // characters taken so far
   std::string_view Token;  // every character of the current token, blanks included (a piece of Text)
-  int VisibleCol = 1;     // counts the characters skipped for the horizontal scroll
+  int VisibleCol = 1;      // counts the characters skipped for the horizontal scroll
 
  private:
   size_t token_start_ = 0;

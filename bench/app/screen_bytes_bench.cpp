@@ -209,9 +209,11 @@ int main(int argc, char** argv) {
     for (const qide::Scenario& s : qide::kScenarios) {
       const std::string name =
           std::string("ScreenBytes/") + s.name + "/" + std::to_string(cols) + "x" + std::to_string(rows);
-      benchmark::RegisterBenchmark(name.c_str(), [&s, cols = cols, rows = rows](benchmark::State& state) {
-        qide::measure(state, s, cols, rows);
-      })->Iterations(s.iterations)->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(
+          name.c_str(),
+          [&s, cols = cols, rows = rows](benchmark::State& state) { qide::measure(state, s, cols, rows); })
+          ->Iterations(s.iterations)
+          ->Unit(benchmark::kMicrosecond);
     }
   }
   benchmark::Initialize(&argc, argv);

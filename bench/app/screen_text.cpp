@@ -38,7 +38,8 @@ std::string statement(Numbers& numbers, const std::string& indent) {
     case 1:
       return indent + "writeln('" + text + ": ', " + a + ", ' of ', " + b + ");\n";
     case 2:
-      return indent + "if (" + a + " > $" + std::to_string(numbers.Below(90) + 10) + ") then " + b + " := 0;\n";
+      return indent + "if (" + a + " > $" + std::to_string(numbers.Below(90) + 10) + ") then " + b +
+             " := 0;\n";
     case 3:
       return indent + "line := '" + text + " ' + name + #13 + '" + n + "';\n";
     case 4:
@@ -53,7 +54,8 @@ std::string procedure(Numbers& numbers, int n) {
   const std::string id = std::to_string(n);
   std::string p;
   p += "// " + pick(numbers, kTexts, std::size(kTexts)) + " of the board's area " + id + ", for the sysop\n";
-  p += "procedure ShowArea" + id + "(" + pick(numbers, kNames, std::size(kNames)) + ": integer; name: string);\n";
+  p += "procedure ShowArea" + id + "(" + pick(numbers, kNames, std::size(kNames)) +
+       ": integer; name: string);\n";
   p += "var\n";
   p += "  i, total, shown: integer;\n";
   p += "  line: string[" + std::to_string(numbers.Below(70) + 10) + "];\n";

@@ -50,10 +50,10 @@ struct KeyChoice {
 };
 
 constexpr KeyChoice kKeys[] = {
-    {"\r", 60},       {"\b", 40},       {"\x1b[3~", 25},  {"\t", 10},      {"\x1b[A", 40},   {"\x1b[B", 60},
-    {"\x1b[C", 40},   {"\x1b[D", 30},   {"\x1b[H", 15},   {"\x1b[F", 15},  {"\x1b[5~", 15},  {"\x1b[6~", 20},
-    {"\x0b", 15},     {"\x15", 12},     {"\x19", 15},     {"\x1b", 12},    {"\x1bOR", 3},    {"\x1b[20~", 3},
-    {"\x1bOQ", 2},    {"\x1b" "1", 3},  {"\x1b" "2", 2},  {"\x1bOS", 1},
+    {"\r", 60},     {"\b", 40},     {"\x1b[3~", 25}, {"\t", 10},     {"\x1b[A", 40},  {"\x1b[B", 60},
+    {"\x1b[C", 40}, {"\x1b[D", 30}, {"\x1b[H", 15},  {"\x1b[F", 15}, {"\x1b[5~", 15}, {"\x1b[6~", 20},
+    {"\x0b", 15},   {"\x15", 12},   {"\x19", 15},    {"\x1b", 12},   {"\x1bOR", 3},   {"\x1b[20~", 3},
+    {"\x1bOQ", 2},  {"\0331", 3},   {"\0332", 2},    {"\x1bOS", 1},
 };
 constexpr int kTypedWeight = 400;  // printable characters, spread over kTyped
 constexpr const char* kTyped = "abcxyzABC 0123456789:=+-*/;,.()'#$_ \xB3\xC4\xDB\xE9";
@@ -93,15 +93,18 @@ std::string GeneratedSource(Random& random, int lines) {
       "    writeln('a string that runs on');",
       "end;",
       "",
-      "procedure Long; begin x := 1; y := 2; z := x * y / 3; writeln('this line is longer than any screen "
-      "the test uses, so that it scrolls sideways when the cursor goes to its end'); end;",
       "  \x01\x02 control \x1b[6n bytes \x7f and \xB0\xB1\xB2 shades",
       "{ a block } // comment with 'quote",
       "      deeply(indented, call);",
   };
+  constexpr int kLongEvery = 15;  // rows longer than any screen, to scroll sideways
   std::string text;
   for (int i = 0; i < lines; ++i) {
-    text += kRows[random.Below(static_cast<int>(std::size(kRows)))];
+    if (random.Below(kLongEvery) == 0) {
+      text += "  writeln('" + std::string(static_cast<size_t>(150 + random.Below(80)), 'w') + "'); // long";
+    } else {
+      text += kRows[random.Below(static_cast<int>(std::size(kRows)))];
+    }
     text += '\n';
   }
   return text;
@@ -181,6 +184,9 @@ class Replay {
     steps_ = std::move(steps);
     DrawDesktop(ide_);
     ide_.Commands.OpenWindow(ide_, file);
+    if (ide_.WindowCount != 1) {
+      return {"the source did not open"};
+    }
     RedrawCurrent(ide_);
     // The main loop ends when a key asks to quit; a quit among the random
     // keys (File/Exit) just starts it again.

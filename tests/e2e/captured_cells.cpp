@@ -73,33 +73,35 @@ size_t utf8Length(unsigned char lead) {
 
 }  // namespace
 
-std::vector<CapturedCell> CapturedRow(const std::string& line) {
-  std::vector<CapturedCell> cells;
+std::vector<std::vector<CapturedCell>> CapturedRows(const std::string& capture) {
+  std::vector<std::vector<CapturedCell>> rows;
   Pen pen;
-  for (size_t i = 0; i < line.size();) {
-    if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
-      const size_t end = line.find_first_of("ABCDEFGHJKSTfhlmnrsu", i + 2);
-      if (end == std::string::npos) {
-        break;
+  std::istringstream in(capture);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<CapturedCell>& cells = rows.emplace_back();
+    for (size_t i = 0; i < line.size();) {
+      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+        const size_t end = line.find_first_of("ABCDEFGHJKSTfhlmnrsu", i + 2);
+        if (end == std::string::npos) {
+          break;
+        }
+        if (line[end] == 'm') {
+          apply(pen, line.substr(i + 2, end - i - 2));
+        }
+        i = end + 1;
+        continue;
       }
-      if (line[end] == 'm') {
-        apply(pen, line.substr(i + 2, end - i - 2));
-      }
-      i = end + 1;
-      continue;
+      const size_t n = utf8Length(static_cast<unsigned char>(line[i]));
+      cells.push_back({line.substr(i, n), pen.Attr()});
+      i += n;
     }
-    const size_t n = utf8Length(static_cast<unsigned char>(line[i]));
-    cells.push_back({line.substr(i, n), pen.Attr()});
-    i += n;
   }
-  return cells;
+  return rows;
 }
 
 std::string VisibleScreen(const std::string& capture) {
   std::string out;
-  std::istringstream in(capture);
-  for (std::string line; std::getline(in, line);) {
-    std::vector<CapturedCell> cells = CapturedRow(line);
+  for (std::vector<CapturedCell>& cells : CapturedRows(capture)) {
     while (!cells.empty() && cells.back().glyph == " ") {
       cells.pop_back();
     }

@@ -14,8 +14,9 @@ struct CapturedCell {
   uint8_t attr = 7;
 };
 
-// One captured row. The capture leaves out the blanks at the end of a row.
-std::vector<CapturedCell> CapturedRow(const std::string& line);
+// The captured rows. The capture leaves out the blanks at the end of a row,
+// and a row starts in the colours the one before ended in.
+std::vector<std::vector<CapturedCell>> CapturedRows(const std::string& capture);
 
 // The capture as it looks: per row, its cells up to the last that is not
 // blank, each as its glyph and attribute, and of a blank only the

@@ -76,10 +76,17 @@ TEST(CellGlyph, CharactersPicturesAndBlanks) {
     bool utf8;
     const char* glyph;
   } cases[] = {
-      {'a', true, "a"},           {'a', false, "a"},        {0xB3, true, "\xE2\x94\x82"},
-      {0xB3, false, "\xB3"},      {0, true, " "},           {0, false, " "},
-      {0x1B, true, "\xE2\x86\x90"}, {0x1B, false, "?"},      {0x7F, true, "\xE2\x8C\x82"},
-      {0x09, true, "\xE2\x97\x8B"}, {0xFF, true, "\xC2\xA0"},
+      {'a', true, "a"},
+      {'a', false, "a"},
+      {0xB3, true, "\xE2\x94\x82"},
+      {0xB3, false, "\xB3"},
+      {0, true, " "},
+      {0, false, " "},
+      {0x1B, true, "\xE2\x86\x90"},
+      {0x1B, false, "?"},
+      {0x7F, true, "\xE2\x8C\x82"},
+      {0x09, true, "\xE2\x97\x8B"},
+      {0xFF, true, "\xC2\xA0"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CellGlyph(c.ch, c.utf8), c.glyph) << int(c.ch) << " utf8 " << c.utf8;

@@ -279,7 +279,8 @@ TEST(Update, AWholeScreenOfChangesIsOneWrite) {
       row += static_cast<char>(0xB0 + (x + y) % 3);  // shades: three bytes each in UTF-8
     }
     for (int x = 1; x <= 160; x += 2) {
-      s.screen.DrawText(x, y, static_cast<uint8_t>(0x10 + (x + y) % 100), row.substr(static_cast<size_t>(x - 1), 2));
+      s.screen.DrawText(x, y, static_cast<uint8_t>(0x10 + (x + y) % 100),
+                        row.substr(static_cast<size_t>(x - 1), 2));
     }
   }
   const uint64_t writes = s.screen.WriteCalls;
@@ -462,7 +463,9 @@ TEST(DrawText, ControlBytesAreKeptInTheImageButNeverReachTheTerminalRaw) {
   EXPECT_EQ(s.Difference(), "");
 
   testing::PipedScreen plain;
-  plain.screen.DrawText(1, 1, 7, "\x1b\x7f" "b");
+  plain.screen.DrawText(1, 1, 7,
+                        "\x1b\x7f"
+                        "b");
   plain.screen.UpdateScreen();
   EXPECT_NE(plain.Take().find("??b"), std::string::npos);
 }
@@ -538,8 +541,8 @@ TEST(Clipping, SweepOverSizesAndCoordinates) {
         screen.RestoreRegion(snap);
         screen.SetScrollRegion(1, y, cols, x, false);
         const std::string sent = s.Update();
-        ASSERT_EQ(s.Difference(), "") << cols << "x" << rows << " at " << x << "," << y << " sent "
-                                      << ::testing::PrintToString(sent);
+        ASSERT_EQ(s.Difference(), "")
+            << cols << "x" << rows << " at " << x << "," << y << " sent " << ::testing::PrintToString(sent);
         screen.ClearAll();
         screen.SetScrollRegion(1, 1, cols, rows, false);
         ASSERT_GE(screen.CursorCol, 1);

@@ -15,8 +15,9 @@ using testing::PipedScreen;
 // The characters and attributes of cells x..x+n-1 of row y.
 std::string RowText(const TOutput& s, int x, int y, int n) {
   std::string out;
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
     out += static_cast<char>(s.CellChar(x + i, y));
+  }
   return out;
 }
 
@@ -26,10 +27,12 @@ TEST(DrawPipeText, ColourCodesTakeNoCellAndTheTextFillsTheWidth) {
   EmulatedScreen s;
   s.screen.DrawPipeText(5, 3, 0x1F, 10, "|04Red|07 ok");
   EXPECT_EQ(RowText(s.screen, 5, 3, 10), "Red ok    ");
-  for (int x = 5; x <= 7; ++x)
+  for (int x = 5; x <= 7; ++x) {
     EXPECT_EQ(s.screen.CellAttr(x, 3), 0x14) << x;
-  for (int x = 8; x <= 14; ++x)
+  }
+  for (int x = 8; x <= 14; ++x) {
     EXPECT_EQ(s.screen.CellAttr(x, 3), 0x17) << x;
+  }
   EXPECT_EQ(s.screen.CellAttr(15, 3), 7);  // beyond the width: untouched
   EXPECT_EQ(s.screen.ColorAttr, 7);
   EXPECT_EQ(s.screen.CursorCol, 1);
@@ -44,21 +47,21 @@ TEST(DrawPipeText, ColourCodesTakeNoCellAndTheTextFillsTheWidth) {
 
 struct PipeCase {
   const char* text;
+  const char* cells;  // the first cells drawn
   uint8_t attr;
-  const char* cells;   // the first cells drawn
   uint8_t first_attr;  // attribute of the first cell
 };
 
 TEST(DrawPipeText, WhatCountsAsAColourCode) {
   const PipeCase cases[] = {
-      {"|00x", 0x1F, "x", 0x10},  // foreground black
-      {"|16x", 0x1F, "x", 0x0F},  // background black
-      {"|24x", 0x1F, "x", 0x8F},  // background black with the blink bit
-      {"|31x", 0x07, "x", 0xF7},    {"|15x", 0x10, "x", 0x1F},
-      {"|32x", 0x1F, "|32x", 0x1F}, {"|99x", 0x1F, "|99x", 0x1F},
-      {"|abx", 0x1F, "|abx", 0x1F}, {"|-1x", 0x1F, "|-1x", 0x1F},
-      {"|$1x", 0x1F, "|$1x", 0x1F}, {"|&1x", 0x1F, "|&1x", 0x1F},
-      {"ab|", 0x1F, "ab|", 0x1F},  // a pipe at the very end is text
+      {"|00x", "x", 0x1F, 0x10},  // foreground black
+      {"|16x", "x", 0x1F, 0x0F},  // background black
+      {"|24x", "x", 0x1F, 0x8F},  // background black with the blink bit
+      {"|31x", "x", 0x07, 0xF7},    {"|15x", "x", 0x10, 0x1F},
+      {"|32x", "|32x", 0x1F, 0x1F}, {"|99x", "|99x", 0x1F, 0x1F},
+      {"|abx", "|abx", 0x1F, 0x1F}, {"|-1x", "|-1x", 0x1F, 0x1F},
+      {"|$1x", "|$1x", 0x1F, 0x1F}, {"|&1x", "|&1x", 0x1F, 0x1F},
+      {"ab|", "ab|", 0x1F, 0x1F},  // a pipe at the very end is text
   };
   for (const auto& c : cases) {
     TOutput screen(false);
@@ -163,7 +166,7 @@ TEST(Snapshot, RestoreIsOneWriteWithAColourChangePerRun) {
   EXPECT_EQ(s.Difference(), "");
   // Two runs of colour: two changes (and perhaps one more back).
   int changes = 0;
-  for (size_t at = sent.find("m"); at != std::string::npos; at = sent.find("m", at + 1)) {
+  for (size_t at = sent.find('m'); at != std::string::npos; at = sent.find('m', at + 1)) {
     ++changes;
   }
   EXPECT_LE(changes, 3) << sent;

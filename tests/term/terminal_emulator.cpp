@@ -137,8 +137,8 @@ std::string ScreenDifference(const TOutput& screen, const TerminalEmulator& term
   }
   if (terminal.CursorCol() != screen.CursorCol || terminal.CursorRow() != screen.CursorRow) {
     report += "cursor: image " + std::to_string(screen.CursorCol) + "," + std::to_string(screen.CursorRow) +
-              ", terminal " + std::to_string(terminal.CursorCol()) + "," + std::to_string(terminal.CursorRow()) +
-              "\n";
+              ", terminal " + std::to_string(terminal.CursorCol()) + "," +
+              std::to_string(terminal.CursorRow()) + "\n";
   }
   if (!report.empty()) {
     for (int y = 1; y <= screen.ScreenRows; ++y) {

@@ -25,8 +25,9 @@ constexpr uint8_t kFrame = 0x19;
 void DrawEditorRows(TOutput& s, int first_line, int thumb_row) {
   const int cols = s.ScreenCols;
   for (int y = 1; y < s.ScreenRows; ++y) {
-    static const char* const kWords[] = {"begin", "total", "writeln('area')", "count", "if", "shown := 0;",
-                                         "end;", "var", "// note", "name + #13"};
+    static const char* const kWords[] = {
+        "begin", "total", "writeln('area')", "count",     "if", "shown := 0;",
+        "end;",  "var",   "// note",         "name + #13"};
     const int n = first_line + y;
     std::string text = std::to_string(n) + " ";
     for (int w = 0; w < 4; ++w) {
