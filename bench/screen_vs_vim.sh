@@ -4,6 +4,7 @@
 # the time until each is idle after a paste of about 200 KB (2,900 lines).
 #
 #   bench/screen_vs_vim.sh [BUILD_DIR]        BUILD_DIR defaults to build/default
+#   BEFORE=OTHER_QIDE bench/screen_vs_vim.sh  also measures another qide binary
 #
 # Each measurement starts the program afresh on the generated 2000-line
 # source (bench/app/screen_text.cpp), puts the cursor in place, waits until
@@ -115,6 +116,10 @@ measure() {
 
 echo "| 80 x 25 | a character typed mid-line | Enter mid-line | cursor-down that scrolls | PgDn | paste 200 KB: bytes, time until idle |"
 echo "|---|---|---|---|---|---|"
+if [ -n "${BEFORE:-}" ]; then
+  cmd=("$(realpath "$BEFORE")" screen.qps)
+  measure "qide ($BEFORE)" 22
+fi
 cmd=("$build/bin/qide" screen.qps)
 measure qide 22
 cmd=(vim -u NONE -N -n -c "'syntax on'" -c "'set autoindent'" screen.qps)
