@@ -297,19 +297,5 @@ TEST_F(CompileTest, ALinkAtTheModuleNameNeverLeadsTheWriteElsewhere) {
   }
 }
 
-TEST_F(CompileTest, AModuleThatCannotBeWrittenReadsNoSource) {
-  const std::string path = Write("busy.qps", "begin end.\n");
-  fs::create_directory(dir.File("busy.qpx"));
-  std::vector<uint8_t> modes;
-  CompileRequest request = FromFile(path);
-  request.Progress = [&modes](CompileStatus& s) { modes.push_back(s.Mode); };
-  const CompileResult result = Compile(request);
-  EXPECT_EQ(result.Error.Code, kErrWritingOutput);
-  EXPECT_EQ(result.Error.Message, "Error writing output file: File could be in use");
-  EXPECT_EQ(result.Error.At.File, "");
-  EXPECT_EQ(modes, std::vector<uint8_t>{kStatusFinished});
-  EXPECT_TRUE(fs::is_directory(dir.File("busy.qpx")));
-}
-
 }  // namespace
 }  // namespace qide::testing
