@@ -82,8 +82,8 @@ bool TParserEngine::Compile(const std::string& FileName, const Options& With) {
   // instead of a success with a truncated module. After an error no module
   // of this source remains, an older one included.
   if (!check_only_) {
-    if (!Failed() && !Output.Flush()) {
-      ReportError(kErrWritingOutput, "Write failed");
+    if (std::string failure; !Failed() && !Output.Flush(failure)) {
+      ReportError(kErrWritingOutput, failure);
     }
     if (Failed()) {
       Output.Erase();
