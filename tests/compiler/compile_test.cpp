@@ -145,6 +145,20 @@ TEST_F(CompileTest, TheTextStandsForItsOwnName) {
   EXPECT_EQ(result.Status.FileName, dir.File("notes.txt"));
 }
 
+// An empty window, even one whose text was never set, is a source that
+// ends at once.
+TEST_F(CompileTest, AnEmptyTextEndsAtOnce) {
+  CompileRequest request = FromFile(dir.File("empty.qps"), CompileOutput::CheckOnly);
+  request.FromText = true;
+  request.Text = {};
+  request.WantSymbols = true;
+  const CompileResult result = Compile(request);
+  EXPECT_EQ(result.Error.Code, kErrEndOfFile);
+  EXPECT_EQ(result.Error.At.Line, 1);
+  EXPECT_EQ(result.Error.At.Offset, 0);
+  EXPECT_TRUE(result.Symbols.empty());
+}
+
 TEST_F(CompileTest, TheFirstErrorWithItsExactPlace) {
   const struct {
     const char* what;
