@@ -1,6 +1,7 @@
 #include "support/files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -31,6 +32,7 @@ TEST(IoErrorFromErrno, MapsTheSystemErrorsToResultCodes) {
   const std::vector<Case> cases = {
       {0, kIoOk},
       {ENOENT, kIoFileNotFound},
+      {ENXIO, kIoFileNotFound},
       {EACCES, kIoAccessDenied},
       {EPERM, kIoAccessDenied},
       {ETXTBSY, kIoAccessDenied},
@@ -305,6 +307,29 @@ TEST(PathHelpers, ExistenceAndDirectories) {
   EXPECT_FALSE(IsDirectory(file + "/"));
   EXPECT_FALSE(IsDirectory(missing));
   EXPECT_FALSE(IsDirectory(dir.Path() + "\0"s));
+}
+
+TEST(PathHelpers, ALinkThatLeadsNowhereStillTakesItsName) {
+  ScratchDir dir;
+  const std::string file = dir.Write("f.qps", "x");
+  const std::string dangling = dir.File("dangling.qps");
+  ASSERT_EQ(symlink("nowhere/evil.qps", dangling.c_str()), 0);
+  const struct {
+    std::string name;
+    bool exists;
+    bool taken;
+  } cases[] = {
+      {file, true, true},
+      {dir.Path(), true, true},
+      {dangling, false, true},
+      {dir.File("missing"), false, false},
+      {"", false, false},
+      {file + "\0x"s, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathExists(c.name), c.exists) << c.name;
+    EXPECT_EQ(NameExists(c.name), c.taken) << c.name;
+  }
 }
 
 }  // namespace
