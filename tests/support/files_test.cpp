@@ -315,20 +315,21 @@ TEST(PathHelpers, ALinkThatLeadsNowhereStillTakesItsName) {
   const std::string dangling = dir.File("dangling.qps");
   ASSERT_EQ(symlink("nowhere/evil.qps", dangling.c_str()), 0);
   const struct {
+    const char* what;
     std::string name;
     bool exists;
     bool taken;
   } cases[] = {
-      {file, true, true},
-      {dir.Path(), true, true},
-      {dangling, false, true},
-      {dir.File("missing"), false, false},
-      {"", false, false},
-      {file + "\0x"s, false, false},
+      {"file", file, true, true},
+      {"directory", dir.Path(), true, true},
+      {"link that leads nowhere", dangling, false, true},
+      {"missing", dir.File("missing"), false, false},
+      {"empty", "", false, false},
+      {"with a NUL byte", file + "\0x"s, false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PathExists(c.name), c.exists) << c.name;
-    EXPECT_EQ(NameExists(c.name), c.taken) << c.name;
+    EXPECT_EQ(PathExists(c.name), c.exists) << c.what;
+    EXPECT_EQ(NameExists(c.name), c.taken) << c.what;
   }
 }
 
