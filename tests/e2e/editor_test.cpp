@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,7 +149,12 @@ TEST_F(EditorTest, SavingIntoARemovedDirectoryIsReportedAndKeepsTheChange) {
 TEST_F(EditorTest, HangUpLeavesARecoveryCopy) {
   session.WriteFile("h.qps", "kept\n");
   session.WriteFile("h.qps.save", "an older copy\n");
+  const auto file_time = std::filesystem::last_write_time(Path("h.qps"));
+  std::filesystem::last_write_time(Path("h.qps.save"), file_time - std::chrono::hours(1));
   ASSERT_TRUE(session.Start(SessionOptions().Args({"h.qps"})));
+  // The copy is told of, but not offered: it is older than the file.
+  ASSERT_TRUE(session.WaitForText("Recovery copies found for h.qps: 1")) << session.Capture();
+  session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForText("kept")) << session.Capture();
   session.SendText("unsaved ");
   ASSERT_TRUE(session.WaitForText("unsaved kept"));

@@ -84,7 +84,7 @@ TEST(ReadSourceFile, LimitsAndFailures) {
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(ReadSourceFile(dir.File("missing"), 2, lines), LoadResult::kUnreadable);
   EXPECT_EQ(LastIoError, kIoFileNotFound);
-  EXPECT_EQ(ReadSourceFile(dir.Path(), 2, lines), LoadResult::kUnreadable);
+  EXPECT_EQ(ReadSourceFile(dir.Path(), 2, lines), LoadResult::kNotAFile);
 }
 
 TEST(ReadSourceFile, LinesCrossingTheReadBlocks) {
@@ -146,9 +146,9 @@ TEST_F(LoadFileTest, AFailedOpenLeavesTheOtherWindows) {
 
 TEST_F(LoadFileTest, NoEleventhWindow) {
   h.EndInput();
-  const std::string name = dir.Write("a.qps", "a\n");
+  // Eleven different files: the same file twice would not make a second window.
   for (int i = 0; i < 11; ++i)
-    h.ide->Commands.OpenWindow(*h.ide, name);
+    h.ide->Commands.OpenWindow(*h.ide, dir.Write(std::to_string(i) + ".qps", "a\n"));
   EXPECT_EQ(h.ide->WindowCount, kMaxWindows);
   EXPECT_EQ(h.ide->CurWindow, kMaxWindows);
 }
