@@ -14,8 +14,7 @@ namespace qide {
 
 // Why a save was refused that would have followed a link planted by another
 // user (see SaveTextFile).
-inline constexpr std::string_view kForeignLinkReason =
-    "Not following another user's link in a shared directory";
+inline constexpr std::string_view kForeignLinkReason = "Another user's link in a shared directory";
 
 // Saves `lines` as `file_name`. A symbolic link is written through to its
 // target, unless it is one that the system's protected-links rule would not
