@@ -53,8 +53,8 @@ class FilesTest : public ::testing::Test {
 
 // Sets a file's modification time `seconds` from now.
 void SetAge(const std::string& path, int seconds) {
-  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() +
-                                             std::chrono::seconds(seconds));
+  std::filesystem::last_write_time(
+      path, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(seconds));
 }
 
 TEST_F(FilesTest, ALinkToADeviceGetsABoxAtOnceAndATerminationStillEnds) {
@@ -132,7 +132,8 @@ TEST_F(FilesTest, ANewerRecoveryCopyIsOfferedAndGoesOnceSaved) {
   EXPECT_EQ(session.ReadFile("r.qps"), "saved text\n");
   session.SendKeys({"F2"});
   ASSERT_TRUE(WaitForFile("r.qps", "recovered text\n"));
-  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>&) { return !session.FileExists("r.qps.save"); }));
+  ASSERT_TRUE(
+      session.WaitFor([&](const std::vector<std::string>&) { return !session.FileExists("r.qps.save"); }));
   Quit();
 }
 
@@ -192,11 +193,10 @@ class OrdinaryUserTest : public FilesTest {
     ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
   }
   bool Start(std::vector<std::string> args) {
-    return session.Start(
-        SessionOptions()
-            .Wrapper({"setpriv", "--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
-                      "--clear-groups"})
-            .Args(std::move(args)));
+    return session.Start(SessionOptions()
+                             .Wrapper({"setpriv", "--reuid=" + std::to_string(kNobody),
+                                       "--regid=" + std::to_string(kNobody), "--clear-groups"})
+                             .Args(std::move(args)));
   }
   // A file of the ordinary user's.
   void WriteOwn(const std::string& name, const std::string& content, mode_t mode) {
