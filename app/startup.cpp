@@ -20,7 +20,9 @@ namespace {
 
 std::string currentDirectory() {
   std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) return ".";
+  if (getcwd(dir.data(), dir.size()) == nullptr) {
+    return ".";
+  }
   dir.resize(dir.find('\0'));
   return dir;
 }
@@ -29,8 +31,12 @@ std::string currentDirectory() {
 
 std::string ResolveFileArgument(std::string_view argument, std::string_view start_dir) {
   std::string name(argument);
-  if (name.find('/') == std::string::npos) name = std::string(start_dir) + name;
-  if (name.find('.') == std::string::npos) name += ".qps";
+  if (name.find('/') == std::string::npos) {
+    name = std::string(start_dir) + name;
+  }
+  if (name.find('.') == std::string::npos) {
+    name += ".qps";
+  }
   return name;
 }
 

@@ -177,7 +177,11 @@ LinkWalk ResolveForWriting(const std::string& name, std::string& target) {
   while (!pending.empty()) {
     const std::string part = std::move(pending.back());
     pending.pop_back();
-    std::string path = done.empty() ? part : done.back() == '/' ? done + part : done + "/" + part;
+    std::string path = done;
+    if (!path.empty() && path.back() != '/') {
+      path += '/';
+    }
+    path += part;
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
       done = std::move(path);

@@ -221,7 +221,7 @@ void SaveRecoveryCopies(TIde& ide) {
     // the dialog was elsewhere.
     std::string name = w->FileName.empty() ? "untitled.qps" : w->FileName;
     if (name.front() != '/') {
-      name = WithSlash(ide.StartDir) + name;
+      name.insert(0, WithSlash(ide.StartDir));
     }
     std::string written;
     if (WriteRecoveryCopy(name, w->Lines, written)) {

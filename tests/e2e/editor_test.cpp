@@ -16,7 +16,9 @@ namespace {
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux or the qide binary is missing";
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux or the qide binary is missing";
+    }
   }
 
   // Waits until the file holds exactly `bytes`.
@@ -93,8 +95,9 @@ TEST_F(EditorTest, TheTwoLoadLimits) {
 
   TmuxSession many;
   std::string text;
-  for (int i = 0; i <= 10000; ++i)
+  for (int i = 0; i <= 10000; ++i) {
     text += "x\n";
+  }
   many.WriteFile("many.qps", text);
   ASSERT_TRUE(many.Start(SessionOptions().Args({"many.qps"})));
   ASSERT_TRUE(many.WaitForText("File cannot be more than 10000 lines")) << many.Capture();

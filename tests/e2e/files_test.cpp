@@ -25,7 +25,9 @@ constexpr uid_t kIntruder = 65533;
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux or the qide binary is missing";
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux or the qide binary is missing";
+    }
     // The IDE names files by the directory it started in, links resolved.
     dir = std::filesystem::canonical(session.Dir()).string();
   }
@@ -147,7 +149,9 @@ class SmallDisk {
     mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=64k") == 0;
   }
   ~SmallDisk() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    if (mounted_) {
+      umount2(path_.c_str(), MNT_DETACH);
+    }
   }
   SmallDisk(const SmallDisk&) = delete;
   SmallDisk& operator=(const SmallDisk&) = delete;
@@ -160,10 +164,13 @@ class SmallDisk {
 
 TEST_F(FilesTest, AHangUpOnAFullDiskLeavesNoTruncatedCopy) {
   SmallDisk disk(Path("disk"));
-  if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "no file system can be mounted here";
+  }
   std::string text;
-  for (int i = 0; i < 400; ++i)
+  for (int i = 0; i < 400; ++i) {
     text += std::string(99, static_cast<char>('a' + i % 26)) + "\n";
+  }
   session.WriteFile("disk/big.qps", text);
   ASSERT_TRUE(session.Start(SessionOptions().Args({"disk/big.qps"})));
   ASSERT_TRUE(session.WaitForText("disk/big.qps [1]")) << session.Capture();
@@ -174,8 +181,9 @@ TEST_F(FilesTest, AHangUpOnAFullDiskLeavesNoTruncatedCopy) {
   ASSERT_EQ(kill(pid, SIGHUP), 0);
   EXPECT_EQ(session.WaitForExit(), 128 + SIGHUP);
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(Path("disk")))
+  for (const auto& entry : std::filesystem::directory_iterator(Path("disk"))) {
     names.push_back(entry.path().filename().string());
+  }
   EXPECT_EQ(names, std::vector<std::string>{"big.qps"});
   EXPECT_EQ(session.ReadFile("disk/big.qps"), text);
   EXPECT_EQ(session.ReadFile("big.qps.save"), "x" + text);
@@ -187,9 +195,15 @@ class OrdinaryUserTest : public FilesTest {
  protected:
   void SetUp() override {
     FilesTest::SetUp();
-    if (IsSkipped()) return;
-    if (geteuid() != 0) GTEST_SKIP() << "the ordinary user is set up by root";
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is missing";
+    if (IsSkipped()) {
+      return;
+    }
+    if (geteuid() != 0) {
+      GTEST_SKIP() << "the ordinary user is set up by root";
+    }
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+      GTEST_SKIP() << "setpriv is missing";
+    }
     ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
   }
   bool Start(std::vector<std::string> args) {

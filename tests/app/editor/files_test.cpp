@@ -26,8 +26,9 @@ using qide::testing::ScratchDir;
 
 std::vector<std::string> DirectoryNames(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     names.push_back(entry.path().filename().string());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -76,8 +77,9 @@ TEST(ReadSourceFile, LimitsAndFailures) {
   EXPECT_EQ(ReadSourceFile(dir.Write("tabbed", std::string(250, 'x') + "\tyz"), 4, lines),
             LoadResult::kLineTooLong);
   std::string many;
-  for (int i = 0; i < kMaxLines; ++i)
+  for (int i = 0; i < kMaxLines; ++i) {
     many += "line\n";
+  }
   EXPECT_EQ(ReadSourceFile(dir.Write("exact", many), 2, lines), LoadResult::kOk);
   EXPECT_EQ(lines.size(), static_cast<size_t>(kMaxLines));
   EXPECT_EQ(ReadSourceFile(dir.Write("over", many + "\n"), 2, lines), LoadResult::kTooManyLines);
@@ -93,7 +95,7 @@ TEST(ReadSourceFile, LinesCrossingTheReadBlocks) {
   std::string content;
   Lines expected;
   int n = 0;
-  while (content.size() < 200 * 1024) {
+  while (content.size() < size_t{200} * 1024) {
     // Never empty: an empty line after a lone CR would read as CR LF.
     const std::string line(static_cast<size_t>(n % 250 + 1), static_cast<char>('a' + n % 26));
     content += line + (n % 3 == 0 ? "\r\n" : n % 3 == 1 ? "\r" : "\n");
@@ -116,8 +118,9 @@ TEST_F(LoadFileTest, TheLimitsAreReportedAndOpenNoWindow) {
   h.EndInput();
   h.ide->Commands.OpenWindow(*h.ide, dir.Write("long.qps", "ok\n" + std::string(300, 'x') + "\n"));
   std::string many;
-  for (int i = 0; i <= kMaxLines; ++i)
+  for (int i = 0; i <= kMaxLines; ++i) {
     many += "x\n";
+  }
   h.ide->Commands.OpenWindow(*h.ide, dir.Write("many.qps", many));
   h.ide->Commands.OpenWindow(*h.ide, dir.File("missing.qps"));
   EXPECT_EQ(h.Prompts, (std::vector<std::string>{"Line length cannot be more than 254 chars",
@@ -147,8 +150,9 @@ TEST_F(LoadFileTest, AFailedOpenLeavesTheOtherWindows) {
 TEST_F(LoadFileTest, NoEleventhWindow) {
   h.EndInput();
   // Eleven different files: the same file twice would not make a second window.
-  for (int i = 0; i < 11; ++i)
+  for (int i = 0; i < 11; ++i) {
     h.ide->Commands.OpenWindow(*h.ide, dir.Write(std::to_string(i) + ".qps", "a\n"));
+  }
   EXPECT_EQ(h.ide->WindowCount, kMaxWindows);
   EXPECT_EQ(h.ide->CurWindow, kMaxWindows);
 }
@@ -239,7 +243,9 @@ TEST(SaveTextFile, ARemovedDirectoryIsReported) {
 }
 
 TEST(SaveTextFile, AFullDeviceIsReported) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  if (access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "no /dev/full";
+  }
   std::string reason;
   EXPECT_FALSE(SaveTextFile("/dev/full", {"text"}, reason));
   EXPECT_EQ(reason, "No space left on device");
@@ -257,7 +263,7 @@ TEST(SaveTextFile, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{64 * 1024, 64 * 1024};
+    rlimit limit{rlim_t{64} * 1024, rlim_t{64} * 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string reason;
     const bool saved = SaveTextFile(name, big, reason);

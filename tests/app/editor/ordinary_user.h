@@ -33,16 +33,22 @@ inline uid_t OrdinaryUid() {
 // Hands a file or directory to the ordinary user (nothing to do when that
 // is who runs the tests).
 inline void GiveToOrdinaryUser(const std::string& path) {
-  if (RunningAsRoot() && lchown(path.c_str(), kNobody, kNobody) != 0) std::abort();
+  if (RunningAsRoot() && lchown(path.c_str(), kNobody, kNobody) != 0) {
+    std::abort();
+  }
 }
 
 // Runs `body` in a child process as the ordinary user and returns what it
 // returned; "child failed" when the child could not give up root or died.
 inline std::string AsOrdinaryUser(const std::function<std::string()>& body) {
   int fds[2];
-  if (pipe(fds) != 0) return "child failed";
+  if (pipe(fds) != 0) {
+    return "child failed";
+  }
   const pid_t child = fork();
-  if (child < 0) return "child failed";
+  if (child < 0) {
+    return "child failed";
+  }
   if (child == 0) {
     close(fds[0]);
     if (RunningAsRoot() && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
@@ -56,8 +62,9 @@ inline std::string AsOrdinaryUser(const std::function<std::string()>& body) {
   close(fds[1]);
   std::string result;
   char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
     result.append(buffer, static_cast<size_t>(n));
+  }
   close(fds[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -71,7 +78,9 @@ inline void SetModifiedTime(const std::string& path, long seconds_from_now) {
   gettimeofday(&now, nullptr);
   const timespec when{now.tv_sec + seconds_from_now, 0};
   const timespec times[2] = {when, when};
-  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) std::abort();
+  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    std::abort();
+  }
 }
 
 }  // namespace qide::test

@@ -32,8 +32,9 @@ using qide::testing::ScratchDir;
 
 std::vector<std::string> DirectoryNames(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     names.push_back(entry.path().filename().string());
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -48,10 +49,12 @@ struct stat StatOf(const std::string& path) {
 // theirs unless it is to stay root's.
 std::string OrdinaryUserDir(const ScratchDir& dir, const std::string& name, mode_t mode = 0755,
                             bool root_owned = false) {
-  const std::string path = dir.File(name);
+  std::string path = dir.File(name);
   std::filesystem::create_directory(path);
   chmod(dir.Path().c_str(), 0755);
-  if (!root_owned) GiveToOrdinaryUser(path);
+  if (!root_owned) {
+    GiveToOrdinaryUser(path);
+  }
   chmod(path.c_str(), mode);
   return path;
 }
@@ -60,7 +63,9 @@ std::string OrdinaryUserDir(const ScratchDir& dir, const std::string& name, mode
 // way as a full disk does (and holds for root too); the child's reason.
 std::string SaveWithSizeLimit(const std::string& name, const Lines& lines, rlim_t limit) {
   int fds[2];
-  if (pipe(fds) != 0) return "no pipe";
+  if (pipe(fds) != 0) {
+    return "no pipe";
+  }
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
@@ -68,21 +73,24 @@ std::string SaveWithSizeLimit(const std::string& name, const Lines& lines, rlim_
     const rlimit size_limit{limit, limit};
     setrlimit(RLIMIT_FSIZE, &size_limit);
     std::string reason;
-    if (SaveTextFile(name, lines, reason)) reason = "saved";
+    if (SaveTextFile(name, lines, reason)) {
+      reason = "saved";
+    }
     _exit(write(fds[1], reason.data(), reason.size()) < 0 ? 1 : 0);
   }
   close(fds[1]);
   std::string reason;
   char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
     reason.append(buffer, static_cast<size_t>(n));
+  }
   close(fds[0]);
   waitpid(child, nullptr, 0);
   return reason;
 }
 
 const Lines kBigText(2000, std::string(100, 'n'));
-constexpr rlim_t kSizeLimit = 64 * 1024;
+constexpr rlim_t kSizeLimit = rlim_t{64} * 1024;
 
 // ---- read-only files ----
 
@@ -96,10 +104,14 @@ TEST(ReadOnlyFile, AnOrdinaryUserIsRefusedAndTheFileStays) {
 
   const std::string outcome = AsOrdinaryUser([&] {
     std::string reason;
-    if (SaveTextFile(ro, {"new"}, reason)) return std::string("saved");
+    if (SaveTextFile(ro, {"new"}, reason)) {
+      return std::string("saved");
+    }
     std::string other_reason;
     // Another name in the same directory is the way out.
-    if (!SaveTextFile(work + "/copy.qps", {"new"}, other_reason)) return "save as failed: " + other_reason;
+    if (!SaveTextFile(work + "/copy.qps", {"new"}, other_reason)) {
+      return "save as failed: " + other_reason;
+    }
     return reason;
   });
   EXPECT_EQ(outcome, "Permission denied");
@@ -110,7 +122,9 @@ TEST(ReadOnlyFile, AnOrdinaryUserIsRefusedAndTheFileStays) {
 }
 
 TEST(ReadOnlyFile, RootKeepsRootsRights) {
-  if (!RunningAsRoot()) GTEST_SKIP() << "only root may write a read-only file";
+  if (!RunningAsRoot()) {
+    GTEST_SKIP() << "only root may write a read-only file";
+  }
   ScratchDir dir;
   const std::string ro = dir.Write("ro.qps", "old\n");
   ASSERT_EQ(chmod(ro.c_str(), 0444), 0);
@@ -158,7 +172,9 @@ TEST(HardLinkedFile, AWriteThatFailsPartWayGivesTheOldTextBack) {
 // A sticky, world-writable directory (as /tmp is), owned by root, where
 // another user has planted links; the ordinary user saves through them.
 TEST(PlantedLink, IsFollowedOnlyWhereTheProtectedLinksRuleWould) {
-  if (!RunningAsRoot()) GTEST_SKIP() << "links of other users are made by root";
+  if (!RunningAsRoot()) {
+    GTEST_SKIP() << "links of other users are made by root";
+  }
   ScratchDir dir;
   const std::string shared = OrdinaryUserDir(dir, "shared", 01777, true);
   const std::string open_dir = OrdinaryUserDir(dir, "open", 0777, true);
@@ -210,14 +226,19 @@ class LockHolder {
  public:
   explicit LockHolder(const std::string& path) {
     int ready[2];
-    if (pipe(ready) != 0) std::abort();
+    if (pipe(ready) != 0) {
+      std::abort();
+    }
     pid_ = fork();
     if (pid_ == 0) {
       close(ready[0]);
       const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-      if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) _exit(1);
-      for (;;)
+      if (fd < 0 || flock(fd, LOCK_EX) != 0 || write(ready[1], "x", 1) != 1) {
+        _exit(1);
+      }
+      for (;;) {
         pause();
+      }
     }
     close(ready[1]);
     char byte = 0;
@@ -230,7 +251,9 @@ class LockHolder {
 
   bool Locked() const { return locked_; }
   void Kill() {
-    if (pid_ <= 0) return;
+    if (pid_ <= 0) {
+      return;
+    }
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
@@ -258,7 +281,9 @@ TEST(StaleTemporaryFiles, TheNextSaveRemovesThoseOfKilledSaves) {
   ASSERT_TRUE(SaveTextFile(file, {"new"}, reason)) << reason;
   Lines expected = {".big.qps.qide-RuN123", ".big.qps.qide-ab", ".big.qps.qide-toolong7",
                     ".other.qps.qide-Zz99Yy", "big.qps"};
-  if (RunningAsRoot()) expected.insert(expected.begin(), ".big.qps.qide-NoTmIn");
+  if (RunningAsRoot()) {
+    expected.insert(expected.begin(), ".big.qps.qide-NoTmIn");
+  }
   EXPECT_EQ(DirectoryNames(dir.Path()), expected);
 
   // Killed, the save that was running leaves its file; the next save of
@@ -309,8 +334,9 @@ TEST(RecoveryCopyFinding, TheUsersOwnCopiesBesideTheFile) {
   ScratchDir dir;
   const std::string file = dir.Write("p.qps", "text\n");
   for (const char* name : {"p.qps.save", "p.qps.save.1", "p.qps.save.12", "p.qps.save.x", "p.qps.save.",
-                           "p.qps.saved", "q.qps.save", "p.qps.save1"})
+                           "p.qps.saved", "q.qps.save", "p.qps.save1"}) {
     dir.Write(name, "copy\n");
+  }
   std::filesystem::create_directory(dir.File("p.qps.save.2"));
   ASSERT_EQ(symlink("p.qps.save", dir.File("p.qps.save.3").c_str()), 0);
   if (RunningAsRoot()) {
@@ -318,8 +344,9 @@ TEST(RecoveryCopyFinding, TheUsersOwnCopiesBesideTheFile) {
     ASSERT_EQ(chown(dir.File("p.qps.save.4").c_str(), qide::test::kNobody, qide::test::kNobody), 0);
   }
   Lines found;
-  for (const TRecoveryCopy& copy : FindRecoveryCopies(file))
+  for (const TRecoveryCopy& copy : FindRecoveryCopies(file)) {
     found.push_back(copy.Name);
+  }
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (Lines{file + ".save", file + ".save.1", file + ".save.12"}));
 }
