@@ -1,9 +1,7 @@
 #include "support/file_buffer.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -211,13 +209,8 @@ TEST(FileBuffer, OnlyARegularFileOpens) {
   const std::string fifo = dir.File("fifo.qps");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string socket_name = dir.File("socket.qps");
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  const int listener = dir.Socket("socket.qps");
   ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socket_name.size(), sizeof address.sun_path);
-  socket_name.copy(address.sun_path, socket_name.size());
-  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(symlink("/dev/zero", dir.File("zero.qps").c_str()), 0);
   ASSERT_EQ(symlink("fifo.qps", dir.File("to-fifo.qps").c_str()), 0);
   std::filesystem::create_directory(dir.File("sub.qps"));

@@ -24,15 +24,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using qide::testing::ScratchDir;
 
-std::vector<std::string> DirectoryNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(ReadSourceFile, LineEndsTabsAndBlanks) {
   const struct {
     const char* name;
@@ -173,7 +164,7 @@ TEST(SaveTextFile, EveryLineEndsInLineFeed) {
     EXPECT_EQ(ScratchDir::Read(dir.File("out.qps")), c.bytes);
   }
   // Nothing is left beside the file.
-  EXPECT_EQ(DirectoryNames(dir.Path()), Lines{"out.qps"});
+  EXPECT_EQ(ScratchDir::Names(dir.Path()), Lines{"out.qps"});
 }
 
 TEST(SaveTextFile, LoadAndSaveTurnsEveryLineEndIntoLineFeed) {
@@ -274,7 +265,7 @@ TEST(SaveTextFile, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ScratchDir::Read(name), "the old text\n");
-  EXPECT_EQ(DirectoryNames(dir.Path()), Lines{"keep.qps"});
+  EXPECT_EQ(ScratchDir::Names(dir.Path()), Lines{"keep.qps"});
 }
 
 TEST(RecoveryCopy, NumberedWhenTheNameIsTaken) {

@@ -1,9 +1,7 @@
 // Opening files into windows: what is not a regular file, a file already
 // open, a command-line name that does not exist yet, and recovery copies.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -35,12 +33,8 @@ TEST_F(OpenTest, WhatIsNotARegularFileIsNamedAndOpensNoWindow) {
   const std::string fifo = dir.File("pipe.qps");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string socket_name = dir.File("sock.qps");
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  const int listener = dir.Socket("sock.qps");
   ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  socket_name.copy(address.sun_path, sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(symlink("/dev/zero", dir.File("z.qps").c_str()), 0);
   std::filesystem::create_directory(dir.File("sub.qps"));
   // A file that exists but cannot be read, even by root: a loop of links.

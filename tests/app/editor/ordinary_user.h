@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -38,9 +40,9 @@ inline void GiveToOrdinaryUser(const std::string& path) {
   }
 }
 
-// Runs `body` in a child process as the ordinary user and returns what it
-// returned; "child failed" when the child could not give up root or died.
-inline std::string AsOrdinaryUser(const std::function<std::string()>& body) {
+// Runs `body` in a child process, after `setup` there, and returns what it
+// returned; "child failed" when setup failed or the child died.
+inline std::string InChild(const std::function<bool()>& setup, const std::function<std::string()>& body) {
   int fds[2];
   if (pipe(fds) != 0) {
     return "child failed";
@@ -51,8 +53,7 @@ inline std::string AsOrdinaryUser(const std::function<std::string()>& body) {
   }
   if (child == 0) {
     close(fds[0]);
-    if (RunningAsRoot() && (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-                            setresuid(kNobody, kNobody, kNobody) != 0)) {
+    if (!setup()) {
       _exit(1);
     }
     const std::string result = body();
@@ -69,6 +70,27 @@ inline std::string AsOrdinaryUser(const std::function<std::string()>& body) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "child failed";
+}
+
+// Runs `body` in a child process as the ordinary user.
+inline std::string AsOrdinaryUser(const std::function<std::string()>& body) {
+  return InChild(
+      [] {
+        return !RunningAsRoot() || (setgroups(0, nullptr) == 0 && setresgid(kNobody, kNobody, kNobody) == 0 &&
+                                    setresuid(kNobody, kNobody, kNobody) == 0);
+      },
+      body);
+}
+
+// Runs `body` in a child process whose files may not grow past `limit`
+// bytes: a write then fails part way, as on a full disk (for root too).
+inline std::string WithFileSizeLimit(rlim_t limit, const std::function<std::string()>& body) {
+  return InChild(
+      [limit] {
+        const rlimit size_limit{limit, limit};
+        return signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &size_limit) == 0;
+      },
+      body);
 }
 
 // Sets a file's modification time `seconds` away from now, so that which of

@@ -30,15 +30,6 @@ using qide::test::RunningAsRoot;
 using qide::test::SetModifiedTime;
 using qide::testing::ScratchDir;
 
-std::vector<std::string> DirectoryNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct stat StatOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
@@ -59,34 +50,12 @@ std::string OrdinaryUserDir(const ScratchDir& dir, const std::string& name, mode
   return path;
 }
 
-// Saves in a child process with a file-size limit, which fails a write part
-// way as a full disk does (and holds for root too); the child's reason.
+// Saves with a file-size limit; the reason of the failure.
 std::string SaveWithSizeLimit(const std::string& name, const Lines& lines, rlim_t limit) {
-  int fds[2];
-  if (pipe(fds) != 0) {
-    return "no pipe";
-  }
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit size_limit{limit, limit};
-    setrlimit(RLIMIT_FSIZE, &size_limit);
+  return qide::test::WithFileSizeLimit(limit, [&] {
     std::string reason;
-    if (SaveTextFile(name, lines, reason)) {
-      reason = "saved";
-    }
-    _exit(write(fds[1], reason.data(), reason.size()) < 0 ? 1 : 0);
-  }
-  close(fds[1]);
-  std::string reason;
-  char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
-    reason.append(buffer, static_cast<size_t>(n));
-  }
-  close(fds[0]);
-  waitpid(child, nullptr, 0);
-  return reason;
+    return SaveTextFile(name, lines, reason) ? std::string("saved") : reason;
+  });
 }
 
 const Lines kBigText(2000, std::string(100, 'n'));
@@ -118,7 +87,7 @@ TEST(ReadOnlyFile, AnOrdinaryUserIsRefusedAndTheFileStays) {
   EXPECT_EQ(ScratchDir::Read(ro), "the old text\n");
   EXPECT_EQ(StatOf(ro).st_mode & 07777, 0444u);
   EXPECT_EQ(ScratchDir::Read(work + "/copy.qps"), "new\n");
-  EXPECT_EQ(DirectoryNames(work), (Lines{"copy.qps", "ro.qps"}));
+  EXPECT_EQ(ScratchDir::Names(work), (Lines{"copy.qps", "ro.qps"}));
 }
 
 TEST(ReadOnlyFile, RootKeepsRootsRights) {
@@ -153,7 +122,7 @@ TEST(HardLinkedFile, IsSavedInPlaceAndEveryNameSeesTheNewText) {
   // Shorter text cuts the file; nothing is left beside it.
   ASSERT_TRUE(SaveTextFile(dir.File("b.qps"), {"x"}, reason)) << reason;
   EXPECT_EQ(ScratchDir::Read(file), "x\n");
-  EXPECT_EQ(DirectoryNames(dir.Path()), (Lines{"a.qps", "b.qps"}));
+  EXPECT_EQ(ScratchDir::Names(dir.Path()), (Lines{"a.qps", "b.qps"}));
 }
 
 TEST(HardLinkedFile, AWriteThatFailsPartWayGivesTheOldTextBack) {
@@ -164,7 +133,7 @@ TEST(HardLinkedFile, AWriteThatFailsPartWayGivesTheOldTextBack) {
   EXPECT_EQ(ScratchDir::Read(file), "the old text\n");
   EXPECT_EQ(ScratchDir::Read(dir.File("b.qps")), "the old text\n");
   EXPECT_EQ(StatOf(file).st_nlink, 2u);
-  EXPECT_EQ(DirectoryNames(dir.Path()), (Lines{"a.qps", "b.qps"}));
+  EXPECT_EQ(ScratchDir::Names(dir.Path()), (Lines{"a.qps", "b.qps"}));
 }
 
 // ---- links planted in a shared directory ----
@@ -284,7 +253,7 @@ TEST(StaleTemporaryFiles, TheNextSaveRemovesThoseOfKilledSaves) {
   if (RunningAsRoot()) {
     expected.insert(expected.begin(), ".big.qps.qide-NoTmIn");
   }
-  EXPECT_EQ(DirectoryNames(dir.Path()), expected);
+  EXPECT_EQ(ScratchDir::Names(dir.Path()), expected);
 
   // Killed, the save that was running leaves its file; the next save of
   // the same file removes it.
@@ -300,7 +269,7 @@ TEST(StaleTemporaryFiles, AFailedSaveLeavesNoneOfItsOwn) {
   EXPECT_EQ(SaveWithSizeLimit(file, kBigText, kSizeLimit), "File too large");
   EXPECT_EQ(SaveWithSizeLimit(dir.File("new.qps"), kBigText, kSizeLimit), "File too large");
   EXPECT_EQ(ScratchDir::Read(file), "the old text\n");
-  EXPECT_EQ(DirectoryNames(dir.Path()), Lines{"keep.qps"});
+  EXPECT_EQ(ScratchDir::Names(dir.Path()), Lines{"keep.qps"});
 }
 
 // ---- recovery copies ----
@@ -308,26 +277,21 @@ TEST(StaleTemporaryFiles, AFailedSaveLeavesNoneOfItsOwn) {
 TEST(RecoveryCopyWriting, ACopyThatCannotBeWrittenWholeLeavesNothing) {
   ScratchDir dir;
   const std::string file = dir.Write("prog.qps", "saved\n");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit size_limit{kSizeLimit, kSizeLimit};
-    setrlimit(RLIMIT_FSIZE, &size_limit);
-    std::string written;
-    _exit(WriteRecoveryCopy(file, kBigText, written) ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(DirectoryNames(dir.Path()), Lines{"prog.qps"});
+  EXPECT_EQ(qide::test::WithFileSizeLimit(kSizeLimit,
+                                          [&] {
+                                            std::string written;
+                                            return WriteRecoveryCopy(file, kBigText, written) ? written
+                                                                                              : "failed";
+                                          }),
+            "failed");
+  EXPECT_EQ(ScratchDir::Names(dir.Path()), Lines{"prog.qps"});
 
   // With room, the copy is whole under its name and nothing else is left.
   std::string written;
   ASSERT_TRUE(WriteRecoveryCopy(file, kBigText, written));
   EXPECT_EQ(written, file + ".save");
   EXPECT_EQ(ScratchDir::Read(written).size(), kBigText.size() * 101);
-  EXPECT_EQ(DirectoryNames(dir.Path()), (Lines{"prog.qps", "prog.qps.save"}));
+  EXPECT_EQ(ScratchDir::Names(dir.Path()), (Lines{"prog.qps", "prog.qps.save"}));
 }
 
 TEST(RecoveryCopyFinding, TheUsersOwnCopiesBesideTheFile) {
