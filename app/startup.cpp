@@ -6,6 +6,7 @@
 
 #include "app/commands.h"
 #include "app/desktop.h"
+#include "app/editor/windows.h"
 #include "app/ide.h"
 #include "app/ide_exit.h"
 #include "app/main_loop.h"
@@ -19,7 +20,9 @@ namespace {
 
 std::string currentDirectory() {
   std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) return ".";
+  if (getcwd(dir.data(), dir.size()) == nullptr) {
+    return ".";
+  }
   dir.resize(dir.find('\0'));
   return dir;
 }
@@ -28,8 +31,12 @@ std::string currentDirectory() {
 
 std::string ResolveFileArgument(std::string_view argument, std::string_view start_dir) {
   std::string name(argument);
-  if (name.find('/') == std::string::npos) name = std::string(start_dir) + name;
-  if (name.find('.') == std::string::npos) name += ".qps";
+  if (name.find('/') == std::string::npos) {
+    name = std::string(start_dir) + name;
+  }
+  if (name.find('.') == std::string::npos) {
+    name += ".qps";
+  }
   return name;
 }
 
@@ -55,8 +62,8 @@ int RunIde(int argc, char** argv) {
 
   InstallCommands(ide);
   DrawDesktop(ide);
-  if (!ide.FileArgument.empty() && ide.Commands.OpenWindow) {
-    ide.Commands.OpenWindow(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
+  if (!ide.FileArgument.empty()) {
+    OpenCommandLineFile(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
     RedrawCurrent(ide);
   }
 
