@@ -233,6 +233,22 @@ TEST_F(CompileTest, TooManyIncludesLiesInTheFileWithTheDirective) {
   EXPECT_EQ(result.Error.IncludedFrom.size(), 9u);
 }
 
+// Recording names reads include files whole, through the same open as the
+// compile: a file that is not a regular one is not found, at once.
+TEST_F(CompileTest, AnIncludeThatIsNoRegularFileIsNotFoundWhenNamesAreKept) {
+  ASSERT_EQ(::mkfifo(dir.File("pipe.qps").c_str(), 0600), 0);
+  fs::create_directory(dir.File("folder.qps"));
+  for (const char* include : {"pipe.qps", "folder.qps"}) {
+    SCOPED_TRACE(include);
+    const std::string text = std::string("begin\ninclude ") + include + "\nend.\n";
+    CompileRequest request = FromText(dir.File("main.qps"), text);
+    request.WantSymbols = true;
+    const CompileResult result = Compile(request);
+    EXPECT_EQ(result.Error.Code, kErrFileNotFound);
+    EXPECT_EQ(result.Error.Message, "File not found: " + dir.File(include));
+  }
+}
+
 TEST_F(CompileTest, ProgressIsReportedThroughTheRequest) {
   Write("part.qps", "// part\n");
   const std::string path = Write("prog.qps", "begin\ninclude part.qps\nend.\n");
