@@ -18,10 +18,8 @@ namespace qide {
 namespace {
 
 std::string currentDirectory() {
-  std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) return ".";
-  dir.resize(dir.find('\0'));
-  return dir;
+  const std::string dir = CurrentDirectory();
+  return dir.empty() ? std::string(".") : dir;
 }
 
 }  // namespace

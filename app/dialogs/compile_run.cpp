@@ -35,15 +35,6 @@ void drawNote(TOutput& s, const std::string& text) {
   s.DrawText(kNoteX, kNoteRow, kBoxNote, PadCenter(text, kNoteWidth, ' ', true));
 }
 
-std::string currentDirectory() {
-  std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) {
-    return std::string();
-  }
-  dir.resize(dir.find('\0'));
-  return dir;
-}
-
 // The child runs in another directory than the IDE: a relative path is
 // made to name the same file from there.
 std::string absoluteFrom(const std::string& dir, const std::string& path) {
@@ -241,7 +232,7 @@ void RunCurrent(TIde& ide) {
 
   // Paths are fixed before the directory changes, so that they still name
   // the program and the module the user means.
-  const std::string here = currentDirectory();
+  const std::string here = CurrentDirectory();
   TIdeSettings settings = ide.Settings;
   settings.RootPath = absoluteFrom(here, settings.RootPath);
   const TBoardCommand command = BoardCommand(settings, absoluteFrom(here, module_path), ide.RunData);

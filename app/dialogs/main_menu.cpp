@@ -1,6 +1,5 @@
 #include "app/dialogs/main_menu.h"
 
-#include <unistd.h>
 
 #include <array>
 #include <optional>
@@ -382,12 +381,8 @@ std::string absoluteName(const std::string& name) {
   if (name.empty() || name.front() == '/') {
     return name;
   }
-  std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) {
-    return name;
-  }
-  dir.resize(dir.find('\0'));
-  return WithSlash(dir) + name;
+  const std::string dir = CurrentDirectory();
+  return dir.empty() ? name : WithSlash(dir) + name;
 }
 
 bool writeNewFile(const std::string& name) {
