@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/text_pos.h"
+
 // A window's undo history: each step holds what a change did to the lines,
 // so that it can be taken back (undo) and made again (redo). The history
 // knows which step holds the text as last saved, so that undoing back to it
@@ -20,13 +22,6 @@ namespace qide {
 inline constexpr size_t kUndoByteLimit = size_t{8} * 1024 * 1024;
 inline constexpr size_t kUndoLineCost = 32;
 inline constexpr size_t kUndoStepCost = 64;
-
-// A place in the text, 1-based: the line and the position in it.
-struct TTextPos {
-  int Line = 1;
-  int Pos = 1;
-  bool operator==(const TTextPos&) const = default;
-};
 
 // Lines First .. First + Before.size() - 1 became the lines After (First
 // counted in the text before the change).
