@@ -64,7 +64,7 @@ bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::str
   Screen.DrawText(x + 2, kTextRow, kTextColor, Text);
 
   bool answer = true;
-  if (Kind == MsgYesNo) {
+  if (Kind == MsgKind::kYesNo) {
     answer = AskYesNo(Screen, Keyboard, x + 2 + (len - 9) / 2);
   } else {
     Screen.DrawText(x + 2 + (len - 4) / 2, kButtonRow, kChosenColor, " OK ");
@@ -76,8 +76,9 @@ bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::str
   return answer;
 }
 
-std::string InputBox(TOutput& Screen, TInput& Keyboard, const std::string& Title, const std::string& Label,
-                     const std::string& Default, int FieldWidth, int MaxLength) {
+std::optional<std::string> AskForText(TOutput& Screen, TInput& Keyboard, const std::string& Title,
+                                      const std::string& Label, const std::string& Default, int FieldWidth,
+                                      int MaxLength) {
   const int w = std::max(static_cast<int>(Label.size()), FieldWidth);
   const int x = (Screen.ScreenCols - w + 2) / 2;
   TMenuBox box(Screen);
@@ -89,8 +90,15 @@ std::string InputBox(TOutput& Screen, TInput& Keyboard, const std::string& Title
   std::string text =
       input.GetString(x + 2, kTextRow + 1, FieldWidth, MaxLength, TMenuInput::kModeText, Default);
   box.Close();
-  if (input.ExitKey == kKeyEscape) return std::string();
+  if (input.ExitKey == kKeyEscape) {
+    return std::nullopt;
+  }
   return text;
+}
+
+std::string InputBox(TOutput& Screen, TInput& Keyboard, const std::string& Title, const std::string& Label,
+                     const std::string& Default, int FieldWidth, int MaxLength) {
+  return AskForText(Screen, Keyboard, Title, Label, Default, FieldWidth, MaxLength).value_or(std::string());
 }
 
 }  // namespace qide
