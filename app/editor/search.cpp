@@ -90,10 +90,15 @@ std::optional<TTextPos> TReplaceScan::Next(const std::vector<std::string>& lines
   return std::nullopt;
 }
 
+bool TReplaceScan::MatchFits(const std::vector<std::string>& lines) const {
+  const std::string& line = lines[static_cast<size_t>(match_.Line - 1)];
+  return line.size() - text_.size() + replacement_.size() <= max_line_length_;
+}
+
 bool TReplaceScan::ReplaceMatch(std::vector<std::string>& lines) {
   std::string& line = lines[static_cast<size_t>(match_.Line - 1)];
   const size_t at = static_cast<size_t>(match_.Pos - 1);
-  if (line.size() - text_.size() + replacement_.size() > max_line_length_) {
+  if (!MatchFits(lines)) {
     ++TooLong;
     SkipMatch();
     return false;

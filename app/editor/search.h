@@ -32,6 +32,9 @@ class TReplaceScan {
 
   // The next match, or nothing once the walk is back at its start.
   std::optional<TTextPos> Next(const std::vector<std::string>& lines);
+  // Whether the match Next found can be replaced without its line growing
+  // longer than max_line_length.
+  bool MatchFits(const std::vector<std::string>& lines) const;
   // Puts the replacement in the place of the match Next found and goes on
   // after it. A line that would then be longer than max_line_length is left
   // as it is and the walk goes on after the match's first byte: false.
