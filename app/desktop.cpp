@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
+#include "app/editor/display.h"
 #include "support/strings.h"
 #include "support/version.h"
 
@@ -16,19 +18,69 @@ void DrawDesktop(TIde& ide) {
   DrawStatusLine(ide);
 }
 
+namespace {
+
+// The status line: the name and version, then the middle between two
+// vertical lines, then the menu key. The middle's text starts where the
+// menu bar shows its help, one column in from the line.
+constexpr int kStatusFixedWidth = 25;
+constexpr int kStatusTextColumn = 16;
+constexpr int kStatusTextMargin = 27;  // columns of the line that the middle's text leaves free
+constexpr std::string_view kModifiedText = "Modified";
+constexpr std::string_view kSavedText = "Saved ";
+constexpr std::string_view kCutMark = "...";
+
+int statusTextWidth(const TOutput& s) {
+  return std::max(s.ScreenCols - kStatusTextMargin, 0);
+}
+
+}  // namespace
+
+std::string StatusText(const TIde& ide, int width) {
+  const TEditWindow* w = ide.Current();
+  if (!w || width <= 0) {
+    return std::string();
+  }
+  std::string text;
+  if (w->Modified) {
+    text = kModifiedText;
+  } else if (w->ShowSaved) {
+    text = std::string(kSavedText) + w->FileName;
+    if (static_cast<int>(text.size()) > width) {
+      // The end of the name tells the file apart best.
+      const size_t keep =
+          static_cast<size_t>(std::max(width - static_cast<int>(kSavedText.size() + kCutMark.size()), 0));
+      text = std::string(kSavedText) + std::string(kCutMark) +
+             w->FileName.substr(w->FileName.size() - std::min(keep, w->FileName.size()));
+    }
+  }
+  if (static_cast<int>(text.size()) > width) {
+    text.resize(static_cast<size_t>(width));
+  }
+  return text;
+}
+
 void DrawStatusLine(TIde& ide) {
   TOutput& s = ide.Screen;
   std::string line = std::string(" QIDE v") + kIdeVersion + " ";
   line += static_cast<char>(kVerticalLine);
-  line.append(static_cast<size_t>(std::max(s.ScreenCols - 25, 0)), ' ');
+  line.append(static_cast<size_t>(std::max(s.ScreenCols - kStatusFixedWidth, 0)), ' ');
   line += static_cast<char>(kVerticalLine);
   line += " ESC/Menu ";
   s.DrawText(1, s.ScreenRows, kStatusAttr, line);
+  ide.StatusShown = StatusText(ide, statusTextWidth(s));
+  s.DrawText(kStatusTextColumn, s.ScreenRows, kStatusAttr, ide.StatusShown);
+}
+
+void UpdateStatusLine(TIde& ide) {
+  if (StatusText(ide, statusTextWidth(ide.Screen)) != ide.StatusShown) {
+    DrawStatusLine(ide);
+  }
 }
 
 void RedrawCurrent(TIde& ide) {
-  if (ide.Current() && ide.Commands.DrawEditWindow) {
-    ide.Commands.DrawEditWindow(ide, ide.CurWindow);
+  if (ide.Current()) {
+    DrawEditWindow(ide, ide.CurWindow);
   } else {
     DrawDesktop(ide);
   }

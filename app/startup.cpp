@@ -3,13 +3,15 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
-#include "app/commands.h"
+#include "app/command_line.h"
 #include "app/desktop.h"
 #include "app/ide.h"
 #include "app/ide_exit.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
+#include "app/window_commands.h"
 #include "support/files.h"
 #include "support/strings.h"
 #include "term/signals.h"
@@ -32,6 +34,10 @@ std::string ResolveFileArgument(std::string_view argument, std::string_view star
 }
 
 int RunIde(int argc, char** argv) {
+  // --help and --version end here, before the terminal is touched.
+  if (const std::optional<int> status = RunCommandLineOptions(argc, argv)) {
+    return *status;
+  }
   // First of all, so that a hang-up at any later point takes the exit path.
   InstallEndSignals();
 
@@ -51,11 +57,9 @@ int RunIde(int argc, char** argv) {
   ide.FileArgument = argc > 1 ? ShortText(argv[1]) : std::string();
   ide.Screen.UseUtf8 = UseUtf8ForCodePage(ide.Settings.CodePage);
 
-  InstallCommands(ide);
   DrawDesktop(ide);
-  if (!ide.FileArgument.empty() && ide.Commands.OpenWindow) {
-    ide.Commands.OpenWindow(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
-    RedrawCurrent(ide);
+  if (!ide.FileArgument.empty()) {
+    OpenFile(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
   }
 
   RunMainLoop(ide);

@@ -7,6 +7,7 @@
 #include "app/desktop.h"
 #include "app/dialogs/board_process.h"
 #include "app/dialogs/message_box.h"
+#include "app/editor/windows.h"
 #include "support/files.h"
 #include "support/strings.h"
 #include "ui/menu_box.h"
@@ -149,11 +150,9 @@ bool CompileCurrent(TIde& ide) {
   if (!w) {
     return false;
   }
-  const auto& save = ide.Commands.SaveWindow;
   // An unchanged window needs no saving; a changed one cannot be compiled
   // from memory.
-  const bool saved = save ? save(ide, ide.CurWindow, true, false) : !w->Modified;
-  if (!saved) {
+  if (!SaveWindow(ide, ide.CurWindow, true, false)) {
     return false;
   }
   w = ide.Current();

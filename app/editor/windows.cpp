@@ -64,6 +64,7 @@ SaveOutcome SaveSlot(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
   }
   w.FileName = name;
   w.Modified = false;
+  w.Undo.MarkSaved();
   RedrawCurrent(ide);
   return SaveOutcome::kSaved;
 }

@@ -1,7 +1,7 @@
-// An IDE on an in-memory screen of a chosen size, with the editor's
-// commands installed, whose keyboard reads a pipe. The keys of a test are
-// written at once and the input is then ended, so that the main loop's
-// dispatch runs them one by one and every dialog comes to an end.
+// An IDE on an in-memory screen of a chosen size whose keyboard reads a
+// pipe. The keys of a test are written at once and the input is then ended,
+// so that the main loop's dispatch runs them one by one and every dialog
+// comes to an end.
 #pragma once
 
 #include <fcntl.h>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/desktop.h"
-#include "app/editor/editor_commands.h"
 #include "app/ide.h"
 #include "app/main_loop.h"
 #include "term/input.h"
@@ -52,7 +51,6 @@ class EditorHarness {
     keyboard = std::make_unique<TInput>(fds_[0]);
     ide = std::make_unique<TIde>(screen, *keyboard);
     ide->StartDir = "/";
-    InstallEditorCommands(*ide);
   }
   ~EditorHarness() {
     ide.reset();
@@ -110,6 +108,7 @@ class EditorHarness {
     if (fds_[1] >= 0) close(fds_[1]);
     fds_[1] = -1;
     keyboard->OnInputEnded = [this] {
+      if (AtWait) AtWait();
       const std::string text = BoxText(Text(1, 12, screen.ScreenCols));
       if (!text.empty() && (Prompts.empty() || Prompts.back() != text)) {
         Prompts.push_back(text);
@@ -123,6 +122,7 @@ class EditorHarness {
     EndInput();
   }
   std::vector<std::string> Prompts;
+  std::function<void()> AtWait;     // called whenever a key is awaited after the input ended
   std::vector<std::string> Fields;  // row 13 of each prompt: an input box's field
 
   std::string Text(int x, int y, int n) const {
