@@ -59,7 +59,7 @@ void findFrom(TIde& ide, TTextPos from) {
     return;
   }
   if (const auto found = FindForward(w->Lines, ide.LastFind, from)) {
-    ShowCursorAt(ide, *found, false);
+    ShowCursorAt(ide, *found, false, static_cast<int>(ide.LastFind.size()));
   } else {
     tellNotFound(ide, ide.LastFind);
   }
@@ -195,7 +195,7 @@ void ReplaceText(TIde& ide) {
       continue;
     }
     if (!all) {
-      ShowCursorAt(ide, *match, false);
+      ShowCursorAt(ide, *match, false, static_cast<int>(text->size()));
       ShowPosition(ide);
       showMatch(ide, *w, *match, text->size());
       const ReplaceAnswer answer = askReplace(ide, *w);

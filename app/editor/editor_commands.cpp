@@ -45,7 +45,7 @@ TTextPos CursorPlace(const TEditWindow& w) {
   return {w.CurLine, w.Pos()};
 }
 
-void ShowCursorAt(TIde& ide, TTextPos place, bool redraw) {
+void ShowCursorAt(TIde& ide, TTextPos place, bool redraw, int width) {
   TEditWindow* w = ide.Current();
   if (!w) {
     return;
@@ -61,8 +61,10 @@ void ShowCursorAt(TIde& ide, TTextPos place, bool redraw) {
   }
   w->CurLine = static_cast<uint16_t>(line);
   w->CurRow = static_cast<int16_t>(line - w->TopLine + 1);
-  if (pos - w->HScroll < 1 || pos - w->HScroll > g.TextWidth()) {
-    w->HScroll = static_cast<int16_t>(std::max(pos - g.TextWidth(), 0));
+  const int last = pos + std::max(width, 1) - 1;
+  if (pos - w->HScroll < 1 || last - w->HScroll > g.TextWidth()) {
+    // As little as shows all of it; its start, when it is wider than the view.
+    w->HScroll = static_cast<int16_t>(std::min(std::max(last - g.TextWidth(), 0), pos - 1));
   }
   w->CurX = static_cast<int16_t>(pos - w->HScroll);
   if (redraw || w->TopLine != top || w->HScroll != scroll) {

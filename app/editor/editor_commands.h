@@ -25,9 +25,10 @@ void UndoChange(TIde& ide);
 void RedoChange(TIde& ide);
 
 // Puts the current window's cursor on the place (a line past the last is
-// the last), scrolling only when it is not on view; the text area is
+// the last), scrolling only when it is not on view, and then so that
+// `width` characters from it show (a match found, say); the text area is
 // redrawn when the view moved or when `redraw` is set.
-void ShowCursorAt(TIde& ide, TTextPos place, bool redraw);
+void ShowCursorAt(TIde& ide, TTextPos place, bool redraw, int width = 1);
 
 // The current window's cursor as a place in its text.
 TTextPos CursorPlace(const TEditWindow& w);

@@ -17,6 +17,7 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "support/scratch_dir.h"
+#include "support/strings.h"
 #include "term/keys.h"
 #include "ui/widget_test_kit.h"
 
@@ -130,6 +131,65 @@ TEST(Desktop, ClippedOnATinyScreen) {
   EXPECT_EQ(status, std::string(" QIDE v2.0.0 ") + static_cast<char>(kVerticalLine) +
                         static_cast<char>(kVerticalLine) + " ESC/");
   EXPECT_EQ(screen.CellChar(21, 6), ' ');  // beyond the screen: untouched
+}
+
+TEST_F(Shell80x25, TheStatusLineTellsWhetherTheWindowIsChanged) {
+  const std::string long_name = "/home/u/" + std::string(60, 'd') + "/prog.qps";
+  const struct {
+    const char* name;
+    bool modified, saved;
+    std::string file;
+    std::string middle;
+  } cases[] = {
+      {"as loaded", false, false, "/src/a.qps", ""},
+      {"changed", true, false, "/src/a.qps", "Modified"},
+      {"saved", false, true, "/src/a.qps", "Saved /src/a.qps"},
+      {"changed after a save", true, true, "/src/a.qps", "Modified"},
+      {"a long name loses its start", false, true, long_name,
+       "Saved ..." + long_name.substr(long_name.size() - 44)},
+  };
+  TEditWindow& w = AddWindow();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.Modified = c.modified;
+    w.ShowSaved = c.saved;
+    w.FileName = c.file;
+    DrawStatusLine(*ide_);
+    EXPECT_EQ(Row(25, 1, 14), std::string(" QIDE v2.0.0 ") + static_cast<char>(kVerticalLine));
+    EXPECT_EQ(Row(25, 16, 53), c.middle + std::string(53 - c.middle.size(), ' '));
+    EXPECT_EQ(Row(25, 70, 11), static_cast<char>(kVerticalLine) + std::string(" ESC/Menu "));
+    EXPECT_EQ(screen_.CellAttr(16, 25), kStatusAttr);
+  }
+}
+
+TEST_F(Shell80x25, TheStatusLineIsDrawnAgainOnlyWhenItsTextChanges) {
+  TEditWindow& w = AddWindow();
+  DrawStatusLine(*ide_);
+  screen_.DrawText(16, 25, kStatusAttr, "x");  // stands for a cell nobody needs to send again
+  UpdateStatusLine(*ide_);
+  EXPECT_EQ(screen_.CellChar(16, 25), 'x');
+  w.Modified = true;
+  UpdateStatusLine(*ide_);
+  EXPECT_EQ(Row(25, 16, 8), "Modified");
+}
+
+TEST(StatusLine, SavingTypingAndUndoingThroughTheKeys) {
+  qide::testing::ScratchDir dir;
+  const std::string file = dir.Write("s.qps", "x\n");
+  test::EditorHarness h;
+  h.AddWindow({"x"}, file);
+  const auto middle = [&h] { return TrimRightChar(h.Text(16, 25, 53), ' '); };
+  h.Feed("");
+  EXPECT_EQ(middle(), "");
+  h.Feed("a");
+  EXPECT_EQ(middle(), "Modified");
+  h.Feed(test::kF2);
+  EXPECT_EQ(middle(), "Saved " + file);
+  h.Feed("b");
+  EXPECT_EQ(middle(), "Modified");
+  h.Feed("\x1a");  // undo: the text as saved again
+  EXPECT_EQ(middle(), "Saved " + file);
+  EXPECT_NE(h.Text(1, 1, 80).find(" " + file + " [1] "), std::string::npos);  // the title as it was
 }
 
 TEST(PositionField, Layout) {

@@ -76,13 +76,15 @@ class EditorHarness {
   }
   TEditWindow& W() { return *ide->Current(); }
 
-  // Runs the keys through the main loop's dispatch, then ends the input and
+  // Runs the keys as the main loop does (the status line and the position
+  // brought up to date before each key), then ends the input and
   // runs until the keyboard has nothing more; `after_each` runs after every
   // key. False when a key asked to quit.
   bool Run(const std::string& keys, const std::function<void()>& after_each = nullptr) {
     Write(keys);
     EndInput();
     for (;;) {
+      UpdateStatusLine(*ide);
       ShowPosition(*ide);
       const uint8_t key = keyboard->NextKey();
       if (key == 0 && !keyboard->InputOpen) return true;
@@ -95,9 +97,11 @@ class EditorHarness {
   void Feed(const std::string& keys) {
     Write(keys);
     while (keyboard->WaitInput(0)) {
+      UpdateStatusLine(*ide);
       ShowPosition(*ide);
       HandleKey(*ide, keyboard->NextKey());
     }
+    UpdateStatusLine(*ide);
     ShowPosition(*ide);
   }
 
