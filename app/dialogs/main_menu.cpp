@@ -168,7 +168,8 @@ class MenuRun {
       }
       if (choice.Command->Id == CommandId::kSelectWindow) {
         // An unassigned slot keeps the Windows menu open.
-        if (ide_.Windows[static_cast<size_t>(choice.Key - kScanAlt1 + 1)]) {
+        const int slot = choice.Key - kScanAlt1 + 1;
+        if (ide_.Windows[static_cast<size_t>(slot)]) {
           return choice;
         }
         continue;

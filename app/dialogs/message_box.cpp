@@ -29,10 +29,16 @@ bool AskYesNo(TOutput& Screen, TInput& Keyboard, int buttons_x) {
       Screen.DrawText(buttons_x + 5, kButtonRow, kChosenColor, " NO ");
     }
     const WidgetKey key = ReadWidgetKey(Keyboard);
-    if (key.ended()) return false;
+    if (key.ended()) {
+      return false;
+    }
     if (key.extended()) {
-      if (key.code == kScanLeft) yes = true;
-      if (key.code == kScanRight) yes = false;
+      if (key.code == kScanLeft) {
+        yes = true;
+      }
+      if (key.code == kScanRight) {
+        yes = false;
+      }
       continue;
     }
     switch (UpperKey(key.code)) {

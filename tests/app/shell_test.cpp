@@ -29,7 +29,9 @@ class ShellFixture : public ::testing::Test {
  protected:
   explicit ShellFixture(int cols = 80, int rows = 25) : screen_(false, cols, rows) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      std::abort();
+    }
     read_fd_ = fds[0];
     write_fd_ = fds[1];
     keyboard_ = std::make_unique<TInput>(read_fd_);
@@ -46,7 +48,9 @@ class ShellFixture : public ::testing::Test {
   bool Keys(const std::string& bytes) {
     EXPECT_EQ(write(write_fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     while (keyboard_->WaitInput(0)) {
-      if (!HandleKey(*ide_, keyboard_->NextKey())) return false;
+      if (!HandleKey(*ide_, keyboard_->NextKey())) {
+        return false;
+      }
     }
     return true;
   }
@@ -64,8 +68,9 @@ class ShellFixture : public ::testing::Test {
 
   std::string Row(int y, int from = 1, int n = 80) const {
     std::string out;
-    for (int x = from; x < from + n; ++x)
+    for (int x = from; x < from + n; ++x) {
       out += static_cast<char>(screen_.CellChar(x, y));
+    }
     return out;
   }
 
@@ -92,8 +97,9 @@ TEST(FileArgument, NameRules) {
       {"prog.txt", "/home/u/", "/home/u/prog.txt"},
       {"/abs/prog", "/home/u/", "/abs/prog.qps"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(ResolveFileArgument(c.arg, c.start_dir), c.opened) << c.arg;
+  }
 }
 
 // ---- desktop, status line, position field and thumb ----
@@ -126,8 +132,9 @@ TEST(Desktop, ClippedOnATinyScreen) {
   close(fds[0]);
   close(fds[1]);
   std::string status;
-  for (int x = 1; x <= 20; ++x)
+  for (int x = 1; x <= 20; ++x) {
     status += static_cast<char>(screen.CellChar(x, 6));
+  }
   EXPECT_EQ(status, std::string(" QIDE v2.0.0 ") + static_cast<char>(kVerticalLine) +
                         static_cast<char>(kVerticalLine) + " ESC/");
   EXPECT_EQ(screen.CellChar(21, 6), ' ');  // beyond the screen: untouched
@@ -393,8 +400,9 @@ TEST(Keys, F3OpensTheChosenFileAndDoesNothingWithTenWindows) {
 
   test::EditorHarness full;
   full.ide->StartDir = dir.Path() + "/";
-  for (int i = 0; i < kMaxWindows; ++i)
+  for (int i = 0; i < kMaxWindows; ++i) {
     full.AddWindow({""}, dir.File("w" + std::to_string(i)));
+  }
   bool dialog = false;
   watch(full, dialog);
   EXPECT_TRUE(full.Run(test::kF3));
@@ -432,8 +440,9 @@ TEST(CommandTable, EveryMenuRowRunsItsOwnCommand) {
 // The README's table of keys, as the command table gives it.
 std::string ReadmeKeyTable() {
   std::string table = "| key | does |\n|---|---|\n";
-  for (const TKeyHelp& k : KeyList())
+  for (const TKeyHelp& k : KeyList()) {
     table += "| " + std::string(k.Key) + " | " + std::string(k.Does) + " |\n";
+  }
   return table;
 }
 
@@ -454,8 +463,9 @@ TEST(CommandTable, TheManualPageNamesEveryKey) {
   for (const TKeyHelp& k : KeyList()) {
     // Key names are written in bold, "-" escaped as "\-".
     std::string name(k.Key);
-    for (size_t at = name.find('-'); at != std::string::npos; at = name.find('-', at + 2))
+    for (size_t at = name.find('-'); at != std::string::npos; at = name.find('-', at + 2)) {
       name.replace(at, 1, "\\-");
+    }
     EXPECT_NE(page.find(name), std::string::npos) << k.Key;
   }
 }
@@ -493,8 +503,9 @@ TEST_F(Shell80x25, CutLinesCollectAndPasteInOrder) {
 
 TEST_F(Shell80x25, CutBufferHoldsAtMost200Lines) {
   std::vector<std::string> lines;
-  for (int i = 1; i <= 250; ++i)
+  for (int i = 1; i <= 250; ++i) {
     lines.push_back("line " + std::to_string(i));
+  }
   TEditWindow& w = AddWindow(lines);
   EXPECT_TRUE(Keys(std::string(200, '\x0b')));
   EXPECT_EQ(ide_->CutCount(), 200);

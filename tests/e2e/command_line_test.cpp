@@ -17,7 +17,9 @@ std::string Qide() {
 }
 
 TEST(CommandLine, HelpVersionAndUnknownOptions) {
-  if (!TmuxSession::Available()) GTEST_SKIP() << "the qide binary is missing";
+  if (!TmuxSession::Available()) {
+    GTEST_SKIP() << "the qide binary is missing";
+  }
   const struct {
     const char* option;
     int status;
@@ -33,8 +35,9 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     // Standard input and output are no terminal here: nothing is needed of one.
     const std::string out = RunProgram({Qide(), c.option}, &status);
     EXPECT_EQ(status, c.status);
-    for (const std::string& text : c.shown)
+    for (const std::string& text : c.shown) {
       EXPECT_NE(out.find(text), std::string::npos) << out;
+    }
     if (c.shown.empty()) {
       EXPECT_EQ(out, "");  // the complaint goes to standard error
     }
@@ -42,7 +45,9 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
 }
 
 TEST(CommandLine, VersionInAPaneLeavesTheTerminalAsItWas) {
-  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux or the qide binary is missing";
+  if (!TmuxSession::Available()) {
+    GTEST_SKIP() << "tmux or the qide binary is missing";
+  }
   TmuxSession session;
   ASSERT_TRUE(session.Start(SessionOptions().Args({"--version"})));
   EXPECT_EQ(session.WaitForExit(), 0);

@@ -14,7 +14,9 @@ namespace {
 class UndoFindTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux or the qide binary is missing";
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux or the qide binary is missing";
+    }
   }
 
   bool WaitForFile(const std::string& name, const std::string& bytes) {

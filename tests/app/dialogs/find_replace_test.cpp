@@ -60,8 +60,9 @@ TEST(Find, WhereTheCursorLands) {
     EXPECT_EQ(w.Lines, doc);
     const std::string told = c.told;
     if (told.empty()) {
-      for (const std::string& prompt : h.Prompts)
+      for (const std::string& prompt : h.Prompts) {
         EXPECT_EQ(prompt.find("Not found"), std::string::npos) << prompt;
+      }
     } else {
       ASSERT_FALSE(h.Prompts.empty());
       EXPECT_EQ(h.Prompts.front(), told);
@@ -104,6 +105,7 @@ TEST(Find, FindAgainWithNothingLookedForAsksForTheText) {
 
 TEST(Replace, EachMatchIsAskedAbout) {
   const Lines doc = {"x := x + 1;", "y := x;"};
+  const std::string replace_x_by_z = kCtrlE + "X" + kEnter + "z" + kEnter;
   const struct {
     const char* name;
     std::string answers;
@@ -124,7 +126,7 @@ TEST(Replace, EachMatchIsAskedAbout) {
     SCOPED_TRACE(c.name);
     EditorHarness h;
     TEditWindow& w = h.AddWindow(doc);
-    h.Run(kCtrlE + "X" + kEnter + "z" + kEnter + c.answers);
+    h.Run(replace_x_by_z + c.answers);
     EXPECT_EQ(w.Lines, c.lines);
     ASSERT_FALSE(h.Prompts.empty());
     EXPECT_EQ(h.Prompts.back(), c.report);
@@ -177,6 +179,7 @@ TEST(Replace, AnEmptyReplacementDeletes) {
 // row free: below it when the match is high on the screen, above it when
 // it is low.
 TEST(Replace, TheQuestionLeavesTheMatchInSight) {
+  const std::string keys = kCtrlE + "KEY" + kEnter + "lock" + kEnter;
   for (const int line : {3, 20}) {
     SCOPED_TRACE(line);
     Lines doc(30, "....");
@@ -186,9 +189,14 @@ TEST(Replace, TheQuestionLeavesTheMatchInSight) {
     bool seen = false;
     h.AtWait = [&] {
       int box_row = 0;
-      for (int y = 1; y <= 25; ++y)
-        if (h.Text(1, y, 80).find("Replace this one?") != std::string::npos) box_row = y;
-      if (seen || box_row == 0) return;
+      for (int y = 1; y <= 25; ++y) {
+        if (h.Text(1, y, 80).find("Replace this one?") != std::string::npos) {
+          box_row = y;
+        }
+      }
+      if (seen || box_row == 0) {
+        return;
+      }
       seen = true;
       const int row = w.CurRow + 1;
       EXPECT_EQ(h.Text(5, row, 3), "key");
@@ -196,7 +204,7 @@ TEST(Replace, TheQuestionLeavesTheMatchInSight) {
       EXPECT_EQ(h.screen.CellAttr(9, row), h.ide->Settings.SynNormal);
       EXPECT_GT(std::abs(box_row - row), 1);  // the box, frame and all, is elsewhere
     };
-    h.Run(kCtrlE + "KEY" + kEnter + "lock" + kEnter);  // the input ends at the question
+    h.Run(keys);  // the input ends at the question
     EXPECT_TRUE(seen);
     EXPECT_EQ(w.CurLine, line);
     EXPECT_EQ(w.Lines[static_cast<size_t>(line - 1)], "ab key cd");  // the end of the input stops it
@@ -204,6 +212,7 @@ TEST(Replace, TheQuestionLeavesTheMatchInSight) {
 }
 
 TEST(GoToLine, WhereTheCursorGoes) {
+  const std::string to_line_4 = kDown + kDown + kDown + kEnd + kLeft + kLeft + kCtrlG;
   const struct {
     const char* name;
     std::string typed;
@@ -220,7 +229,10 @@ TEST(GoToLine, WhereTheCursorGoes) {
     SCOPED_TRACE(c.name);
     EditorHarness h;
     const TEditWindow& w = h.AddWindow({"1", "2", "3", "four", "5"});
-    h.Run(kDown + kDown + kDown + kEnd + kLeft + kLeft + kCtrlG + c.typed + kEnter);
+    std::string keys = to_line_4;
+    keys += c.typed;
+    keys += kEnter;
+    h.Run(keys);
     EXPECT_EQ(PlaceOf(w), c.place);
   }
   EditorHarness esc;

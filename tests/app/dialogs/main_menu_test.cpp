@@ -30,10 +30,11 @@ class MenuTest : public IdeFixture {
   // The menu that a picture shows pulled down, or "bar".
   std::string OpenMenu(const std::vector<Cell>& image) const {
     for (const Tab& tab : kTabs) {
-      const std::string title = tab.title;
+      std::string title = tab.title;
       if (CellIn(image, tab.x, 2).ch == 221 &&
-          TextIn(image, tab.x + 3, 2, static_cast<int>(title.size())) == title)
+          TextIn(image, tab.x + 3, 2, static_cast<int>(title.size())) == title) {
         return title;
+      }
     }
     return CellIn(image, 1, 1).ch == 220 ? "bar" : "none";
   }
@@ -81,7 +82,9 @@ TEST_F(MenuTest, MovingBetweenTheBarAndTheMenus) {
     TIde menu_ide(keys.screen, keys.keyboard);
     std::string shown = "none";
     keys.keyboard.OnInputEnded = [&] {
-      if (shown == "none") shown = OpenMenu(keys.Image());
+      if (shown == "none") {
+        shown = OpenMenu(keys.Image());
+      }
     };
     keys.Type(c.keys);
     EXPECT_FALSE(MainMenu(menu_ide));
@@ -113,8 +116,9 @@ TEST_F(MenuTest, TheBarWithTheHelpOfItsTitleOnTheStatusLine) {
   // Row 4 is kept for the menus' boxes; leaving puts all four rows back and
   // draws the status line.
   const auto after = t.Image();
-  for (int i = 0; i < 4 * 80; ++i)
+  for (int i = 0; i < 4 * 80; ++i) {
     ASSERT_EQ(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)]) << i;
+  }
   EXPECT_EQ(t.Text(1, 25, 13), " QIDE v2.0.0 ");
 }
 
@@ -142,15 +146,18 @@ TEST_F(MenuTest, EveryMenuHasItsEntriesAndHelpTexts) {
     TIde menu_ide(keys.screen, keys.keyboard);
     std::vector<Cell> image;
     keys.keyboard.OnInputEnded = [&] {
-      if (image.empty()) image = keys.Image();
+      if (image.empty()) {
+        image = keys.Image();
+      }
     };
     keys.Type(c.keys);
     MainMenu(menu_ide);
     ASSERT_FALSE(image.empty());
     const int width = c.keys == "F" ? 16 : c.keys == "O" ? 18 : c.keys == "H" ? 16 : 14;
-    for (size_t i = 0; i < c.labels.size(); ++i)
+    for (size_t i = 0; i < c.labels.size(); ++i) {
       EXPECT_EQ(TextIn(image, c.x, c.first_row + static_cast<int>(i), width),
                 PadRight(c.labels[i], width, ' '));
+    }
     EXPECT_EQ(TextIn(image, 16, 25, 52), PadRight(c.first_help, 52, ' '));
   }
 }
@@ -209,8 +216,9 @@ TEST_F(MenuTest, ACancelledOpenOpensTheFileMenuAgain) {
 }
 
 TEST_F(MenuTest, OpenAndNewDoNothingWithTenWindows) {
-  for (int i = 1; i <= kMaxWindows; ++i)
+  for (int i = 1; i <= kMaxWindows; ++i) {
     AddWindow("w" + std::to_string(i));
+  }
   t.Type("FOFN");
   EXPECT_FALSE(MainMenu(ide));
   EXPECT_FALSE(MainMenu(ide));
@@ -316,8 +324,9 @@ class NewFileTest : public MenuTest {
   // The files of the open windows.
   static std::vector<std::string> Opened(const TIde& i) {
     std::vector<std::string> names;
-    for (int slot = 1; slot <= i.WindowCount; ++slot)
+    for (int slot = 1; slot <= i.WindowCount; ++slot) {
       names.push_back(i.Windows[static_cast<size_t>(slot)]->FileName);
+    }
     return names;
   }
 };
@@ -341,7 +350,9 @@ TEST_F(NewFileTest, AnExistingFileIsOverwrittenOnlyOnYes) {
   TIde second(again.screen, again.keyboard);
   std::vector<Cell> question;
   again.keyboard.OnInputEnded = [&] {
-    if (question.empty()) question = again.Image();
+    if (question.empty()) {
+      question = again.Image();
+    }
   };
   again.Type("FN" + kCtrlY + file + kEnter);
   EXPECT_FALSE(MainMenu(second));
@@ -379,7 +390,9 @@ TEST_F(NewFileTest, ARelativeNameIsTheCurrentDirectorysFile) {
 TEST_F(NewFileTest, AFileThatCannotBeCreatedIsReported) {
   std::vector<Cell> box;
   t.keyboard.OnInputEnded = [&] {
-    if (box.empty()) box = t.Image();
+    if (box.empty()) {
+      box = t.Image();
+    }
   };
   const std::string name = dir.File("no/such/dir/x.qps");
   t.Type("FN" + kCtrlY + name + kEnter);

@@ -112,7 +112,9 @@ class EditorHarness {
     if (fds_[1] >= 0) close(fds_[1]);
     fds_[1] = -1;
     keyboard->OnInputEnded = [this] {
-      if (AtWait) AtWait();
+      if (AtWait) {
+        AtWait();
+      }
       const std::string text = BoxText(Text(1, 12, screen.ScreenCols));
       if (!text.empty() && (Prompts.empty() || Prompts.back() != text)) {
         Prompts.push_back(text);

@@ -84,7 +84,9 @@ Walk RunWalk(Lines lines, std::string text, std::string with, TTextPos start, An
   TReplaceScan scan(std::move(text), std::move(with), start, max_length);
   while (const auto match = scan.Next(lines)) {
     walk.visited.push_back(*match);
-    if (walk.visited.size() > 1000) break;  // a walk that never ends fails below
+    if (walk.visited.size() > 1000) {
+      break;  // a walk that never ends fails below
+    }
     if (answer(walk.visited.size())) {
       scan.ReplaceMatch(lines);
     } else {

@@ -209,14 +209,17 @@ TEST(UndoKeys, RandomEditsAreTakenBackAndMadeAgain) {
     EditorHarness h(20 + static_cast<int>(random() % 40), 8 + static_cast<int>(random() % 10));
     h.ide->Settings.AutoIndent = seed % 2 == 0;
     Lines lines;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
       lines.push_back(std::string(random() % 3, ' ') + std::string(random() % 60, 'q'));
+    }
     TEditWindow& w = h.AddWindow(lines);
     std::vector<Lines> texts = {w.Lines};
     for (int i = 0; i < 600; ++i) {
       const size_t k = random() % (keys.size() + 3);
       h.Feed(k < keys.size() ? keys[k] : std::string(random() % 5 + 1, 'z'));
-      if (w.Lines != texts.back()) texts.push_back(w.Lines);
+      if (w.Lines != texts.back()) {
+        texts.push_back(w.Lines);
+      }
     }
     const Lines final_text = w.Lines;
     size_t seen = texts.size() - 1;
@@ -224,14 +227,16 @@ TEST(UndoKeys, RandomEditsAreTakenBackAndMadeAgain) {
       h.Feed(kCtrlZ);
       ASSERT_EQ(w.Lines.size(), w.LineCount);
       // Typing runs are one step, so a step back may pass over texts.
-      while (seen > 0 && texts[seen] != w.Lines)
+      while (seen > 0 && texts[seen] != w.Lines) {
         --seen;
+      }
       ASSERT_EQ(texts[seen], w.Lines) << "a text the edits never made";
     }
     EXPECT_EQ(w.Lines, lines);
     EXPECT_FALSE(w.Modified);
-    for (int i = 0; i < 1000 && w.Undo.CanRedo(); ++i)
+    for (int i = 0; i < 1000 && w.Undo.CanRedo(); ++i) {
       h.Feed(kCtrlR);
+    }
     EXPECT_EQ(w.Lines, final_text);
   }
 }

@@ -11,20 +11,20 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(ChangeBetween, KeepsOnlyTheLinesThatDiffer) {
+  // Lines from line `first` before and after; what the change keeps of them.
   const struct {
     const char* name;
-    int first;
     Lines before, after;
-    int changed_first;
     Lines changed_before, changed_after;
+    int first, changed_first;
   } cases[] = {
-      {"one line changed", 4, {"a", "bc", "d"}, {"a", "bxc", "d"}, 5, {"bc"}, {"bxc"}},
-      {"a line inserted", 1, {"a", "b"}, {"a", "new", "b"}, 2, {}, {"new"}},
-      {"a line removed", 1, {"a", "b", "c"}, {"a", "c"}, 2, {"b"}, {}},
-      {"two lines joined", 10, {"ab", "cd"}, {"abcd"}, 10, {"ab", "cd"}, {"abcd"}},
-      {"a line split", 1, {"x", "abcd", "y"}, {"x", "ab", "cd", "y"}, 2, {"abcd"}, {"ab", "cd"}},
-      {"equal lines on both sides of an insertion", 1, {"a", "a"}, {"a", "a", "a"}, 3, {}, {"a"}},
-      {"everything differs", 1, {"a"}, {"b", "c"}, 1, {"a"}, {"b", "c"}},
+      {"one line changed", {"a", "bc", "d"}, {"a", "bxc", "d"}, {"bc"}, {"bxc"}, 4, 5},
+      {"a line inserted", {"a", "b"}, {"a", "new", "b"}, {}, {"new"}, 1, 2},
+      {"a line removed", {"a", "b", "c"}, {"a", "c"}, {"b"}, {}, 1, 2},
+      {"two lines joined", {"ab", "cd"}, {"abcd"}, {"ab", "cd"}, {"abcd"}, 10, 10},
+      {"a line split", {"x", "abcd", "y"}, {"x", "ab", "cd", "y"}, {"abcd"}, {"ab", "cd"}, 1, 2},
+      {"equal lines on both sides of an insertion", {"a", "a"}, {"a", "a", "a"}, {}, {"a"}, 1, 3},
+      {"everything differs", {"a"}, {"b", "c"}, {"a"}, {"b", "c"}, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
