@@ -357,7 +357,9 @@ static_assert(keysBoundOnce(), "a key chooses two commands");
 constexpr bool rowsComplete() {
   for (size_t i = 0; i < kTable.size(); ++i) {
     const TCommand& c = kTable[i];
-    if (static_cast<size_t>(c.Id) != i || c.Run == nullptr || c.Description.empty() ||
+    // (Whether Run is set cannot be asked here: not every build knows a
+    // function's address while it compiles. A test asks.)
+    if (static_cast<size_t>(c.Id) != i || c.Description.empty() ||
         (c.Key.Type != K::kNone) == c.KeyName.empty()) {
       return false;
     }
@@ -369,7 +371,7 @@ constexpr bool rowsComplete() {
   }
   return true;
 }
-static_assert(rowsComplete(), "rows in CommandId order, each with its function, description and key name");
+static_assert(rowsComplete(), "rows in CommandId order, each with its description and key name");
 
 }  // namespace
 

@@ -87,21 +87,37 @@ void RedrawCurrent(TIde& ide) {
   }
 }
 
+namespace {
+
+// The position field on the window's bottom frame line, and the scroll
+// thumb's rows: the first text row for line 1, the last for the last line,
+// and in between a share of the Rows - 5 rows from the third on.
+constexpr int kPositionColumn = 6;
+constexpr uint8_t kLineFieldWidth = 4;
+constexpr uint8_t kColumnFieldWidth = 3;
+constexpr int kThumbFirstRow = 2;
+constexpr int kThumbRowsBelow = 2;  // the last row is Rows - 2
+constexpr int kThumbSpanMargin = 5;
+constexpr int kThumbSpanStart = 3;
+
+}  // namespace
+
 std::string PositionField(int line, int column) {
   const char fill = static_cast<char>(kDoubleHorizontal);
-  return PadLeft(IntToText(line), 4, fill) + ":" + PadRight(IntToText(column), 3, fill);
+  return PadLeft(IntToText(line), kLineFieldWidth, fill) + ":" +
+         PadRight(IntToText(column), kColumnFieldWidth, fill);
 }
 
 // CurLine / LineCount x (Rows - 5), rounded to the nearest whole number with
 // halves going to the even one, plus 3; computed exactly in integers.
 int ThumbRowFor(int cur_line, int line_count, int rows) {
   if (cur_line == 1) {
-    return 2;
+    return kThumbFirstRow;
   }
   if (cur_line == line_count || line_count <= 0) {
-    return rows - 2;
+    return rows - kThumbRowsBelow;
   }
-  const int64_t num = static_cast<int64_t>(cur_line) * (rows - 5);
+  const int64_t num = static_cast<int64_t>(cur_line) * (rows - kThumbSpanMargin);
   const int64_t den = line_count;
   const bool negative = num < 0;
   const int64_t a = std::llabs(num);
@@ -110,7 +126,7 @@ int ThumbRowFor(int cur_line, int line_count, int rows) {
   if (twice_rest > den || (twice_rest == den && q % 2 == 1)) {
     ++q;
   }
-  return static_cast<int>(negative ? -q : q) + 3;
+  return static_cast<int>(negative ? -q : q) + kThumbSpanStart;
 }
 
 void ShowPosition(TIde& ide) {
@@ -119,7 +135,7 @@ void ShowPosition(TIde& ide) {
     return;
   }
   TOutput& s = ide.Screen;
-  s.DrawText(6, s.ScreenRows - 1, kFrameAttr, PositionField(w->CurLine, w->CurX + w->HScroll));
+  s.DrawText(kPositionColumn, s.ScreenRows - 1, kFrameAttr, PositionField(w->CurLine, w->CurX + w->HScroll));
   s.DrawText(s.ScreenCols, w->ThumbRow, kFrameAttr, std::string(1, static_cast<char>(kLightShade)));
   w->ThumbRow = static_cast<uint16_t>(std::max(ThumbRowFor(w->CurLine, w->LineCount, s.ScreenRows), 0));
   s.DrawText(s.ScreenCols, w->ThumbRow, kFrameAttr, std::string(1, static_cast<char>(kFullBlock)));

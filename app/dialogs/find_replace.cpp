@@ -196,6 +196,7 @@ void ReplaceText(TIde& ide) {
     }
     if (!all) {
       ShowCursorAt(ide, *match, false, static_cast<int>(text->size()));
+      UpdateStatusLine(ide);
       ShowPosition(ide);
       showMatch(ide, *w, *match, text->size());
       const ReplaceAnswer answer = askReplace(ide, *w);
@@ -211,6 +212,7 @@ void ReplaceText(TIde& ide) {
     }
     std::string before = w->Line(match->Line);
     scan.ReplaceMatch(w->Lines);
+    w->Modified = true;
     if (step.Changes.empty()) {
       step.CursorBefore = *match;
     }
@@ -222,7 +224,6 @@ void ReplaceText(TIde& ide) {
   }
   if (!step.Changes.empty()) {
     const TTextPos last = step.CursorAfter;
-    w->Modified = true;
     w->Undo.Add(std::move(step));
     ShowCursorAt(ide, last, true);
   }

@@ -17,6 +17,7 @@ constexpr int kButtonRow = 14;
 constexpr uint8_t kTextColor = 0x70;
 constexpr uint8_t kButtonColor = 0x71;
 constexpr uint8_t kChosenColor = 0x1F;
+constexpr uint8_t kMessageFrameStyle = 6;  // the block frame of the dialogs
 
 bool AskYesNo(TOutput& Screen, TInput& Keyboard, int buttons_x) {
   bool yes = true;
@@ -62,7 +63,7 @@ bool AskYesNo(TOutput& Screen, TInput& Keyboard, int buttons_x) {
 bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::string& Text) {
   const int len = static_cast<int>(Text.size());
   TMenuBox box(Screen);
-  box.FrameStyle = 6;
+  box.FrameStyle = kMessageFrameStyle;
   box.Title = " Info ";
   box.Raised = true;
   const int x = (Screen.ScreenCols - (len + 2)) / 2;

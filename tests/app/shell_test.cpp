@@ -423,6 +423,14 @@ TEST(Keys, EscapeOpensTheMenuWhichMayQuit) {
 
 // ---- the command table and the key lists ----
 
+TEST(CommandTable, EveryRowHasItsFunction) {
+  for (const TCommand& c : CommandTable()) {
+    EXPECT_NE(c.Run, nullptr) << c.Description;
+  }
+  EXPECT_NE(CommandRow(CommandId::kOpenFile).ChooseFile, nullptr);
+  EXPECT_NE(CommandRow(CommandId::kNewFile).ChooseFile, nullptr);
+}
+
 TEST(CommandTable, EveryMenuRowRunsItsOwnCommand) {
   // Within a menu the hot keys differ, so each row can be chosen.
   for (const TCommand& a : CommandTable()) {
