@@ -53,6 +53,17 @@ std::optional<std::string> askText(TIde& ide, const std::string& title, const st
                     static_cast<int>(kMaxLineLength));
 }
 
+// The text to look for, offering the last one, which it becomes; nothing
+// for ESC or an empty answer.
+std::optional<std::string> askFindText(TIde& ide, const std::string& title) {
+  auto text = askText(ide, title, "Text to find:", ide.LastFind);
+  if (!text || text->empty()) {
+    return std::nullopt;
+  }
+  ide.LastFind = *text;
+  return text;
+}
+
 void findFrom(TIde& ide, TTextPos from) {
   TEditWindow* w = ide.Current();
   if (!w) {
@@ -143,15 +154,9 @@ std::string ReplaceReport(int replaced, int too_long) {
 
 void FindText(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) {
-    return;
+  if (w && askFindText(ide, "Find")) {
+    findFrom(ide, CursorPlace(*w));
   }
-  const auto text = askText(ide, "Find", "Text to find:", ide.LastFind);
-  if (!text || text->empty()) {
-    return;
-  }
-  ide.LastFind = *text;
-  findFrom(ide, CursorPlace(*w));
 }
 
 void FindNext(TIde& ide) {
@@ -173,11 +178,10 @@ void ReplaceText(TIde& ide) {
   if (!w) {
     return;
   }
-  const auto text = askText(ide, "Replace", "Text to find:", ide.LastFind);
-  if (!text || text->empty()) {
+  const auto text = askFindText(ide, "Replace");
+  if (!text) {
     return;
   }
-  ide.LastFind = *text;
   const auto with = askText(ide, "Replace", "Replace with:", ide.LastReplace);
   if (!with) {
     return;

@@ -1,6 +1,7 @@
 #include "app/editor/editor_commands.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "app/editor/display.h"
@@ -74,32 +75,29 @@ void ShowCursorAt(TIde& ide, TTextPos place, bool redraw, int width) {
 
 namespace {
 
-void afterHistoryMove(TIde& ide, TEditWindow& w, TTextPos cursor) {
-  w.LineCount = static_cast<uint16_t>(w.Lines.size());
-  w.Modified = !w.Undo.AtSavedPoint();
-  ShowCursorAt(ide, cursor, true);
+// One step back or forward in the current window's history: the text as it
+// was or will be, the cursor where the change was, and the changed flag
+// from whether that is the text on disk.
+void moveInHistory(TIde& ide, std::optional<TTextPos> (TUndoHistory::*move)(std::vector<std::string>&)) {
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
+  }
+  if (const auto cursor = (w->Undo.*move)(w->Lines)) {
+    w->LineCount = static_cast<uint16_t>(w->Lines.size());
+    w->Modified = !w->Undo.AtSavedPoint();
+    ShowCursorAt(ide, *cursor, true);
+  }
 }
 
 }  // namespace
 
 void UndoChange(TIde& ide) {
-  TEditWindow* w = ide.Current();
-  if (!w) {
-    return;
-  }
-  if (const auto cursor = w->Undo.Undo(w->Lines)) {
-    afterHistoryMove(ide, *w, *cursor);
-  }
+  moveInHistory(ide, &TUndoHistory::Undo);
 }
 
 void RedoChange(TIde& ide) {
-  TEditWindow* w = ide.Current();
-  if (!w) {
-    return;
-  }
-  if (const auto cursor = w->Undo.Redo(w->Lines)) {
-    afterHistoryMove(ide, *w, *cursor);
-  }
+  moveInHistory(ide, &TUndoHistory::Redo);
 }
 
 TAroundCursorChange::TAroundCursorChange(const TEditWindow& w)

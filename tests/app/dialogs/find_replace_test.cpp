@@ -18,28 +18,12 @@ namespace {
 using namespace test;
 using Lines = std::vector<std::string>;
 
-const std::string kCtrlF = "\x06";
-const std::string kCtrlL = "\x0c";
-const std::string kCtrlE = "\x05";
-const std::string kCtrlG = "\x07";
-
-struct Place {
-  int line, pos;
-  bool operator==(const Place&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Place& p) {
-  return os << p.line << ":" << p.pos;
-}
-Place PlaceOf(const TEditWindow& w) {
-  return {w.CurLine, w.Pos()};
-}
-
 TEST(Find, WhereTheCursorLands) {
   const Lines doc = {"program p;", "begin", "  WriteLn('x');", "  writeln(y)", "end."};
   const struct {
     const char* name;
     std::string keys;
-    Place place;
+    TTextPos place;
     const char* told;  // the information box, if any
   } cases[] = {
       {"the first match from the cursor", kCtrlF + "writeln" + kEnter, {3, 3}, ""},
@@ -56,7 +40,7 @@ TEST(Find, WhereTheCursorLands) {
     EditorHarness h;
     const TEditWindow& w = h.AddWindow(doc);
     h.Run(c.keys);
-    EXPECT_EQ(PlaceOf(w), c.place);
+    EXPECT_EQ(CursorPlace(w), c.place);
     EXPECT_EQ(w.Lines, doc);
     const std::string told = c.told;
     if (told.empty()) {
@@ -76,7 +60,7 @@ TEST(Find, AMatchOffTheViewIsScrolledIntoIt) {
   EditorHarness h(80, 25);
   const TEditWindow& w = h.AddWindow(doc);
   h.Run(kCtrlF + "needle" + kEnter);
-  EXPECT_EQ(PlaceOf(w), (Place{80, 201}));
+  EXPECT_EQ(CursorPlace(w), (TTextPos{80, 201}));
   EXPECT_EQ(w.CurLine, w.TopLine + w.CurRow - 1);
   EXPECT_GE(w.CurRow, 1);
   EXPECT_LE(w.CurRow, 22);
@@ -216,7 +200,7 @@ TEST(GoToLine, WhereTheCursorGoes) {
   const struct {
     const char* name;
     std::string typed;
-    Place place;
+    TTextPos place;
   } cases[] = {
       {"a line", "3", {3, 1}},
       {"spaces around it", " 2 ", {2, 1}},
@@ -233,12 +217,12 @@ TEST(GoToLine, WhereTheCursorGoes) {
     keys += c.typed;
     keys += kEnter;
     h.Run(keys);
-    EXPECT_EQ(PlaceOf(w), c.place);
+    EXPECT_EQ(CursorPlace(w), c.place);
   }
   EditorHarness esc;
   const TEditWindow& w = esc.AddWindow({"1", "2"});
   esc.Run(kCtrlG + "2" + kEsc);
-  EXPECT_EQ(PlaceOf(w), (Place{1, 1}));
+  EXPECT_EQ(CursorPlace(w), (TTextPos{1, 1}));
 }
 
 TEST(Replace, Report) {

@@ -10,15 +10,27 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/desktop.h"
+#include "app/editor/editor_commands.h"
+#include "app/editor/text_pos.h"
 #include "app/ide.h"
 #include "app/main_loop.h"
 #include "term/input.h"
 #include "term/output.h"
 #include "ui/menu_box.h"
+
+namespace qide {
+
+// A place in the text prints as line:pos in a failed expectation.
+inline void PrintTo(const TTextPos& place, std::ostream* os) {
+  *os << place.Line << ":" << place.Pos;
+}
+
+}  // namespace qide
 
 namespace qide::test {
 
@@ -29,6 +41,13 @@ inline std::string Ext(uint8_t code) {
 }
 inline const std::string kCtrlK = "\x0b";
 inline const std::string kCtrlU = "\x15";
+// Undo, redo, find, find again, replace and go to line.
+inline const std::string kCtrlZ = "\x1a";
+inline const std::string kCtrlR = "\x12";
+inline const std::string kCtrlF = "\x06";
+inline const std::string kCtrlL = "\x0c";
+inline const std::string kCtrlE = "\x05";
+inline const std::string kCtrlG = "\x07";
 inline const std::string kF2 = Ext(60);
 inline const std::string kF3 = Ext(61);
 inline const std::string kF4 = Ext(62);

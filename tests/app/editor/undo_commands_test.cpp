@@ -17,21 +17,7 @@ namespace {
 using namespace test;
 using Lines = std::vector<std::string>;
 
-const std::string kCtrlZ = "\x1a";
-const std::string kCtrlR = "\x12";
-const std::string kCtrlE = "\x05";
-
 // The cursor as a line and a position in it.
-struct Place {
-  int line, pos;
-  bool operator==(const Place&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Place& p) {
-  return os << p.line << ":" << p.pos;
-}
-Place PlaceOf(const TEditWindow& w) {
-  return {w.CurLine, w.Pos()};
-}
 
 TEST(UndoKeys, EveryChangeIsOneStepBackAndForth) {
   const Lines start = {"begin", "  x := 1;", "  y := 2;", "end."};
@@ -40,7 +26,7 @@ TEST(UndoKeys, EveryChangeIsOneStepBackAndForth) {
     std::string to_place;  // moves the cursor before the change
     std::string change;
     Lines changed;
-    Place cursor;  // where the change was: the cursor after Ctrl-Z
+    TTextPos cursor;  // where the change was: the cursor after Ctrl-Z
   } cases[] = {
       {"typing a run on one line",
        kDown + kEnd,
@@ -80,21 +66,21 @@ TEST(UndoKeys, EveryChangeIsOneStepBackAndForth) {
     TEditWindow& w = h.AddWindow(start);
     h.Feed(c.to_place);
     const Lines before = w.Lines;
-    const Place at = PlaceOf(w);
+    const TTextPos at = CursorPlace(w);
     h.Feed(c.change);
     if (before == start) {
       EXPECT_EQ(w.Lines, c.changed);
     }
     const Lines after = w.Lines;
-    const Place end = PlaceOf(w);
+    const TTextPos end = CursorPlace(w);
     h.Feed(kCtrlZ);
     EXPECT_EQ(w.Lines, before);
     EXPECT_EQ(w.LineCount, before.size());
-    EXPECT_EQ(PlaceOf(w), at);
-    EXPECT_EQ(PlaceOf(w), c.cursor);
+    EXPECT_EQ(CursorPlace(w), at);
+    EXPECT_EQ(CursorPlace(w), c.cursor);
     h.Feed(kCtrlR);
     EXPECT_EQ(w.Lines, after);
-    EXPECT_EQ(PlaceOf(w), end);
+    EXPECT_EQ(CursorPlace(w), end);
     EXPECT_EQ(w.CurLine, w.TopLine + w.CurRow - 1);
   }
 }
@@ -121,7 +107,7 @@ TEST(UndoKeys, AReplaceOfAllIsOneStep) {
   EXPECT_TRUE(w.Modified);
   h.Feed(kCtrlZ);
   EXPECT_EQ(w.Lines, (Lines{"a b a", "b", "a"}));
-  EXPECT_EQ(PlaceOf(w), (Place{3, 1}));  // the first match replaced
+  EXPECT_EQ(CursorPlace(w), (TTextPos{3, 1}));  // the first match replaced
   EXPECT_FALSE(w.Modified);
   h.Feed(kCtrlZ);  // that was all
   EXPECT_EQ(w.Lines, (Lines{"a b a", "b", "a"}));
