@@ -84,12 +84,12 @@ TEST_F(UndoFindTest, UndoAndRedoFromTheEditMenu) {
   session.SendKeys({"C-y"});
   ASSERT_TRUE(WaitForGone("one")) << session.Capture();
   Menu("e");
-  ASSERT_TRUE(session.WaitForText("Undo     C+Z")) << session.Capture();
-  ASSERT_TRUE(session.WaitForText("Redo     C+R")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("Undo    C+Z")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("Redo    C+R")) << session.Capture();
   session.SendKeys({"u"});
   ASSERT_TRUE(session.WaitForText("one")) << session.Capture();
   Menu("e");
-  ASSERT_TRUE(session.WaitForText("Redo     C+R")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("Redo    C+R")) << session.Capture();
   session.SendKeys({"e"});  // Redo
   ASSERT_TRUE(WaitForGone("one")) << session.Capture();
   session.SendKeys({"F2"});

@@ -135,7 +135,7 @@ TEST_F(MenuTest, EveryMenuHasItsEntriesAndHelpTexts) {
        {"  New", "  Open...    F3", "  Close      F4", "  Save       F2", "  Save as...  ", "  Save all  ",
         "  Exit      A+X"},
        "Create a new file"},
-      {"E", 16, 5, {"  Find  ", "  Replace  "}, "Search for text"},
+      {"E", 16, 5, {"  Find  ", "  Replace  ", "  Undo    C+Z ", "  Redo    C+R "}, "Search for text"},
       {"C", 28, 5, {"  Run      F8 ", "  Compile  F9 "}, "Compile and then execute QPL program"},
       {"O", 43, 5, {"  Editor Options  "}, ""},
       {"H", 62, 5, {"  About  ", "  Index  ", "  Under Cursor  ", "  Help on Help  "}, "About"},
@@ -159,6 +159,10 @@ TEST_F(MenuTest, EveryMenuHasItsEntriesAndHelpTexts) {
                 PadRight(c.labels[i], width, ' '));
     }
     EXPECT_EQ(TextIn(image, 16, 25, 52), PadRight(c.first_help, 52, ' '));
+    // The box holds every row: its bottom line is just below the last.
+    const int bottom = c.first_row + static_cast<int>(c.labels.size());
+    EXPECT_EQ(CellIn(image, c.x - 1, bottom).ch, 0xDF);
+    EXPECT_EQ(CellIn(image, c.x - 1, bottom - 1).ch, 0xDB);
   }
 }
 
