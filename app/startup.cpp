@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/desktop.h"
+#include "app/editor/windows.h"
 #include "app/ide.h"
 #include "app/ide_exit.h"
 #include "app/main_loop.h"
@@ -28,8 +29,12 @@ std::string currentDirectory() {
 
 std::string ResolveFileArgument(std::string_view argument, std::string_view start_dir) {
   std::string name(argument);
-  if (name.find('/') == std::string::npos) name = std::string(start_dir) + name;
-  if (name.find('.') == std::string::npos) name += ".qps";
+  if (name.find('/') == std::string::npos) {
+    name = std::string(start_dir) + name;
+  }
+  if (name.find('.') == std::string::npos) {
+    name += ".qps";
+  }
   return name;
 }
 
@@ -59,7 +64,8 @@ int RunIde(int argc, char** argv) {
 
   DrawDesktop(ide);
   if (!ide.FileArgument.empty()) {
-    OpenFile(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
+    OpenCommandLineFile(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
+    RedrawCurrent(ide);
   }
 
   RunMainLoop(ide);

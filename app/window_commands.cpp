@@ -4,6 +4,7 @@
 #include "app/dialogs/message_box.h"
 #include "app/dialogs/open_dialog.h"
 #include "app/editor/display.h"
+#include "app/editor/file_save.h"
 #include "app/editor/windows.h"
 #include "app/settings.h"
 #include "support/files.h"
@@ -27,15 +28,8 @@ std::string absoluteName(const std::string& name) {
 }
 
 bool writeNewFile(const std::string& name) {
-  TFile file(name);
-  if (!CreateRetry(file, 1, 1)) {
-    return false;
-  }
-  const std::string text = std::string(kNewFileLine) + "\n";
-  uint32_t done = 0;
-  const bool written =
-      WriteRetry(file, text.data(), static_cast<uint32_t>(text.size()), done) && done == text.size();
-  return file.Close() == kIoOk && written;
+  std::string reason;
+  return SaveTextFile(name, {std::string(kNewFileLine)}, reason);
 }
 
 void saveAndNote(TIde& ide, int slot, bool ask_name) {
@@ -76,7 +70,7 @@ std::string CreateNewFile(TIde& ide) {
   if (name.find('.') == std::string::npos) {
     name += ".qps";
   }
-  if (PathExists(name) && !ShowMessage(s, ide.Keyboard, MsgYesNo, name + " exists.  Overwrite?")) {
+  if (NameExists(name) && !ShowMessage(s, ide.Keyboard, MsgYesNo, name + " exists.  Overwrite?")) {
     return std::string();
   }
   std::string path = absoluteName(name);

@@ -72,6 +72,9 @@ class TUndoHistory {
 
   // The text as it is now is the text on disk.
   void MarkSaved();
+  // No text this history leads to is the one on disk (the window was given
+  // other text than its file's, a recovery copy's, say).
+  void ForgetSavedPoint() { saved_ = -1; }
   // Whether the text is the one last saved (or loaded) again.
   bool AtSavedPoint() const { return saved_ == static_cast<std::ptrdiff_t>(done_); }
 

@@ -177,6 +177,17 @@ TEST(UndoHistory, TheSavedPointTellsWhetherTheTextIsChanged) {
   EXPECT_TRUE(doc.history().AtSavedPoint());
 }
 
+TEST(UndoHistory, AForgottenSavedPointIsNeverReachedAgain) {
+  Document doc({"text not on disk"});
+  doc.history().ForgetSavedPoint();
+  EXPECT_FALSE(doc.history().AtSavedPoint());
+  doc.Change(1, 1, {"x"}, {1, 1}, {1, 1});
+  doc.Undo();
+  EXPECT_FALSE(doc.history().AtSavedPoint());
+  doc.history().MarkSaved();  // until the next save
+  EXPECT_TRUE(doc.history().AtSavedPoint());
+}
+
 TEST(UndoHistory, ANewChangeDropsTheRedoSteps) {
   Document doc({"1"});
   doc.Change(1, 1, {"2"}, {1, 1}, {1, 1});
