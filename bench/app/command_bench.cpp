@@ -55,7 +55,7 @@ void BM_TypedCharacter(benchmark::State& state) {
   Editor e;
   const TCommand& row = *CommandForKey(TKey::Kind::kPlain, 'q');
   const bool through_table = state.range(0) != 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     if (through_table) {
       RunCommand(e.ide, row, 'q');
     } else {
@@ -79,7 +79,7 @@ void BM_Enter(benchmark::State& state) {
   Editor e;
   const TCommand& row = *CommandForKey(TKey::Kind::kPlain, kKeyEnter);
   const bool through_table = state.range(0) != 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     if (through_table) {
       RunCommand(e.ide, row, kKeyEnter);
     } else {
