@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "app/desktop.h"
+#include "app/editor/windows.h"
 #include "app/ide.h"
 #include "app/main_loop.h"
 #include "bench/app/screen_text.h"
@@ -80,7 +80,6 @@ class BenchIde {
         ide_(screen_, keyboard_) {
     screen_.UseUtf8 = true;
     ide_.StartDir = Source().Dir() + "/";
-    InstallCommands(ide_);
     // Where the keyboard would wait: the update, and then Alt-X, which ends
     // the main loop once every key fed has been handled.
     keyboard_.BeforeWait = [this] {
@@ -89,7 +88,7 @@ class BenchIde {
       send(kAltX);
     };
     DrawDesktop(ide_);
-    ide_.Commands.OpenWindow(ide_, Source().Path());
+    OpenWindow(ide_, Source().Path());
     RedrawCurrent(ide_);
     Keys("");
   }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
 #include "app/desktop.h"
+#include "app/editor/windows.h"
 #include "app/ide.h"
 #include "app/main_loop.h"
 #include "support/scratch_dir.h"
@@ -167,7 +167,6 @@ class Replay {
     ide_.StartDir = dir + "/";
     // The board program is not there: Run reports that it cannot start it.
     ide_.Settings.RootPath = dir + "/";
-    InstallCommands(ide_);
     keyboard_.BeforeWait = [this] { afterUpdate(); };
   }
   ~Replay() {
@@ -183,7 +182,7 @@ class Replay {
   std::vector<std::string> Run(const std::string& file, std::vector<ReplayStep> steps) {
     steps_ = std::move(steps);
     DrawDesktop(ide_);
-    ide_.Commands.OpenWindow(ide_, file);
+    OpenWindow(ide_, file);
     if (ide_.WindowCount != 1) {
       return {"the source did not open"};
     }

@@ -27,7 +27,8 @@ ln -s "$other" "$work/other/qide"
 
 total=0
 differing=0
-for tests in e2e_shell_tests e2e_editor_tests e2e_menu_tests; do
+for path in "$build"/tests/e2e_*_tests; do
+  tests=$(basename "$path")
   for side in other built; do
     bin=$build/bin
     [ "$side" = built ] || bin=$work/other

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/dialogs/ide_fixture.h"
-#include "compiler/engine.h"
+#include "compiler/compile.h"
 #include "support/strings.h"
 #include "ui/menu_box.h"
 
@@ -95,7 +95,7 @@ TEST_F(CompileTest, SuccessShowsTheFullBarAndWaitsForAKey) {
   EXPECT_EQ(CellIn(box, 70, 14).ch, 0xDB);
   // Closed again, and the window drawn.
   EXPECT_NE(t.Text(11, 13, 59).find("Compile"), 0u);
-  EXPECT_EQ(drawn, std::vector<int>{1});
+  EXPECT_NE(t.Text(1, 1, 80).find(" " + w.FileName + " [1] "), std::string::npos);
 }
 
 TEST_F(CompileTest, TheBoxBeforeTheFirstReportAndAProgressReport) {
@@ -136,8 +136,11 @@ TEST_F(CompileTest, ErrorShowsPositionAndMessageAndMovesTheCursor) {
   std::vector<std::string> lines = {"begin", "", "  ?", "end."};
   TEditWindow& w = Program("begin\n\n  ?\nend.\n", lines);
   // What the compiler itself says about the file.
-  TParserEngine reference(nullptr);
-  ASSERT_FALSE(reference.Compile(w.FileName));
+  CompileRequest request;
+  request.FileName = w.FileName;
+  request.Output = CompileOutput::CheckOnly;
+  const CompileResult reference = Compile(request);
+  ASSERT_FALSE(reference.Ok);
   const CompileStatus& expected = reference.Status;
   w.CurLine = 4;
   w.CurX = 2;
@@ -177,27 +180,35 @@ TEST_F(CompileTest, AModuleThatCannotBeCreatedIsReportedAndTheCursorStays) {
 }
 
 TEST_F(CompileTest, AChangedWindowIsOfferedForSavingFirst) {
-  TEditWindow& w = Program("begin end.\n");
-  w.Modified = true;
-  save_answer = false;  // the user says NO
-  t.Type("");
-  EXPECT_FALSE(CompileCurrent(ide));
-  ASSERT_EQ(saves.size(), 1u);
-  EXPECT_EQ(saves[0].slot, 1);
-  EXPECT_TRUE(saves[0].ask_if_changed);
-  EXPECT_FALSE(saves[0].ask_name);
-  EXPECT_FALSE(std::filesystem::exists(Module()));
-  EXPECT_TRUE(waits.empty());  // no status box, no key wait
-
-  save_answer = true;
-  EXPECT_TRUE(CompileCurrent(ide));
-  EXPECT_TRUE(std::filesystem::exists(Module()));
+  const struct {
+    const char* answer;
+    bool compiled;
+    const char* file;
+  } cases[] = {
+      {"n", false, "begin\n"},      // not saved: the compiler would read the old text
+      {"y", true, "begin end.\n"},  // saved, then compiled
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ScreenAndKeys keys;
+    TIde run(keys.screen, keys.keyboard);
+    const std::string file = dir.Write("prog.qps", "begin\n");
+    std::filesystem::remove(Module());
+    run.Windows[1] = std::make_unique<TEditWindow>();
+    run.Windows[1]->FileName = file;
+    run.Windows[1]->Lines = {"begin end."};
+    run.Windows[1]->Modified = true;
+    run.WindowCount = run.CurWindow = 1;
+    keys.Type(c.answer);
+    EXPECT_EQ(CompileCurrent(run), c.compiled);
+    EXPECT_EQ(std::filesystem::exists(Module()), c.compiled);
+    EXPECT_EQ(qide::testing::ScratchDir::Read(file), c.file);
+  }
 }
 
 TEST_F(CompileTest, NoWindowCompilesNothing) {
   t.Type("");
   EXPECT_FALSE(CompileCurrent(ide));
-  EXPECT_TRUE(saves.empty());
   EXPECT_TRUE(waits.empty());
 }
 
@@ -247,10 +258,15 @@ TEST_F(CompileTest, ProgressIsRedrawnAtMostTwentyTimesWhateverTheFileSize) {
     SCOPED_TRACE(std::to_string(source.size()) + " bytes");
     TEditWindow& w = Program(source, {""}, "big" + std::to_string(source.size()) + ".qps");
     TCompileView view(ide);
-    TParserEngine engine([&view](CompileStatus& s) {
-      if (s.Mode != kStatusFinished) ShowCompileStatus(view, s);
-    });
-    EXPECT_TRUE(engine.Compile(w.FileName)) << engine.Status.ErrorText;
+    CompileRequest request;
+    request.FileName = w.FileName;
+    request.Progress = [&view](CompileStatus& s) {
+      if (s.Mode != kStatusFinished) {
+        ShowCompileStatus(view, s);
+      }
+    };
+    const CompileResult result = Compile(request);
+    EXPECT_TRUE(result.Ok) << result.Error.Message;
     EXPECT_GE(view.ProgressDraws, 1u);
     EXPECT_LE(view.ProgressDraws, 20u);
     EXPECT_EQ(t.Text(25, 10, 25), Repeat(kDark, 20) + " 100%");
