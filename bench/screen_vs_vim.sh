@@ -74,17 +74,30 @@ repeat() {  # repeat KEY N: the tmux key name N times
 # measure NAME TEXT_ROWS: one row of the table, for the program in cmd.
 measure() {
   local name=$1 text_rows=$2
-  local mid=$((text_rows / 2)) insert=() row=()
-  # vim types in insert mode; qide is always typing.
-  [ "$name" = qide ] || insert=(i)
+  local mid=$((text_rows / 2)) insert=() changed=() row=()
+  # vim types in insert mode; qide is always typing, and shows on the status
+  # line once the window has changed, so a change is made and taken back
+  # first (vim shows no such mark).
+  case $name in
+    qide*) changed=(x BSpace) ;;
+    *) insert=(i) ;;
+  esac
   local scenario
   for scenario in char enter scroll pgdn paste; do
     rm -f "$work/out"
     [ "$runs" -eq 0 ] || tm kill-server 2>/dev/null || true
     runs=$((runs + 1))
-    tm new-session -d -x 80 -y 25 -c "$work" "${cmd[*]}"
+    # A directory of its own each time: a program ended with a changed window
+    # leaves a recovery copy, which the next start would offer.
+    mkdir "$work/run$runs"
+    cp "$work/screen.qps" "$work/run$runs/"
+    tm new-session -d -x 80 -y 25 -c "$work/run$runs" "${cmd[*]}"
     tm pipe-pane -o -t 0 "cat >> '$work/out'"
     wait_idle >/dev/null
+    if [ ${#changed[@]} -gt 0 ]; then
+      tm send-keys -t 0 "${changed[@]}"
+      wait_idle >/dev/null
+    fi
     case $scenario in
       char | enter) tm send-keys -t 0 $(repeat Down "$mid") End $(repeat Left 12) "${insert[@]}" ;;
       scroll) tm send-keys -t 0 $(repeat Down $((text_rows - 1))) ;;

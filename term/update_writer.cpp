@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <optional>
 
 #include "term/ansi.h"
@@ -20,10 +19,11 @@ constexpr char kBs = '\b';
 constexpr int kMaxResentGap = 12;
 // Relative moves by single bytes (line feeds, backspaces) up to this many.
 constexpr int kMaxSingleSteps = 3;
-// Rough byte costs for comparing a clear of the screen with sending rows.
-constexpr int kRowMoveCost = 6;
-constexpr int kClearCost = 4;
-constexpr int kEraseLineCost = 3;
+// Rough byte costs, for weighing one way of sending against another.
+constexpr int kRowMoveCost = 6;      // the cursor to a row
+constexpr int kColorChangeCost = 6;  // ESC [ 2 2 ; 3 n m, say
+constexpr int kClearCost = 4;        // ESC [ 2 J
+constexpr int kEraseLineCost = 3;    // ESC [ K
 // Fewer blanks than this are sent as blanks.
 constexpr int kMinErasedRun = 5;
 
@@ -451,7 +451,7 @@ void TUpdateWriter::paintRow(int y) {
       blanks_to_send += to_send(x) ? 1 : 0;
     }
     const bool pen_fits = s_.pen_known_ && blankFits(s_.pen_, end_cell.Attr);
-    if (blanks_to_send > kEraseLineCost + (pen_fits ? 0 : kRowMoveCost)) {
+    if (blanks_to_send > kEraseLineCost + (pen_fits ? 0 : kColorChangeCost)) {
       erase_from = tail;
       last = tail - 1;
       while (last >= first && !to_send(last)) {

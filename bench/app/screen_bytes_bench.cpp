@@ -106,6 +106,7 @@ class BenchIde {
     const uint64_t writes = screen_.WriteCalls;
     updates_ = 0;
     send(keys);
+    ide_.QuitRequested = false;
     RunMainLoop(ide_);
     return {screen_.BytesWritten - bytes, screen_.WriteCalls - writes, updates_};
   }
@@ -186,6 +187,10 @@ void measure(benchmark::State& state, const Scenario& scenario, int cols, int ro
   for (auto _ : state) {
     state.PauseTiming();
     BenchIde ide(cols, rows);
+    // A change made and taken back first: the window counts as changed, as
+    // it does while one types, so the status line's mark of that is not
+    // part of the key.
+    ide.Keys("x\b");
     ide.Keys(scenario.prepare(ide));
     state.ResumeTiming();
     const Cost c = ide.Keys(key);

@@ -190,6 +190,7 @@ class Replay {
     // The main loop ends when a key asks to quit; a quit among the random
     // keys (File/Exit) just starts it again.
     while (!finished_) {
+      ide_.QuitRequested = false;
       RunMainLoop(ide_);
     }
     return failures_;
