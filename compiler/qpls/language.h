@@ -1,0 +1,80 @@
+#pragma once
+
+// What qpls knows of QPL, and the one place that asks the compiler for it:
+// a check of a source held in memory (no module, no file written), the
+// program's own names, and the built-in routines, predefined variables and
+// keywords with the readable signatures and texts that the IDE's help shows.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qide::qpls {
+
+// A place in a source file as the compiler gives it: the file as it was
+// opened, the 1-based line and column, and where known the byte offset.
+struct SourceSpot {
+  std::string file;
+  int64_t line = 1;
+  int64_t column = 0;
+  std::optional<size_t> offset;
+};
+
+struct CheckError {
+  SourceSpot at;
+  int code = 0;
+  std::string message;
+  // For an error inside an include file: the include directives that led
+  // to it, the one in the checked file first.
+  std::vector<SourceSpot> included_from;
+};
+
+enum class NameKind : uint8_t {
+  kProcedure,
+  kFunction,
+  kVariable,
+  kParameter,
+  kConstant,
+  kRecordType,
+  kBuiltinRoutine,
+  kPredefinedVariable,
+  kKeyword,
+};
+
+bool IsRoutine(NameKind kind);
+
+// A name of the program.
+struct OwnName {
+  std::string name;  // as declared
+  NameKind kind = NameKind::kVariable;
+  std::string signature;    // the readable form: "p(integer, var string)", "count: integer"
+  std::string description;  // what the help shows besides the signature
+  SourceSpot declared;
+  int parent = -1;  // index of the enclosing routine in the list; -1 at the program's level
+  std::optional<SourceSpot> body_end;  // a routine's: where its body ends
+};
+
+struct CheckResult {
+  std::optional<CheckError> error;  // the first error; none when the text compiles
+  std::vector<OwnName> names;       // in order of declaration
+};
+
+// Checks `text` as the source file `path` (includes are read from disk
+// relative to it). Writes nothing.
+CheckResult CheckSource(std::string_view text, const std::string& path);
+
+// A built-in routine, predefined variable or keyword.
+struct KnownName {
+  std::string name;
+  NameKind kind = NameKind::kKeyword;
+  std::string signature;
+  std::string description;
+};
+
+// Every built-in routine, predefined variable (of every program and of the
+// USES modules) and keyword, from the compiler's own tables; sorted by name.
+std::vector<KnownName> KnownNames();
+
+}  // namespace qide::qpls

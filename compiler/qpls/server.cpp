@@ -1,0 +1,306 @@
+#include "compiler/qpls/server.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "support/version.h"
+
+namespace qide::qpls {
+
+namespace {
+
+constexpr int kFullSync = 1;
+
+bool IsValidId(const Json& id) {
+  return id.is_string() || id.is_number_integer() || id.is_number_unsigned();
+}
+
+// The text of a change, applied to `text`: the whole text, or with a range
+// the part it names (a client may send ranges although qpls asks for whole
+// texts).
+std::optional<std::string> ApplyChange(const TextLines& text, const Json& change) {
+  std::optional<std::string> replacement = StringMember(change, "text");
+  if (!replacement) {
+    return std::nullopt;
+  }
+  const Json* range = Member(change, "range");
+  if (range == nullptr) {
+    return replacement;
+  }
+  const std::optional<Position> start = PositionMember(*range, "start");
+  const std::optional<Position> end = PositionMember(*range, "end");
+  if (!start || !end || *end < *start) {
+    return std::nullopt;
+  }
+  const size_t from = text.OffsetAt(*start);
+  const size_t to = text.OffsetAt(*end);
+  std::string result = text.Text().substr(0, from);
+  result += *replacement;
+  result.append(text.Text(), to);
+  return result;
+}
+
+}  // namespace
+
+Server::Server(ServerIo io) : io_(std::move(io)) {}
+
+Server::Reply Server::Fail(ErrorCode code, std::string message) {
+  Reply reply;
+  reply.error = code;
+  reply.message = std::move(message);
+  return reply;
+}
+
+void Server::Send(const Json& message) {
+  if (io_.send) {
+    io_.send(Serialize(message));
+  }
+}
+
+void Server::Log(std::string_view line) {
+  if (io_.log) {
+    io_.log(line);
+  }
+}
+
+void Server::Handle(std::string_view body) {
+  Json message = Json::parse(body, nullptr, false);
+  if (message.is_discarded()) {
+    Log("a message that is not JSON: answered with a parse error");
+    Send(ErrorResponse(nullptr, ErrorCode::kParseError, "the message is not valid JSON (in UTF-8)"));
+    return;
+  }
+  if (!message.is_object()) {
+    Send(ErrorResponse(nullptr, ErrorCode::kInvalidRequest, "a message must be a JSON object"));
+    return;
+  }
+  const Json* id = Member(message, "id");
+  if (id != nullptr && !IsValidId(*id)) {
+    Send(ErrorResponse(nullptr, ErrorCode::kInvalidRequest, "the id must be a number or a string"));
+    return;
+  }
+  const std::optional<std::string> method = StringMember(message, "method");
+  if (!method) {
+    if (id != nullptr && (Member(message, "result") != nullptr || Member(message, "error") != nullptr)) {
+      Log("a response to a request qpls never sent: ignored");
+    } else {
+      Send(ErrorResponse(id != nullptr ? *id : Json(nullptr), ErrorCode::kInvalidRequest,
+                         "the message names no method"));
+    }
+    return;
+  }
+  const Json* params_member = Member(message, "params");
+  const Json params = params_member != nullptr ? *params_member : Json::object();
+  try {
+    if (id != nullptr) {
+      HandleRequest(*id, *method, params);
+    } else {
+      HandleNotification(*method, params);
+    }
+  } catch (const std::exception& failure) {
+    // Nothing the client sends may end the server; what went wrong is told.
+    Log(std::string("failed on ") + *method + ": " + failure.what());
+    if (id != nullptr) {
+      Send(ErrorResponse(*id, ErrorCode::kInternalError, std::string("qpls failed: ") + failure.what()));
+    }
+  }
+}
+
+void Server::HandleRequest(const Json& id, std::string_view method, const Json& params) {
+  Reply reply;
+  if (state_ == State::kStarting && method != "initialize") {
+    reply = Fail(ErrorCode::kServerNotInitialized, "the server is not initialized yet");
+  } else if (state_ == State::kShutDown) {
+    reply = Fail(ErrorCode::kInvalidRequest, "the server has been shut down");
+  } else {
+    reply = Dispatch(method, params);
+  }
+  if (reply.message.empty()) {
+    Send(Response(id, std::move(reply.result)));
+  } else {
+    Send(ErrorResponse(id, reply.error, reply.message));
+  }
+}
+
+Server::Reply Server::Dispatch(std::string_view method, const Json& params) {
+  if (method == "initialize") {
+    return Initialize();
+  }
+  if (method == "shutdown") {
+    state_ = State::kShutDown;
+    return {};
+  }
+  if (method == "textDocument/hover") {
+    return AtPosition(params, [&](const Document& document, Position at) { return Hover(catalog_, document, at); });
+  }
+  if (method == "textDocument/completion") {
+    return AtPosition(params,
+                      [&](const Document& document, Position at) { return Completion(catalog_, document, at); });
+  }
+  if (method == "textDocument/definition") {
+    return AtPosition(params,
+                      [&](const Document& document, Position at) { return Definition(documents_, document, at); });
+  }
+  if (method == "textDocument/documentSymbol") {
+    return Symbols(params);
+  }
+  return Fail(ErrorCode::kMethodNotFound, "unknown method: " + std::string(method));
+}
+
+Server::Reply Server::Initialize() {
+  if (state_ != State::kStarting) {
+    return Fail(ErrorCode::kInvalidRequest, "the server is initialized already");
+  }
+  state_ = State::kRunning;
+  Reply reply;
+  reply.result = {
+      {"capabilities",
+       {{"positionEncoding", "utf-16"},
+        {"textDocumentSync", {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", false}}}}},
+        {"hoverProvider", true},
+        {"completionProvider", {{"resolveProvider", false}}},
+        {"definitionProvider", true},
+        {"documentSymbolProvider", true}}},
+      {"serverInfo", {{"name", "qpls"}, {"version", kIdeVersion}}}};
+  return reply;
+}
+
+Server::Reply Server::AtPosition(const Json& params,
+                                 const std::function<Json(const Document&, Position)>& answer) {
+  const std::optional<std::string> uri = DocumentUri(params);
+  const std::optional<Position> position = PositionMember(params, "position");
+  if (!uri || !position) {
+    return Fail(ErrorCode::kInvalidParams, "textDocument.uri and position are required");
+  }
+  const Document* document = documents_.Find(*uri);
+  if (document == nullptr) {
+    return Fail(ErrorCode::kRequestFailed, "the document is not open: " + *uri);
+  }
+  Reply reply;
+  reply.result = answer(*document, *position);
+  return reply;
+}
+
+Server::Reply Server::Symbols(const Json& params) {
+  const std::optional<std::string> uri = DocumentUri(params);
+  if (!uri) {
+    return Fail(ErrorCode::kInvalidParams, "textDocument.uri is required");
+  }
+  const Document* document = documents_.Find(*uri);
+  if (document == nullptr) {
+    return Fail(ErrorCode::kRequestFailed, "the document is not open: " + *uri);
+  }
+  Reply reply;
+  reply.result = DocumentSymbols(*document);
+  return reply;
+}
+
+void Server::HandleNotification(std::string_view method, const Json& params) {
+  if (method == "exit") {
+    exited_ = true;
+    return;
+  }
+  if (state_ != State::kRunning) {
+    Log("dropped " + std::string(method) + (state_ == State::kStarting ? " before initialize" : " after shutdown"));
+    return;
+  }
+  if (method == "textDocument/didOpen") {
+    DidOpen(params);
+  } else if (method == "textDocument/didChange") {
+    DidChange(params);
+  } else if (method == "textDocument/didClose") {
+    DidClose(params);
+  } else if (method == "textDocument/didSave") {
+    DidSave(params);
+  } else if (method != "initialized" && !method.starts_with("$/")) {
+    // Notifications qpls has no use for (configuration, workspace changes)
+    // are a client's right to send.
+    Log("ignored the notification " + std::string(method));
+  }
+}
+
+void Server::DidOpen(const Json& params) {
+  const Json* item = Member(params, "textDocument");
+  const std::optional<std::string> uri = item != nullptr ? StringMember(*item, "uri") : std::nullopt;
+  std::optional<std::string> text = item != nullptr ? StringMember(*item, "text") : std::nullopt;
+  if (!uri || !text) {
+    Log("didOpen without textDocument.uri and text: ignored");
+    return;
+  }
+  const int64_t version = IntegerMember(*item, "version").value_or(0);
+  Check(documents_.Open(*uri, version, std::move(*text)));
+}
+
+void Server::DidChange(const Json& params) {
+  const std::optional<std::string> uri = DocumentUri(params);
+  Document* document = uri ? documents_.Find(*uri) : nullptr;
+  if (document == nullptr) {
+    Log("didChange for a document that is not open: " + uri.value_or("(no uri)"));
+    return;
+  }
+  const Json* changes = Member(params, "contentChanges");
+  if (changes == nullptr || !changes->is_array()) {
+    Log("didChange without contentChanges: ignored");
+    return;
+  }
+  for (const Json& change : *changes) {
+    std::optional<std::string> text = ApplyChange(document->text, change);
+    if (!text) {
+      Log("didChange with a change that has no text or a bad range: the rest ignored");
+      break;
+    }
+    document->text = TextLines(std::move(*text));
+  }
+  if (const std::optional<int64_t> version = IntegerMember(*Member(params, "textDocument"), "version")) {
+    document->version = *version;
+  }
+  Check(*document);
+}
+
+void Server::DidClose(const Json& params) {
+  const std::optional<std::string> uri = DocumentUri(params);
+  if (!uri || !documents_.Close(*uri)) {
+    Log("didClose for a document that is not open: " + uri.value_or("(no uri)"));
+    return;
+  }
+  Publish(*uri, {});
+}
+
+void Server::DidSave(const Json& params) {
+  const std::optional<std::string> uri = DocumentUri(params);
+  Document* saved = uri ? documents_.Find(*uri) : nullptr;
+  if (saved == nullptr) {
+    Log("didSave for a document that is not open: " + uri.value_or("(no uri)"));
+    return;
+  }
+  if (std::optional<std::string> text = StringMember(params, "text")) {
+    saved->text = TextLines(std::move(*text));
+  }
+  // The saved file may be included by any open document.
+  for (Document* document : documents_.All()) {
+    Check(*document);
+  }
+}
+
+void Server::Check(Document& document) {
+  document.check = CheckSource(document.text.Text(), document.path);
+  Publish(document.uri, DiagnosticsOf(documents_, document));
+}
+
+void Server::Publish(const std::string& source, std::map<std::string, Json> lists) {
+  const bool open = documents_.Find(source) != nullptr;
+  std::vector<std::string> changed = diagnostics_.Replace(source, std::move(lists));
+  if (open && std::find(changed.begin(), changed.end(), source) == changed.end()) {
+    changed.push_back(source);
+  }
+  for (const std::string& uri : changed) {
+    Json params{{"uri", uri}, {"diagnostics", diagnostics_.ListFor(uri)}};
+    if (const Document* document = documents_.Find(uri)) {
+      params["version"] = document->version;
+    }
+    Send(Notification("textDocument/publishDiagnostics", std::move(params)));
+  }
+}
+
+}  // namespace qide::qpls
