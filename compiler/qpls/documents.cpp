@@ -1,5 +1,6 @@
 #include "compiler/qpls/documents.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,6 +38,32 @@ std::string PathForUri(std::string_view uri) {
     name = kUntitled;
   }
   return NormalPath(name);
+}
+
+void SetCheck(Document& document, CheckResult check) {
+  document.check = std::move(check);
+  const std::vector<OwnName>& names = document.check.names;
+  document.places.assign(names.size(), NamePlace{});
+  // Names come from few files: each is made normal once.
+  std::map<std::string, bool, std::less<>> here;
+  const auto is_here = [&](const std::string& file) {
+    auto found = here.find(file);
+    if (found == here.end()) {
+      found = here.emplace(file, NormalPath(file) == document.path).first;
+    }
+    return found->second;
+  };
+  const size_t size = document.text.Text().size();
+  for (size_t i = 0; i < names.size(); ++i) {
+    NamePlace& place = document.places[i];
+    place.here = is_here(names[i].declared.file);
+    if (place.here && IsRoutine(names[i].kind)) {
+      place.routine = true;
+      place.begin = std::min(names[i].declared.offset, size);
+      place.end = names[i].body_end && is_here(names[i].body_end->file) ? std::min(names[i].body_end->offset, size)
+                                                                         : size;
+    }
+  }
 }
 
 Document* DocumentStore::Find(std::string_view uri) {

@@ -15,13 +15,27 @@
 
 namespace qide::qpls {
 
+// Where one of the check's names lies in its document.
+struct NamePlace {
+  bool here = false;  // declared in this document, not in an include
+  // A routine of this document: its extent, from its name to the end of its
+  // body (the end of the text when the body did not end).
+  bool routine = false;
+  size_t begin = 0;
+  size_t end = 0;
+};
+
 struct Document {
   std::string uri;
   std::string path;  // the file it stands for: absolute and normal
   int64_t version = 0;
   TextLines text;
-  CheckResult check;  // of this text
+  CheckResult check;              // of this text
+  std::vector<NamePlace> places;  // one for each of check.names
 };
+
+// Takes the outcome of a check of the document's text.
+void SetCheck(Document& document, CheckResult check);
 
 // The absolute, lexically normal form of a file name as the compiler opened
 // it (relative names are relative to the working directory).

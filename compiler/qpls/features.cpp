@@ -70,10 +70,7 @@ std::string FileLabel(std::string_view file) {
 }
 
 size_t SpotOffset(const TextLines& lines, const SourceSpot& spot) {
-  if (spot.offset) {
-    return std::min(*spot.offset, lines.Text().size());
-  }
-  return lines.OffsetOfCompilerPosition(spot.line, spot.column);
+  return std::min(spot.offset, lines.Text().size());
 }
 
 // The line that holds `offset`, from its first character that is not blank.
@@ -85,31 +82,17 @@ Range LineRange(const TextLines& lines, size_t offset) {
   return {lines.PositionAt(start), lines.PositionAt(lines.OffsetAt({at.line, 0}) + line.size())};
 }
 
-// Where `name` is written on the line of `offset`, as a whole word: the
-// occurrence nearest to the offset; the character at the offset when the
-// line does not hold it.
-Range NameRange(const TextLines& lines, size_t offset, std::string_view name) {
-  const Position at = lines.PositionAt(offset);
-  const std::string_view line = lines.Line(at.line);
-  const size_t line_start = lines.OffsetAt({at.line, 0});
-  std::optional<size_t> best;
-  for (size_t i = 0; !name.empty() && i + name.size() <= line.size(); ++i) {
-    const bool whole = (i == 0 || !IsNameChar(line[i - 1])) &&
-                       (i + name.size() == line.size() || !IsNameChar(line[i + name.size()]));
-    if (!whole || !SameName(line.substr(i, name.size()), name)) {
-      continue;
-    }
-    const size_t distance = i + line_start > offset ? i + line_start - offset : offset - (i + line_start);
-    const size_t best_distance =
-        best ? (*best + line_start > offset ? *best + line_start - offset : offset - (*best + line_start)) : 0;
-    if (!best || distance < best_distance) {
-      best = i;
-    }
-  }
-  if (!best) {
+// The bytes [offset, offset + length) of a file; the character at the
+// offset when the length is not known.
+Range SpanRange(const TextLines& lines, size_t offset, size_t length) {
+  if (length == 0) {
     return lines.CharacterRange(offset);
   }
-  return {lines.PositionAt(line_start + *best), lines.PositionAt(line_start + *best + name.size())};
+  return {lines.PositionAt(offset), lines.PositionAt(offset + length)};
+}
+
+Range NameRange(const TextLines& lines, const OwnName& own) {
+  return SpanRange(lines, SpotOffset(lines, own.declared), own.length);
 }
 
 Json MakeDiagnostic(const Range& range, int code, std::string_view message, Json related) {
@@ -135,54 +118,93 @@ bool FileExists(std::string_view file) {
 
 // ---- the program's own names
 
-int Depth(const std::vector<OwnName>& names, size_t index) {
-  int depth = 0;
-  for (int parent = names[index].parent; parent >= 0 && depth <= static_cast<int>(names.size());
+// The routines a name is declared in, innermost first. A field's record
+// type is no scope of its own: the fields are reached through it.
+std::vector<size_t> EnclosingRoutines(const Document& document, size_t index) {
+  const std::vector<OwnName>& names = document.check.names;
+  std::vector<size_t> routines;
+  // A parent always comes before its children; anything else is no chain.
+  for (int parent = names[index].parent; parent >= 0 && static_cast<size_t>(parent) < index;
        parent = names[static_cast<size_t>(parent)].parent) {
-    ++depth;
+    index = static_cast<size_t>(parent);
+    if (IsRoutine(names[index].kind)) {
+      routines.push_back(index);
+    }
   }
-  return depth;
+  return routines;
 }
 
-// Whether a name declared inside routines is visible at `offset` of the
-// document: the offset lies within each enclosing routine, as far as the
-// routines' extents in this document are known.
+// Whether a name is visible at `offset` of the document: the offset lies
+// within each routine it is declared in, as far as their extents in this
+// document are known.
 bool VisibleAt(const Document& document, size_t index, size_t offset) {
-  const std::vector<OwnName>& names = document.check.names;
-  int steps = 0;
-  for (int parent = names[index].parent; parent >= 0 && steps <= static_cast<int>(names.size());
-       parent = names[static_cast<size_t>(parent)].parent, ++steps) {
-    const OwnName& routine = names[static_cast<size_t>(parent)];
-    if (!routine.body_end || NormalPath(routine.declared.file) != document.path ||
-        NormalPath(routine.body_end->file) != document.path) {
-      continue;
-    }
-    const size_t begin = SpotOffset(document.text, routine.declared);
-    const size_t end = SpotOffset(document.text, *routine.body_end);
-    if (offset < begin || offset > end) {
+  for (const size_t routine : EnclosingRoutines(document, index)) {
+    const NamePlace& place = document.places[routine];
+    if (place.routine && (offset < place.begin || offset > place.end)) {
       return false;
     }
   }
   return true;
 }
 
-// The declaration a name at `offset` refers to: of those visible there, the
-// one inside the most routines; the first declared among equals.
-const OwnName* FindOwnName(const Document& document, std::string_view name, size_t offset) {
+// The record type that the name before `dot` (a variable, or a field of
+// one, "a.b.") holds; none when it cannot be told.
+std::optional<size_t> RecordBefore(const Document& document, size_t dot, int depth);
+
+// The declaration a name written at `word` refers to: after a dot a field
+// of the record before it, else of the names visible there the one inside
+// the most routines (the first declared among equals).
+std::optional<size_t> FindOwnName(const Document& document, const Word& word, int depth = 0) {
   const std::vector<OwnName>& names = document.check.names;
-  const OwnName* best = nullptr;
-  int best_depth = -1;
+  const std::string& text = document.text.Text();
+  const bool field = word.begin > 0 && text[word.begin - 1] == '.';
+  std::optional<size_t> record;
+  if (field) {
+    record = RecordBefore(document, word.begin - 1, depth);
+  }
+  std::optional<size_t> best;
+  size_t best_depth = 0;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (!SameName(names[i].name, name) || !VisibleAt(document, i, offset)) {
+    const OwnName& own = names[i];
+    if ((own.kind == NameKind::kField) != field || !SameName(own.name, word.text)) {
       continue;
     }
-    const int depth = Depth(names, i);
-    if (depth > best_depth) {
-      best = &names[i];
-      best_depth = depth;
+    if (field) {
+      if (!record || own.parent == static_cast<int>(*record)) {
+        return i;
+      }
+      continue;
+    }
+    if (!VisibleAt(document, i, word.begin)) {
+      continue;
+    }
+    const size_t routines = EnclosingRoutines(document, i).size();
+    if (!best || routines > best_depth) {
+      best = i;
+      best_depth = routines;
     }
   }
   return best;
+}
+
+std::optional<size_t> RecordBefore(const Document& document, size_t dot, int depth) {
+  // "a.b.c" is followed no deeper than anyone writes.
+  constexpr int kMaxSelectors = 16;
+  const std::optional<Word> before = WordAt(document.text.Text(), dot);
+  if (!before || before->end != dot || depth > kMaxSelectors) {
+    return std::nullopt;
+  }
+  const std::optional<size_t> holder = FindOwnName(document, *before, depth + 1);
+  if (!holder) {
+    return std::nullopt;
+  }
+  const std::vector<OwnName>& names = document.check.names;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i].kind == NameKind::kRecordType && SameName(names[i].name, names[*holder].type)) {
+      return i;
+    }
+  }
+  return std::nullopt;
 }
 
 SymbolKind SymbolKindOf(NameKind kind) {
@@ -274,8 +296,8 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
   // An error in an include file: on the directive in this document that led
   // to it, and in the file itself when there is one to show.
   Range directive{};
-  if (!error.included_from.empty() && NormalPath(error.included_from.front().file) == document.path) {
-    directive = LineRange(document.text, SpotOffset(document.text, error.included_from.front()));
+  if (!error.included_from.empty() && NormalPath(error.included_from.back().file) == document.path) {
+    directive = LineRange(document.text, SpotOffset(document.text, error.included_from.back()));
   }
   if (!FileExists(error.at.file)) {
     lists[document.uri].push_back(MakeDiagnostic(directive, error.code, error.message, Json::array()));
@@ -289,10 +311,10 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
   lists[document.uri].push_back(MakeDiagnostic(directive, error.code, error.message + " (in " + where + ")",
                                                Json::array({Related(uri, range, error.message)})));
   Json chain = Json::array();
-  for (auto spot = error.included_from.rbegin(); spot != error.included_from.rend(); ++spot) {
-    const TextLines includer = LinesOfFile(document, spot->file);
-    chain.push_back(Related(store.UriOfFile(document, spot->file), LineRange(includer, SpotOffset(includer, *spot)),
-                            "included here"));
+  for (const SourceSpot& spot : error.included_from) {
+    const TextLines includer = LinesOfFile(document, spot.file);
+    chain.push_back(
+        Related(store.UriOfFile(document, spot.file), LineRange(includer, SpotOffset(includer, spot)), "included here"));
   }
   Json& list = lists[uri];
   if (list.is_null()) {
@@ -303,15 +325,14 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
 }
 
 Json Hover(const Catalog& catalog, const Document& document, Position position) {
-  const std::string& text = document.text.Text();
-  const size_t offset = document.text.OffsetAt(position);
-  const std::optional<Word> word = WordAt(text, offset);
+  const std::optional<Word> word = WordAt(document.text.Text(), document.text.OffsetAt(position));
   if (!word) {
     return nullptr;
   }
   std::string markdown;
-  if (const OwnName* own = FindOwnName(document, word->text, offset)) {
-    markdown = HoverMarkdown(own->signature, own->description);
+  if (const std::optional<size_t> own = FindOwnName(document, *word)) {
+    const OwnName& name = document.check.names[*own];
+    markdown = HoverMarkdown(name.signature, name.description);
   } else if (const KnownName* known = catalog.Find(word->text)) {
     markdown = HoverMarkdown(known->signature, known->description);
   } else {
@@ -329,18 +350,23 @@ Json Completion(const Catalog& catalog, const Document& document, Position posit
     --begin;
   }
   const std::string_view prefix = std::string_view(text).substr(begin, offset - begin);
+  // After a dot only the fields of the record before it (any record's
+  // where that cannot be told) can follow.
+  const bool field = begin > 0 && text[begin - 1] == '.';
+  const std::optional<size_t> record = field ? RecordBefore(document, begin - 1, 0) : std::nullopt;
   Json items = Json::array();
   std::set<std::string> offered;
   const std::vector<OwnName>& names = document.check.names;
   for (size_t i = 0; i < names.size(); ++i) {
     const OwnName& own = names[i];
-    if (StartsWithName(own.name, prefix) && VisibleAt(document, i, offset) &&
-        offered.insert(Lower(own.name)).second) {
+    const bool fits = field ? own.kind == NameKind::kField && (!record || own.parent == static_cast<int>(*record))
+                            : own.kind != NameKind::kField && VisibleAt(document, i, offset);
+    if (fits && StartsWithName(own.name, prefix) && offered.insert(Lower(own.name)).second) {
       items.push_back(CompletionItem(own.name, own.kind, own.signature));
     }
   }
   for (const KnownName& known : catalog.Names()) {
-    if (StartsWithName(known.name, prefix) && offered.insert(Lower(known.name)).second) {
+    if (!field && StartsWithName(known.name, prefix) && offered.insert(Lower(known.name)).second) {
       items.push_back(CompletionItem(known.name, known.kind, known.signature));
     }
   }
@@ -348,37 +374,29 @@ Json Completion(const Catalog& catalog, const Document& document, Position posit
 }
 
 Json Definition(const DocumentStore& store, const Document& document, Position position) {
-  const size_t offset = document.text.OffsetAt(position);
-  const std::optional<Word> word = WordAt(document.text.Text(), offset);
-  if (!word) {
+  const std::optional<Word> word = WordAt(document.text.Text(), document.text.OffsetAt(position));
+  const std::optional<size_t> own = word ? FindOwnName(document, *word) : std::nullopt;
+  if (!own) {
     return nullptr;
   }
-  const OwnName* own = FindOwnName(document, word->text, offset);
-  if (own == nullptr) {
-    return nullptr;
-  }
-  const TextLines lines = LinesOfFile(document, own->declared.file);
-  return Location(store.UriOfFile(document, own->declared.file),
-                  NameRange(lines, SpotOffset(lines, own->declared), own->name));
+  const OwnName& name = document.check.names[*own];
+  const TextLines lines = LinesOfFile(document, name.declared.file);
+  return Location(store.UriOfFile(document, name.declared.file), NameRange(lines, name));
 }
 
 Json DocumentSymbols(const Document& document) {
   const std::vector<OwnName>& names = document.check.names;
   std::vector<Json> symbols(names.size());
-  std::vector<bool> here(names.size(), false);
   for (size_t i = 0; i < names.size(); ++i) {
     const OwnName& own = names[i];
-    if (NormalPath(own.declared.file) != document.path) {
+    const NamePlace& place = document.places[i];
+    if (!place.here) {
       continue;
     }
-    here[i] = true;
-    const size_t offset = SpotOffset(document.text, own.declared);
-    const Range name = NameRange(document.text, offset, own.name);
+    const Range name = NameRange(document.text, own);
     Range whole = name;
-    if (own.body_end && NormalPath(own.body_end->file) == document.path) {
-      const Position end = document.text.PositionAt(SpotOffset(document.text, *own.body_end));
-      whole.start = std::min(whole.start, document.text.PositionAt(offset));
-      whole.end = std::max(whole.end, end);
+    if (place.routine) {
+      whole.end = std::max(whole.end, document.text.PositionAt(place.end));
     }
     symbols[i] = Json{{"name", own.name},
                       {"detail", own.signature},
@@ -387,28 +405,28 @@ Json DocumentSymbols(const Document& document) {
                       {"selectionRange", ToJson(name)},
                       {"children", Json::array()}};
   }
-  // Children are placed before their routines, which come earlier in the
-  // list: walking backwards hands each symbol over complete.
-  Json top = Json::array();
-  std::vector<Json> placed;
+  // A name comes after the routine (or record type) it is declared in:
+  // walking backwards hands each symbol to its parent complete, and one
+  // declared in an include goes to the nearest parent in this document.
+  std::vector<Json> top;
   for (size_t n = names.size(); n-- > 0;) {
-    if (!here[n]) {
+    if (!document.places[n].here) {
       continue;
     }
+    size_t at = n;
     int parent = names[n].parent;
-    while (parent >= 0 && !here[static_cast<size_t>(parent)]) {
-      parent = names[static_cast<size_t>(parent)].parent;
+    while (parent >= 0 && static_cast<size_t>(parent) < at && !document.places[static_cast<size_t>(parent)].here) {
+      at = static_cast<size_t>(parent);
+      parent = names[at].parent;
     }
-    if (parent >= 0 && static_cast<size_t>(parent) < n) {
+    if (parent >= 0 && static_cast<size_t>(parent) < at) {
       Json& children = symbols[static_cast<size_t>(parent)]["children"];
       children.insert(children.begin(), std::move(symbols[n]));
     } else {
-      placed.push_back(std::move(symbols[n]));
+      top.push_back(std::move(symbols[n]));
     }
   }
-  for (auto symbol = placed.rbegin(); symbol != placed.rend(); ++symbol) {
-    top.push_back(std::move(*symbol));
-  }
+  std::reverse(top.begin(), top.end());
   return top;
 }
 

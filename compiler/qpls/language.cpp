@@ -11,6 +11,7 @@
 #include "compiler/builtins.h"
 #include "compiler/engine.h"
 #include "compiler/keywords.h"
+#include "compiler/qpls/text_lines.h"
 #include "compiler/symbols.h"
 
 namespace qide::qpls {
@@ -82,9 +83,8 @@ CheckResult CheckSource(std::string_view text, const std::string& path) {
   std::filesystem::remove_all(dir, ignored);
   if (last.ErrorCode != 0) {
     CheckError error;
-    error.at.file = last.FileName.starts_with(dir) ? path : last.FileName;
-    error.at.line = last.ErrorLine;
-    error.at.column = last.ErrorColumn;
+    error.at.file = last.FileName == file ? path : last.FileName;
+    error.at.offset = TextLines(std::string(text)).OffsetOfCompilerPosition(last.ErrorLine, last.ErrorColumn);
     error.code = last.ErrorCode;
     error.message = last.ErrorText;
     result.error = std::move(error);

@@ -14,12 +14,11 @@
 namespace qide::qpls {
 
 // A place in a source file as the compiler gives it: the file as it was
-// opened, the 1-based line and column, and where known the byte offset.
+// opened (an include named from the main file's directory) and the byte's
+// 0-based offset in it.
 struct SourceSpot {
   std::string file;
-  int64_t line = 1;
-  int64_t column = 0;
-  std::optional<size_t> offset;
+  size_t offset = 0;
 };
 
 struct CheckError {
@@ -27,7 +26,7 @@ struct CheckError {
   int code = 0;
   std::string message;
   // For an error inside an include file: the include directives that led
-  // to it, the one in the checked file first.
+  // to it, the one that names `at.file` first, the checked file's last.
   std::vector<SourceSpot> included_from;
 };
 
@@ -38,6 +37,7 @@ enum class NameKind : uint8_t {
   kParameter,
   kConstant,
   kRecordType,
+  kField,
   kBuiltinRoutine,
   kPredefinedVariable,
   kKeyword,
@@ -51,9 +51,13 @@ struct OwnName {
   NameKind kind = NameKind::kVariable;
   std::string signature;    // the readable form: "p(integer, var string)", "count: integer"
   std::string description;  // what the help shows besides the signature
-  SourceSpot declared;
-  int parent = -1;  // index of the enclosing routine in the list; -1 at the program's level
-  std::optional<SourceSpot> body_end;  // a routine's: where its body ends
+  SourceSpot declared;  // the name's first byte
+  size_t length = 0;    // of the name, in bytes
+  std::string type;     // of its value: "integer", a record type's name; a function's result
+  // Index in the list of the routine it is declared in (of the record type
+  // for a field); -1 at the program's level.
+  int parent = -1;
+  std::optional<SourceSpot> body_end;  // a routine's: just past its body
 };
 
 struct CheckResult {

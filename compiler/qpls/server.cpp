@@ -90,8 +90,11 @@ void Server::Handle(std::string_view body) {
     }
     return;
   }
-  const Json* params_member = Member(message, "params");
-  const Json params = params_member != nullptr ? *params_member : Json::object();
+  // The params are read in place: a copy of a deeply nested value would
+  // recurse as deep.
+  const Json none = Json::object();
+  const Json* given = Member(message, "params");
+  const Json& params = given != nullptr ? *given : none;
   try {
     if (id != nullptr) {
       HandleRequest(*id, *method, params);
@@ -284,7 +287,7 @@ void Server::DidSave(const Json& params) {
 }
 
 void Server::Check(Document& document) {
-  document.check = CheckSource(document.text.Text(), document.path);
+  SetCheck(document, CheckSource(document.text.Text(), document.path));
   Publish(document.uri, DiagnosticsOf(documents_, document));
 }
 

@@ -21,6 +21,14 @@ constexpr int kRequestFailed = -32803;
 
 const std::string kUri = "file:///tmp/qpls-test/prog.qps";
 
+std::string Repeat(std::string_view text, size_t count) {
+  std::string repeated;
+  for (size_t i = 0; i < count; ++i) {
+    repeated += text;
+  }
+  return repeated;
+}
+
 int ErrorCodeOf(const Json& response) {
   return response.contains("error") ? response["error"]["code"].get<int>() : 0;
 }
@@ -120,6 +128,11 @@ TEST(ServerMessagesTest, BadMessagesGetErrorResponses) {
                                             R"({"line":0,"character":0}}})",
        kRequestFailed, 14},
       {"deeply nested", std::string(100000, '[') + std::string(100000, ']'), kInvalidRequest, nullptr},
+      // Read in place, never copied: a copy would recurse as deep.
+      {"deeply nested params",
+       R"({"jsonrpc":"2.0","id":15,"method":"textDocument/hover","params":)" + Repeat(R"({"a":)", 100000) + "1" +
+           std::string(100000, '}') + "}",
+       kInvalidParams, 15},
       {"deeply nested and unclosed", std::string(100000, '{'), kParseError, nullptr},
   };
   LspSession session;
