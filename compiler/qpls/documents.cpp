@@ -60,8 +60,9 @@ void SetCheck(Document& document, CheckResult check) {
     if (place.here && IsRoutine(names[i].kind)) {
       place.routine = true;
       place.begin = std::min(names[i].declared.offset, size);
-      place.end = names[i].body_end && is_here(names[i].body_end->file) ? std::min(names[i].body_end->offset, size)
-                                                                         : size;
+      place.end = names[i].body_end && is_here(names[i].body_end->file)
+                      ? std::min(names[i].body_end->offset, size)
+                      : size;
     }
   }
 }
@@ -135,7 +136,8 @@ TextLines LinesOfFile(const Document& checked, std::string_view file) {
   return TextLines(std::move(bytes));
 }
 
-std::vector<std::string> DiagnosticBoard::Replace(const std::string& source, std::map<std::string, Json> lists) {
+std::vector<std::string> DiagnosticBoard::Replace(const std::string& source,
+                                                  std::map<std::string, Json> lists) {
   std::vector<std::string> changed;
   for (auto& [file, sources] : board_) {
     const auto said = sources.find(source);

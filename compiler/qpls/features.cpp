@@ -313,8 +313,8 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
   Json chain = Json::array();
   for (const SourceSpot& spot : error.included_from) {
     const TextLines includer = LinesOfFile(document, spot.file);
-    chain.push_back(
-        Related(store.UriOfFile(document, spot.file), LineRange(includer, SpotOffset(includer, spot)), "included here"));
+    chain.push_back(Related(store.UriOfFile(document, spot.file),
+                            LineRange(includer, SpotOffset(includer, spot)), "included here"));
   }
   Json& list = lists[uri];
   if (list.is_null()) {
@@ -359,8 +359,9 @@ Json Completion(const Catalog& catalog, const Document& document, Position posit
   const std::vector<OwnName>& names = document.check.names;
   for (size_t i = 0; i < names.size(); ++i) {
     const OwnName& own = names[i];
-    const bool fits = field ? own.kind == NameKind::kField && (!record || own.parent == static_cast<int>(*record))
-                            : own.kind != NameKind::kField && VisibleAt(document, i, offset);
+    const bool fits =
+        field ? own.kind == NameKind::kField && (!record || own.parent == static_cast<int>(*record))
+              : own.kind != NameKind::kField && VisibleAt(document, i, offset);
     if (fits && StartsWithName(own.name, prefix) && offered.insert(Lower(own.name)).second) {
       items.push_back(CompletionItem(own.name, own.kind, own.signature));
     }
@@ -415,7 +416,8 @@ Json DocumentSymbols(const Document& document) {
     }
     size_t at = n;
     int parent = names[n].parent;
-    while (parent >= 0 && static_cast<size_t>(parent) < at && !document.places[static_cast<size_t>(parent)].here) {
+    while (parent >= 0 && static_cast<size_t>(parent) < at &&
+           !document.places[static_cast<size_t>(parent)].here) {
       at = static_cast<size_t>(parent);
       parent = names[at].parent;
     }

@@ -50,8 +50,8 @@ class MessageReader {
 
   size_t max_body_;
   std::string buffer_;
-  size_t start_ = 0;  // bytes of buffer_ already taken (the header block being read starts here)
-  size_t line_ = 0;   // start of the next header line not yet taken
+  size_t start_ = 0;     // bytes of buffer_ already taken (the header block being read starts here)
+  size_t line_ = 0;      // start of the next header line not yet taken
   size_t searched_ = 0;  // bytes before this hold no line feed after line_
   bool block_has_lines_ = false;
   std::optional<size_t> length_;  // named by the header block being read

@@ -106,7 +106,8 @@ std::vector<KnownName> KnownNames() {
   }
   for (const UsesModule& module : kUsesModules) {
     for (const PredefinedVar& var : module.Variables) {
-      names.push_back({std::string(var.Name), NameKind::kPredefinedVariable, VariableSignature(var, module.Name),
+      names.push_back({std::string(var.Name), NameKind::kPredefinedVariable,
+                       VariableSignature(var, module.Name),
                        "Variable of the module " + std::string(module.Name) + "."});
     }
   }

@@ -51,9 +51,9 @@ struct OwnName {
   NameKind kind = NameKind::kVariable;
   std::string signature;    // the readable form: "p(integer, var string)", "count: integer"
   std::string description;  // what the help shows besides the signature
-  SourceSpot declared;  // the name's first byte
-  size_t length = 0;    // of the name, in bytes
-  std::string type;     // of its value: "integer", a record type's name; a function's result
+  SourceSpot declared;      // the name's first byte
+  size_t length = 0;        // of the name, in bytes
+  std::string type;         // of its value: "integer", a record type's name; a function's result
   // Index in the list of the routine it is declared in (of the record type
   // for a field); -1 at the program's level.
   int parent = -1;

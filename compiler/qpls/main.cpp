@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      WriteAll(STDOUT_FILENO, std::string("qpls ") + qide::kIdeVersion + " (QPL Engine: " + qide::kEngineVersion +
-                                  ")\n");
+      WriteAll(STDOUT_FILENO,
+               std::string("qpls ") + qide::kIdeVersion + " (QPL Engine: " + qide::kEngineVersion + ")\n");
       return 0;
     }
     if (arg != "--stdio") {
@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
 
   bool client_gone = false;
   qide::qpls::Server server({[&](const std::string& body) {
-                               client_gone = client_gone || !WriteAll(STDOUT_FILENO, qide::qpls::FrameMessage(body));
+                               client_gone =
+                                   client_gone || !WriteAll(STDOUT_FILENO, qide::qpls::FrameMessage(body));
                              },
                              LogLine});
   qide::qpls::MessageReader reader;
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
   if (server.Exited()) {
     return server.ExitStatus();
   }
-  LogLine(client_gone ? "the client stopped reading: ending" : "standard input ended without an exit notification");
+  LogLine(client_gone ? "the client stopped reading: ending"
+                      : "standard input ended without an exit notification");
   return 1;
 }

@@ -135,15 +135,16 @@ Server::Reply Server::Dispatch(std::string_view method, const Json& params) {
     return {};
   }
   if (method == "textDocument/hover") {
-    return AtPosition(params, [&](const Document& document, Position at) { return Hover(catalog_, document, at); });
+    return AtPosition(params,
+                      [&](const Document& document, Position at) { return Hover(catalog_, document, at); });
   }
   if (method == "textDocument/completion") {
-    return AtPosition(params,
-                      [&](const Document& document, Position at) { return Completion(catalog_, document, at); });
+    return AtPosition(
+        params, [&](const Document& document, Position at) { return Completion(catalog_, document, at); });
   }
   if (method == "textDocument/definition") {
-    return AtPosition(params,
-                      [&](const Document& document, Position at) { return Definition(documents_, document, at); });
+    return AtPosition(
+        params, [&](const Document& document, Position at) { return Definition(documents_, document, at); });
   }
   if (method == "textDocument/documentSymbol") {
     return Symbols(params);
@@ -157,15 +158,15 @@ Server::Reply Server::Initialize() {
   }
   state_ = State::kRunning;
   Reply reply;
-  reply.result = {
-      {"capabilities",
-       {{"positionEncoding", "utf-16"},
-        {"textDocumentSync", {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", false}}}}},
-        {"hoverProvider", true},
-        {"completionProvider", {{"resolveProvider", false}}},
-        {"definitionProvider", true},
-        {"documentSymbolProvider", true}}},
-      {"serverInfo", {{"name", "qpls"}, {"version", kIdeVersion}}}};
+  reply.result = {{"capabilities",
+                   {{"positionEncoding", "utf-16"},
+                    {"textDocumentSync",
+                     {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", false}}}}},
+                    {"hoverProvider", true},
+                    {"completionProvider", {{"resolveProvider", false}}},
+                    {"definitionProvider", true},
+                    {"documentSymbolProvider", true}}},
+                  {"serverInfo", {{"name", "qpls"}, {"version", kIdeVersion}}}};
   return reply;
 }
 
@@ -205,7 +206,8 @@ void Server::HandleNotification(std::string_view method, const Json& params) {
     return;
   }
   if (state_ != State::kRunning) {
-    Log("dropped " + std::string(method) + (state_ == State::kStarting ? " before initialize" : " after shutdown"));
+    Log("dropped " + std::string(method) +
+        (state_ == State::kStarting ? " before initialize" : " after shutdown"));
     return;
   }
   if (method == "textDocument/didOpen") {

@@ -72,8 +72,7 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-TextLines::TextLines(std::string text)
-    : TextLines(std::move(text), TextEncoding::kUtf8) {
+TextLines::TextLines(std::string text) : TextLines(std::move(text), TextEncoding::kUtf8) {
   if (!IsValidUtf8(text_)) {
     encoding_ = TextEncoding::kSingleByte;
   }

@@ -81,7 +81,8 @@ qide::qpls::Position PositionOf(const Json& position) {
 }
 
 void CheckRange(const Json& range, std::string_view context) {
-  if (!range.is_object() || !IsPosition(range.value("start", Json())) || !IsPosition(range.value("end", Json()))) {
+  if (!range.is_object() || !IsPosition(range.value("start", Json())) ||
+      !IsPosition(range.value("end", Json()))) {
     Fail("a range without start and end", context);
   }
   if (PositionOf(range["end"]) < PositionOf(range["start"])) {
@@ -142,7 +143,8 @@ void CheckDiagnostics(const Json& params, const std::string& text) {
   for (const Json& diagnostic : params["diagnostics"]) {
     CheckRange(diagnostic.value("range", Json()), text);
     if (diagnostic.value("severity", 0) != 1 || diagnostic.value("source", "") != "qplc" ||
-        !diagnostic.value("code", Json()).is_number_integer() || !diagnostic.value("message", Json()).is_string()) {
+        !diagnostic.value("code", Json()).is_number_integer() ||
+        !diagnostic.value("message", Json()).is_string()) {
       Fail("a diagnostic that is not an error of qplc with its number and message", text);
     }
   }
@@ -165,8 +167,8 @@ class Session {
       return true;
     }
     const Json message = Json::parse(body, nullptr, false);
-    const bool is_request = message.is_object() && message.contains("method") && message["method"].is_string() &&
-                            message.contains("id") &&
+    const bool is_request = message.is_object() && message.contains("method") &&
+                            message["method"].is_string() && message.contains("id") &&
                             (message["id"].is_string() || message["id"].is_number_integer() ||
                              message["id"].is_number_unsigned());
     const std::string method = is_request ? message["method"].get<std::string>() : std::string();
@@ -245,7 +247,8 @@ bool QplsFuzzInput(const uint8_t* data, size_t size) {
   bool ok = true;
   {
     Session session;
-    ok = session.Take(R"({"jsonrpc":"2.0","id":"fuzz-init","method":"initialize","params":{"capabilities":{}}})");
+    ok = session.Take(
+        R"({"jsonrpc":"2.0","id":"fuzz-init","method":"initialize","params":{"capabilities":{}}})");
     if (stream) {
       qide::qpls::MessageReader reader;
       std::vector<std::string> problems;
@@ -279,8 +282,9 @@ bool QplsFuzzInput(const uint8_t* data, size_t size) {
   std::error_code failed;
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir, failed)) {
-    files += std::none_of(std::begin(kIncludes), std::end(kIncludes),
-                          [&](const IncludeFile& include) { return entry.path().filename() == include.name; });
+    files += std::none_of(std::begin(kIncludes), std::end(kIncludes), [&](const IncludeFile& include) {
+      return entry.path().filename() == include.name;
+    });
   }
   std::filesystem::remove_all(dir, failed);
   if (files != 0) {

@@ -24,8 +24,8 @@ constexpr std::string_view kSeparator = "\n---\n";
 constexpr std::string_view kInteresting = "{}[]\":,\\-.0123456789eftnu\n\r ()';=";
 
 std::string Open(std::string_view uri, std::string_view text_json) {
-  return R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" + std::string(uri) +
-         R"(","languageId":"qpl","version":1,"text":)" + std::string(text_json) + "}}}";
+  return R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
+         std::string(uri) + R"(","languageId":"qpl","version":1,"text":)" + std::string(text_json) + "}}}";
 }
 
 std::string Request(int id, std::string_view method, std::string_view params) {
@@ -51,7 +51,8 @@ std::vector<qide::fuzz::ReplayInput> HostileInputs() {
   constexpr size_t kDeep = 100000;
   const std::string uri = "file://%DIR%/main.qps";
   const std::string big_line = "\"begin\\n" + Repeat("x := x + 1; ", 400000) + "\\nend.\\n\"";
-  const std::string big_text = "\"" + Repeat("// " + std::string(250, 'c') + "\\n", 10000) + "begin end.\\n\"";
+  const std::string big_text =
+      "\"" + Repeat("// " + std::string(250, 'c') + "\\n", 10000) + "begin end.\\n\"";
   std::vector<std::string> many;
   for (int i = 0; i < 1000; ++i) {
     many.push_back(Open("file://%DIR%/doc" + std::to_string(i) + ".qps", "\"begin writeln('x') end.\\n\""));
@@ -60,13 +61,16 @@ std::vector<qide::fuzz::ReplayInput> HostileInputs() {
       {"empty", ""},
       {"nested arrays", std::string(kDeep, '[') + std::string(kDeep, ']')},
       {"nested objects, unclosed", Repeat("{\"a\":", kDeep)},
-      {"nested params", Request(1, "textDocument/hover", Repeat("{\"a\":", kDeep) + "1" + std::string(kDeep, '}'))},
+      {"nested params",
+       Request(1, "textDocument/hover", Repeat("{\"a\":", kDeep) + "1" + std::string(kDeep, '}'))},
       {"bytes that are not UTF-8", Open(uri, "\"begin writeln('\xB3\xB3') end.\"")},
       {"escaped surrogates", Open(uri, R"("begin writeln('\ud83d\ude00 \udc00 \ud800') end.\n")")},
-      {"a line of megabytes", Session({Open(uri, big_line), Request(1, "textDocument/hover", At(uri, "1", "2000000")),
-                                       Request(2, "textDocument/completion", At(uri, "1", "4000000"))})},
-      {"the largest document", Session({Open(uri, big_text), Request(1, "textDocument/documentSymbol",
-                                                                     R"({"textDocument":{"uri":")" + uri + "\"}}")})},
+      {"a line of megabytes",
+       Session({Open(uri, big_line), Request(1, "textDocument/hover", At(uri, "1", "2000000")),
+                Request(2, "textDocument/completion", At(uri, "1", "4000000"))})},
+      {"the largest document",
+       Session({Open(uri, big_text),
+                Request(1, "textDocument/documentSymbol", R"({"textDocument":{"uri":")" + uri + "\"}}")})},
       {"a thousand documents", Session(many)},
       {"positions past every limit",
        Session({Open(uri, "\"var s: string;\\nbegin\\n  s := copy(s, 1, 2);\\nend.\\n\""),
@@ -76,16 +80,16 @@ std::vector<qide::fuzz::ReplayInput> HostileInputs() {
                 Request(4, "textDocument/completion", At(uri, "-0", "0.5"))})},
       {"ranges past the end and backwards",
        Session({Open(uri, "\"begin end.\\n\""),
-                R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" + uri +
+                R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+                    uri +
                     R"(","version":2},"contentChanges":[{"range":{"start":{"line":9,"character":9},"end":)"
                     R"({"line":99,"character":0}},"text":"x"},{"range":{"start":{"line":0,"character":5},)"
                     R"("end":{"line":0,"character":1}},"text":"y"}]}})"})},
       {"a document that includes itself",
-       Session({Open(uri, "\"include main.qps\\nbegin end.\\n\""), Request(1, "textDocument/documentSymbol",
-                                                                          R"({"textDocument":{"uri":")" + uri +
-                                                                              "\"}}")})},
-      {"a program nested deep", Open(uri, "\"var x: integer;\\nbegin\\n  x := " + std::string(kDeep, '(') + "1" +
-                                              std::string(kDeep, ')') + "\\nend.\\n\"")},
+       Session({Open(uri, "\"include main.qps\\nbegin end.\\n\""),
+                Request(1, "textDocument/documentSymbol", R"({"textDocument":{"uri":")" + uri + "\"}}")})},
+      {"a program nested deep", Open(uri, "\"var x: integer;\\nbegin\\n  x := " + std::string(kDeep, '(') +
+                                              "1" + std::string(kDeep, ')') + "\\nend.\\n\"")},
       {"a huge announced length", "Content-Length: 99999999999999\r\n\r\n{}"},
       {"headers without an end", "Content-Length: 2" + std::string(200000, ' ')},
       {"ids of every kind", Session({R"({"jsonrpc":"2.0","id":null,"method":"shutdown"})",
@@ -98,6 +102,6 @@ std::vector<qide::fuzz::ReplayInput> HostileInputs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return qide::fuzz::RunReplay(argc, argv,
-                               {"qpls fuzz replay", QplsFuzzInput, HostileInputs(), kInteresting, kMaxInputSize});
+  return qide::fuzz::RunReplay(
+      argc, argv, {"qpls fuzz replay", QplsFuzzInput, HostileInputs(), kInteresting, kMaxInputSize});
 }

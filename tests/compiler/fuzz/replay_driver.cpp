@@ -202,7 +202,8 @@ int RunReplay(int argc, char** argv, const ReplayTarget& target) {
   const std::string name(target.name);
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: %s [--runs N] [--seed S] [--dict FILE] [--keep FILE] [--valid DIR]... DIR...\n",
+    std::fprintf(stderr,
+                 "usage: %s [--runs N] [--seed S] [--dict FILE] [--keep FILE] [--valid DIR]... DIR...\n",
                  argv[0]);
     return 2;
   }

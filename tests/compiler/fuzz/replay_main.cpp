@@ -70,6 +70,6 @@ std::vector<qide::fuzz::ReplayInput> HostileInputs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return qide::fuzz::RunReplay(argc, argv,
-                               {"compile fuzz replay", CompileFuzzInput, HostileInputs(), kInteresting, kMaxInputSize});
+  return qide::fuzz::RunReplay(
+      argc, argv, {"compile fuzz replay", CompileFuzzInput, HostileInputs(), kInteresting, kMaxInputSize});
 }

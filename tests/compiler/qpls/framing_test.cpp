@@ -39,19 +39,28 @@ TEST(FramingTest, StreamsGiveTheirBodies) {
   const FramingCase cases[] = {
       {"one message", "Content-Length: 2\r\n\r\n{}", {"{}"}, 0},
       {"two in a row", "Content-Length: 2\r\n\r\n{}Content-Length: 3\r\n\r\n[1]", {"{}", "[1]"}, 0},
-      {"other headers", "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\nContent-Length: 2\r\n\r\n{}",
-       {"{}"}, 0},
+      {"other headers",
+       "Content-Type: application/vscode-jsonrpc; charset=utf-8\r\nContent-Length: 2\r\n\r\n{}",
+       {"{}"},
+       0},
       {"name in any case, blanks around the number", "content-LENGTH:   2 \r\n\r\n{}", {"{}"}, 0},
       {"bare line feeds", "Content-Length: 2\n\n{}", {"{}"}, 0},
       {"blank lines between messages", "\r\n\r\nContent-Length: 2\r\n\r\n{}\r\n", {"{}"}, 0},
       {"empty body", "Content-Length: 0\r\n\r\n", {""}, 0},
-      {"body holds header-like bytes", FrameMessage("Content-Length: 5\r\n\r\n"), {"Content-Length: 5\r\n\r\n"}, 0},
+      {"body holds header-like bytes",
+       FrameMessage("Content-Length: 5\r\n\r\n"),
+       {"Content-Length: 5\r\n\r\n"},
+       0},
       {"no length: skipped, the next one found",
-       "Content-Type: x\r\n\r\nContent-Length: 2\r\n\r\n{}", {"{}"}, 1},
+       "Content-Type: x\r\n\r\nContent-Length: 2\r\n\r\n{}",
+       {"{}"},
+       1},
       {"a length that is no number", "Content-Length: 2x\r\n\r\nContent-Length: 2\r\n\r\n{}", {"{}"}, 1},
       {"a negative length", "Content-Length: -2\r\n\r\nContent-Length: 2\r\n\r\n{}", {"{}"}, 1},
-      {"a length of too many digits", "Content-Length: 99999999999999999999999\r\n\r\nContent-Length: 2\r\n\r\n{}",
-       {"{}"}, 1},
+      {"a length of too many digits",
+       "Content-Length: 99999999999999999999999\r\n\r\nContent-Length: 2\r\n\r\n{}",
+       {"{}"},
+       1},
       {"garbage before a header line", "xx{}Content-Length: 2\r\n\r\n{}", {"{}"}, 0},
   };
   for (const FramingCase& c : cases) {
@@ -68,8 +77,8 @@ TEST(FramingTest, ABodyOverTheLimitIsDroppedAsItComes) {
   constexpr size_t kLimit = 100;
   MessageReader reader(kLimit);
   const std::string big(kLimit + 1, 'x');
-  const Drained drained =
-      Drain(reader, "Content-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big + FrameMessage("{}"), 7);
+  const Drained drained = Drain(
+      reader, "Content-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big + FrameMessage("{}"), 7);
   EXPECT_EQ(drained.bodies, std::vector<std::string>{"{}"});
   ASSERT_EQ(drained.problems.size(), 1u);
   EXPECT_NE(drained.problems[0].find("101 bytes"), std::string::npos) << drained.problems[0];

@@ -204,7 +204,8 @@ class LspProcess {
     if (from_server_ < 0 || output_ended_) {
       return false;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd ready{from_server_, POLLIN, 0};
     if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) != 1) {
       ADD_FAILURE() << "qpls sent nothing more within the bound";

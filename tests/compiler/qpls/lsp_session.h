@@ -48,7 +48,8 @@ class LspSession {
   }
 
   Json Initialize() {
-    Json response = Request("initialize", {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", {}}});
+    Json response =
+        Request("initialize", {{"processId", nullptr}, {"rootUri", nullptr}, {"capabilities", {}}});
     Notify("initialized");
     return response;
   }
@@ -75,7 +76,8 @@ class LspSession {
   std::vector<Json> TakeDiagnostics(const std::string& uri) {
     std::vector<Json> found;
     for (auto message = sent_.begin(); message != sent_.end();) {
-      if (message->value("method", "") == "textDocument/publishDiagnostics" && (*message)["params"]["uri"] == uri) {
+      if (message->value("method", "") == "textDocument/publishDiagnostics" &&
+          (*message)["params"]["uri"] == uri) {
         found.push_back((*message)["params"]);
         message = sent_.erase(message);
       } else {

@@ -35,7 +35,8 @@ TEST_F(QplsProcessTest, AWholeSession) {
   qpls.Notify("initialized");
 
   const std::string uri = Uri("prog.qps");
-  qpls.Notify("textDocument/didOpen", OpenParams(uri, "var s: string;\nbegin\n  s := copy(s, 1, 2);\n  t := 1;\nend.\n"));
+  qpls.Notify("textDocument/didOpen",
+              OpenParams(uri, "var s: string;\nbegin\n  s := copy(s, 1, 2);\n  t := 1;\nend.\n"));
   const std::optional<Json> published = qpls.AwaitDiagnostics(uri);
   ASSERT_TRUE(published);
   const Json& list = (*published)["params"]["diagnostics"];
@@ -43,9 +44,11 @@ TEST_F(QplsProcessTest, AWholeSession) {
   EXPECT_EQ(list[0]["message"], "Unknown identifier: t");
   EXPECT_EQ(list[0]["range"]["start"], (Json{{"line", 3}, {"character", 3}}));
 
-  const std::optional<Json> hover = qpls.AwaitResponse(qpls.Request("textDocument/hover", HoverParams(uri, 2, 8)));
+  const std::optional<Json> hover =
+      qpls.AwaitResponse(qpls.Request("textDocument/hover", HoverParams(uri, 2, 8)));
   ASSERT_TRUE(hover);
-  EXPECT_NE((*hover)["result"]["contents"]["value"].get<std::string>().find("copy(string, longint, longint): string"),
+  EXPECT_NE((*hover)["result"]["contents"]["value"].get<std::string>().find(
+                "copy(string, longint, longint): string"),
             std::string::npos)
       << *hover;
 
@@ -107,7 +110,8 @@ TEST_F(QplsProcessTest, TheEndOfInputEndsTheServer) {
     qpls.CloseInput();
     EXPECT_TRUE(qpls.OutputEnds()) << ending.name;
     EXPECT_EQ(qpls.Wait(), 1) << ending.name;
-    EXPECT_NE(qpls.Errors().find("standard input ended"), std::string::npos) << ending.name << ": " << qpls.Errors();
+    EXPECT_NE(qpls.Errors().find("standard input ended"), std::string::npos)
+        << ending.name << ": " << qpls.Errors();
   }
 }
 

@@ -35,7 +35,8 @@ int ErrorCodeOf(const Json& response) {
 
 TEST(ServerLifecycleTest, RequestsBeforeInitializeAreRefused) {
   LspSession session;
-  EXPECT_EQ(ErrorCodeOf(session.Request("textDocument/hover", LspSession::At(kUri, 0, 0))), kServerNotInitialized);
+  EXPECT_EQ(ErrorCodeOf(session.Request("textDocument/hover", LspSession::At(kUri, 0, 0))),
+            kServerNotInitialized);
   EXPECT_EQ(ErrorCodeOf(session.Request("shutdown")), kServerNotInitialized);
   session.Open(kUri, "begin end.");
   EXPECT_TRUE(session.TakeSent().empty()) << "a notification before initialize is dropped";
@@ -97,24 +98,30 @@ TEST(ServerMessagesTest, BadMessagesGetErrorResponses) {
       {"not JSON", "this is not json", kParseError, nullptr},
       {"cut short", R"({"jsonrpc":"2.0","id":1,"method":"shut)", kParseError, nullptr},
       {"empty body", "", kParseError, nullptr},
-      {"invalid UTF-8 in a string", "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"x\xB3\"}", kParseError, nullptr},
+      {"invalid UTF-8 in a string", "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"x\xB3\"}", kParseError,
+       nullptr},
       {"a batch", R"([{"jsonrpc":"2.0","id":1,"method":"shutdown"}])", kInvalidRequest, nullptr},
       {"a number", "42", kInvalidRequest, nullptr},
       {"an id that is an object", R"({"jsonrpc":"2.0","id":{"a":1},"method":"shutdown"})", kInvalidRequest,
        nullptr},
-      {"an id that is a fraction", R"({"jsonrpc":"2.0","id":1.5,"method":"shutdown"})", kInvalidRequest, nullptr},
+      {"an id that is a fraction", R"({"jsonrpc":"2.0","id":1.5,"method":"shutdown"})", kInvalidRequest,
+       nullptr},
       {"no method", R"({"jsonrpc":"2.0","id":5})", kInvalidRequest, 5},
       {"a method that is no string", R"({"jsonrpc":"2.0","id":6,"method":7})", kInvalidRequest, 6},
       {"unknown method", R"({"jsonrpc":"2.0","id":7,"method":"textDocument/rename"})", kMethodNotFound, 7},
-      {"unknown method, string id", R"({"jsonrpc":"2.0","id":"q","method":"$/unknown"})", kMethodNotFound, "q"},
-      {"hover without params", R"({"jsonrpc":"2.0","id":8,"method":"textDocument/hover"})", kInvalidParams, 8},
+      {"unknown method, string id", R"({"jsonrpc":"2.0","id":"q","method":"$/unknown"})", kMethodNotFound,
+       "q"},
+      {"hover without params", R"({"jsonrpc":"2.0","id":8,"method":"textDocument/hover"})", kInvalidParams,
+       8},
       {"params that are a string", R"({"jsonrpc":"2.0","id":9,"method":"textDocument/hover","params":"x"})",
        kInvalidParams, 9},
-      {"a negative line", R"({"jsonrpc":"2.0","id":10,"method":"textDocument/hover",)" + hover_at +
-                              R"({"line":-1,"character":0}}})",
+      {"a negative line",
+       R"({"jsonrpc":"2.0","id":10,"method":"textDocument/hover",)" + hover_at +
+           R"({"line":-1,"character":0}}})",
        kInvalidParams, 10},
-      {"a character that is a string", R"({"jsonrpc":"2.0","id":11,"method":"textDocument/hover",)" + hover_at +
-                                           R"({"line":0,"character":"0"}}})",
+      {"a character that is a string",
+       R"({"jsonrpc":"2.0","id":11,"method":"textDocument/hover",)" + hover_at +
+           R"({"line":0,"character":"0"}}})",
        kInvalidParams, 11},
       {"a uri that is a number",
        R"({"jsonrpc":"2.0","id":12,"method":"textDocument/definition","params":{"textDocument":{"uri":3},)"
@@ -124,14 +131,15 @@ TEST(ServerMessagesTest, BadMessagesGetErrorResponses) {
        R"({"jsonrpc":"2.0","id":13,"method":"textDocument/documentSymbol","params":{"textDocument":)"
        R"({"uri":"file:///nowhere.qps"}}})",
        kRequestFailed, 13},
-      {"hover in a document not open", R"({"jsonrpc":"2.0","id":14,"method":"textDocument/hover",)" + hover_at +
-                                            R"({"line":0,"character":0}}})",
+      {"hover in a document not open",
+       R"({"jsonrpc":"2.0","id":14,"method":"textDocument/hover",)" + hover_at +
+           R"({"line":0,"character":0}}})",
        kRequestFailed, 14},
       {"deeply nested", std::string(100000, '[') + std::string(100000, ']'), kInvalidRequest, nullptr},
       // Read in place, never copied: a copy would recurse as deep.
       {"deeply nested params",
-       R"({"jsonrpc":"2.0","id":15,"method":"textDocument/hover","params":)" + Repeat(R"({"a":)", 100000) + "1" +
-           std::string(100000, '}') + "}",
+       R"({"jsonrpc":"2.0","id":15,"method":"textDocument/hover","params":)" + Repeat(R"({"a":)", 100000) +
+           "1" + std::string(100000, '}') + "}",
        kInvalidParams, 15},
       {"deeply nested and unclosed", std::string(100000, '{'), kParseError, nullptr},
   };
@@ -152,16 +160,17 @@ TEST(ServerMessagesTest, BadMessagesGetErrorResponses) {
 TEST(ServerMessagesTest, NotificationsAndResponsesGetNoAnswer) {
   LspSession session;
   session.Initialize();
-  for (const std::string body : {
-           R"({"jsonrpc":"2.0","method":"workspace/didChangeConfiguration","params":{"settings":{}}})",
-           R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":3}})",
-           R"({"jsonrpc":"2.0","method":"$/setTrace","params":{"value":"off"}})",
-           R"({"jsonrpc":"2.0","id":99,"result":null})",
-           R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///x.qps"}}})",
-           R"({"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":"file:///x.qps"}}})",
-           R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///x.qps"}}})",
-           R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":[]})",
-       }) {
+  for (
+      const std::string body : {
+          R"({"jsonrpc":"2.0","method":"workspace/didChangeConfiguration","params":{"settings":{}}})",
+          R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":3}})",
+          R"({"jsonrpc":"2.0","method":"$/setTrace","params":{"value":"off"}})",
+          R"({"jsonrpc":"2.0","id":99,"result":null})",
+          R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///x.qps"}}})",
+          R"({"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":"file:///x.qps"}}})",
+          R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///x.qps"}}})",
+          R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":[]})",
+      }) {
     session.Send(body);
     EXPECT_TRUE(session.TakeSent().empty()) << body;
   }
@@ -171,7 +180,8 @@ TEST(ServerMessagesTest, NotificationsAndResponsesGetNoAnswer) {
 TEST(ServerMessagesTest, NonUtf8BytesInTheOutputAreReplaced) {
   // A file name the compiler reports may hold any bytes; the reply must
   // still be JSON.
-  EXPECT_EQ(Serialize(Json{{"message", "File not found: \xB3.qps"}}), "{\"message\":\"File not found: \xEF\xBF\xBD.qps\"}");
+  EXPECT_EQ(Serialize(Json{{"message", "File not found: \xB3.qps"}}),
+            "{\"message\":\"File not found: \xEF\xBF\xBD.qps\"}");
 }
 
 struct DiagnosticCase {
@@ -193,9 +203,10 @@ TEST(ServerDiagnosticsTest, TheFirstErrorAtItsPosition) {
       {"end of file", "var n: integer;\nbegin\n  n := ", 2, 6, 7, 1, "Unexpected end of file"},
       // Characters before the error count in UTF-16 units: the box line one
       // unit, the face two.
-      {"after UTF-8 text", "var s: string;\nbegin\n  s := '\xE2\x94\x82\xF0\x9F\x98\x80' + t;\nend.\n", 2, 16, 17, 6,
-       "Unknown identifier: t"},
-      {"carriage returns take no column", "begin\r\n  x := 1\r\nend.\r\n", 1, 3, 4, 6, "Unknown identifier: x"},
+      {"after UTF-8 text", "var s: string;\nbegin\n  s := '\xE2\x94\x82\xF0\x9F\x98\x80' + t;\nend.\n", 2, 16,
+       17, 6, "Unknown identifier: t"},
+      {"carriage returns take no column", "begin\r\n  x := 1\r\nend.\r\n", 1, 3, 4, 6,
+       "Unknown identifier: x"},
       {"tabs take no column", "begin\n\t\tx := 1\nend.\n", 1, 3, 4, 6, "Unknown identifier: x"},
       // The compiler names the character after the line feed.
       {"string past the line end", "var s: string;\nbegin\n  s := 'abc\nend.\n", 3, 0, 1, 15,
@@ -245,10 +256,11 @@ TEST(ServerDiagnosticsTest, RangeChangesAreAppliedToo) {
   session.Initialize();
   session.Open(kUri, "var x: integer;\nbegin\n  x := 1\nend.\n", 1);
   EXPECT_EQ(session.LastDiagnostics(kUri), Json::array());
-  const Json change = {{"range", {{"start", {{"line", 2}, {"character", 2}}}, {"end", {{"line", 2}, {"character", 3}}}}},
-                       {"text", "y"}};
-  session.Notify("textDocument/didChange",
-                 {{"textDocument", {{"uri", kUri}, {"version", 2}}}, {"contentChanges", Json::array({change})}});
+  const Json change = {
+      {"range", {{"start", {{"line", 2}, {"character", 2}}}, {"end", {{"line", 2}, {"character", 3}}}}},
+      {"text", "y"}};
+  session.Notify("textDocument/didChange", {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                                            {"contentChanges", Json::array({change})}});
   const Json list = session.LastDiagnostics(kUri);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["message"], "Unknown identifier: y");
