@@ -230,6 +230,7 @@ void BM_MemoryPerOpenDocument(benchmark::State& state) {
     InProcess qpls;
     qpls.Feed(InitializeMessage());
     std::vector<std::string> opens;
+    opens.reserve(kDocuments);
     for (int i = 0; i < kDocuments; ++i) {
       opens.push_back(OpenMessage("file:///tmp/qpls-bench/copy" + std::to_string(i) + ".qps", program));
     }

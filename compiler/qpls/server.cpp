@@ -45,13 +45,6 @@ std::optional<std::string> ApplyChange(const TextLines& text, const Json& change
 
 Server::Server(ServerIo io) : io_(std::move(io)) {}
 
-Server::Reply Server::Fail(ErrorCode code, std::string message) {
-  Reply reply;
-  reply.error = code;
-  reply.message = std::move(message);
-  return reply;
-}
-
 void Server::Send(const Json& message) {
   if (io_.send) {
     io_.send(Serialize(message));
@@ -111,18 +104,16 @@ void Server::Handle(std::string_view body) {
 }
 
 void Server::HandleRequest(const Json& id, std::string_view method, const Json& params) {
-  Reply reply;
-  if (state_ == State::kStarting && method != "initialize") {
-    reply = Fail(ErrorCode::kServerNotInitialized, "the server is not initialized yet");
-  } else if (state_ == State::kShutDown) {
-    reply = Fail(ErrorCode::kInvalidRequest, "the server has been shut down");
-  } else {
+  Reply reply = Failure{ErrorCode::kServerNotInitialized, "the server is not initialized yet"};
+  if (state_ == State::kShutDown) {
+    reply = Failure{ErrorCode::kInvalidRequest, "the server has been shut down"};
+  } else if (state_ == State::kRunning || method == "initialize") {
     reply = Dispatch(method, params);
   }
-  if (reply.message.empty()) {
-    Send(Response(id, std::move(reply.result)));
+  if (const Failure* failure = std::get_if<Failure>(&reply)) {
+    Send(ErrorResponse(id, failure->code, failure->message));
   } else {
-    Send(ErrorResponse(id, reply.error, reply.message));
+    Send(Response(id, std::move(std::get<Json>(reply))));
   }
 }
 
@@ -132,7 +123,7 @@ Server::Reply Server::Dispatch(std::string_view method, const Json& params) {
   }
   if (method == "shutdown") {
     state_ = State::kShutDown;
-    return {};
+    return Json(nullptr);
   }
   if (method == "textDocument/hover") {
     return AtPosition(params,
@@ -149,25 +140,23 @@ Server::Reply Server::Dispatch(std::string_view method, const Json& params) {
   if (method == "textDocument/documentSymbol") {
     return Symbols(params);
   }
-  return Fail(ErrorCode::kMethodNotFound, "unknown method: " + std::string(method));
+  return Failure{ErrorCode::kMethodNotFound, "unknown method: " + std::string(method)};
 }
 
 Server::Reply Server::Initialize() {
   if (state_ != State::kStarting) {
-    return Fail(ErrorCode::kInvalidRequest, "the server is initialized already");
+    return Failure{ErrorCode::kInvalidRequest, "the server is initialized already"};
   }
   state_ = State::kRunning;
-  Reply reply;
-  reply.result = {{"capabilities",
-                   {{"positionEncoding", "utf-16"},
-                    {"textDocumentSync",
-                     {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", false}}}}},
-                    {"hoverProvider", true},
-                    {"completionProvider", {{"resolveProvider", false}}},
-                    {"definitionProvider", true},
-                    {"documentSymbolProvider", true}}},
-                  {"serverInfo", {{"name", "qpls"}, {"version", kIdeVersion}}}};
-  return reply;
+  return Json{{"capabilities",
+               {{"positionEncoding", "utf-16"},
+                {"textDocumentSync",
+                 {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", false}}}}},
+                {"hoverProvider", true},
+                {"completionProvider", {{"resolveProvider", false}}},
+                {"definitionProvider", true},
+                {"documentSymbolProvider", true}}},
+              {"serverInfo", {{"name", "qpls"}, {"version", kIdeVersion}}}};
 }
 
 Server::Reply Server::AtPosition(const Json& params,
@@ -175,29 +164,25 @@ Server::Reply Server::AtPosition(const Json& params,
   const std::optional<std::string> uri = DocumentUri(params);
   const std::optional<Position> position = PositionMember(params, "position");
   if (!uri || !position) {
-    return Fail(ErrorCode::kInvalidParams, "textDocument.uri and position are required");
+    return Failure{ErrorCode::kInvalidParams, "textDocument.uri and position are required"};
   }
   const Document* document = documents_.Find(*uri);
   if (document == nullptr) {
-    return Fail(ErrorCode::kRequestFailed, "the document is not open: " + *uri);
+    return Failure{ErrorCode::kRequestFailed, "the document is not open: " + *uri};
   }
-  Reply reply;
-  reply.result = answer(*document, *position);
-  return reply;
+  return answer(*document, *position);
 }
 
 Server::Reply Server::Symbols(const Json& params) {
   const std::optional<std::string> uri = DocumentUri(params);
   if (!uri) {
-    return Fail(ErrorCode::kInvalidParams, "textDocument.uri is required");
+    return Failure{ErrorCode::kInvalidParams, "textDocument.uri is required"};
   }
   const Document* document = documents_.Find(*uri);
   if (document == nullptr) {
-    return Fail(ErrorCode::kRequestFailed, "the document is not open: " + *uri);
+    return Failure{ErrorCode::kRequestFailed, "the document is not open: " + *uri};
   }
-  Reply reply;
-  reply.result = DocumentSymbols(*document);
-  return reply;
+  return DocumentSymbols(*document);
 }
 
 void Server::HandleNotification(std::string_view method, const Json& params) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "compiler/qpls/documents.h"
 #include "compiler/qpls/features.h"
@@ -41,12 +42,11 @@ class Server {
   enum class State : uint8_t { kStarting, kRunning, kShutDown };
 
   // What a request is answered with: its result, or an error.
-  struct Reply {
-    Json result;
-    ErrorCode error = ErrorCode::kInternalError;
-    std::string message;  // non-empty: the request failed
+  struct Failure {
+    ErrorCode code = ErrorCode::kInternalError;
+    std::string message;
   };
-  static Reply Fail(ErrorCode code, std::string message);
+  using Reply = std::variant<Json, Failure>;
 
   void HandleRequest(const Json& id, std::string_view method, const Json& params);
   void HandleNotification(std::string_view method, const Json& params);

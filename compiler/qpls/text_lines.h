@@ -27,7 +27,9 @@ struct Position {
   uint32_t line = 0;
   uint32_t character = 0;
   bool operator==(const Position&) const = default;
-  auto operator<=>(const Position&) const = default;
+  bool operator<(const Position& other) const {
+    return line != other.line ? line < other.line : character < other.character;
+  }
 };
 
 struct Range {

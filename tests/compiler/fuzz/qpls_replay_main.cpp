@@ -53,8 +53,10 @@ std::vector<qide::fuzz::ReplayInput> HostileInputs() {
   const std::string big_line = "\"begin\\n" + Repeat("x := x + 1; ", 400000) + "\\nend.\\n\"";
   const std::string big_text =
       "\"" + Repeat("// " + std::string(250, 'c') + "\\n", 10000) + "begin end.\\n\"";
+  constexpr int kDocuments = 1000;
   std::vector<std::string> many;
-  for (int i = 0; i < 1000; ++i) {
+  many.reserve(kDocuments);
+  for (int i = 0; i < kDocuments; ++i) {
     many.push_back(Open("file://%DIR%/doc" + std::to_string(i) + ".qps", "\"begin writeln('x') end.\\n\""));
   }
   return {
