@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <span>
 
 namespace qide::qpls {
 
@@ -287,40 +288,40 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
     return lists;
   }
   const CheckError& error = *document.check.error;
-  if (NormalPath(error.at.file) == document.path) {
-    const Range range = document.text.CharacterRange(SpotOffset(document.text, error.at));
-    lists[document.uri].push_back(MakeDiagnostic(range, error.code, error.message, Json::array()));
+  // Where the error is shown: where it lies, or, for an include file that
+  // cannot be read, on the directive that names it.
+  SourceSpot at = error.at;
+  std::span<const SourceSpot> chain = error.included_from;
+  const bool on_directive = !chain.empty() && !FileExists(at.file);
+  if (on_directive) {
+    at = chain.front();
+    chain = chain.subspan(1);
+  }
+  const TextLines lines = LinesOfFile(document, at.file);
+  const size_t offset = SpotOffset(lines, at);
+  const Range range = on_directive ? LineRange(lines, offset) : lines.CharacterRange(offset);
+  const std::string uri = store.UriOfFile(document, at.file);
+  if (uri == document.uri) {
+    lists[uri].push_back(MakeDiagnostic(range, error.code, error.message, Json::array()));
     return lists;
   }
 
-  // An error in an include file: on the directive in this document that led
-  // to it, and in the file itself when there is one to show.
-  Range directive{};
-  if (!error.included_from.empty() && NormalPath(error.included_from.back().file) == document.path) {
-    directive = LineRange(document.text, SpotOffset(document.text, error.included_from.back()));
+  // In an include file: there, with the directives that led to it, and on
+  // the directive of this document, with a pointer to it.
+  Json included = Json::array();
+  for (const SourceSpot& spot : chain) {
+    const TextLines includer = LinesOfFile(document, spot.file);
+    included.push_back(Related(store.UriOfFile(document, spot.file),
+                               LineRange(includer, SpotOffset(includer, spot)), "included here"));
   }
-  if (!FileExists(error.at.file)) {
-    lists[document.uri].push_back(MakeDiagnostic(directive, error.code, error.message, Json::array()));
-    return lists;
-  }
-  const TextLines lines = LinesOfFile(document, error.at.file);
-  const std::string uri = store.UriOfFile(document, error.at.file);
-  const Range range = lines.CharacterRange(SpotOffset(lines, error.at));
-  const std::string where = FileLabel(error.at.file) + ":" + std::to_string(range.start.line + 1) + ":" +
+  Json& list = lists[uri];
+  list = Json::array({MakeDiagnostic(range, error.code, error.message, std::move(included))});
+  const Range directive =
+      chain.empty() ? Range{} : LineRange(document.text, SpotOffset(document.text, chain.back()));
+  const std::string where = FileLabel(at.file) + ":" + std::to_string(range.start.line + 1) + ":" +
                             std::to_string(range.start.character + 1);
   lists[document.uri].push_back(MakeDiagnostic(directive, error.code, error.message + " (in " + where + ")",
                                                Json::array({Related(uri, range, error.message)})));
-  Json chain = Json::array();
-  for (const SourceSpot& spot : error.included_from) {
-    const TextLines includer = LinesOfFile(document, spot.file);
-    chain.push_back(Related(store.UriOfFile(document, spot.file),
-                            LineRange(includer, SpotOffset(includer, spot)), "included here"));
-  }
-  Json& list = lists[uri];
-  if (list.is_null()) {
-    list = Json::array();
-  }
-  list.push_back(MakeDiagnostic(range, error.code, error.message, std::move(chain)));
   return lists;
 }
 

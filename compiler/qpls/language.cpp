@@ -1,60 +1,46 @@
 #include "compiler/qpls/language.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <set>
+#include <utility>
 
-#include "compiler/builtins.h"
-#include "compiler/engine.h"
-#include "compiler/keywords.h"
-#include "compiler/qpls/text_lines.h"
-#include "compiler/symbols.h"
+#include "compiler/compile.h"
 
 namespace qide::qpls {
 
 namespace {
 
-std::string TypeName(uint8_t code) {
-  const QplTypeRow* row = FindQplType(code);
-  return row != nullptr ? std::string(row->Name) : std::string("?");
+SourceSpot SpotOf(const SourcePosition& position) {
+  return {position.File, static_cast<size_t>(std::max<int32_t>(position.Offset, 0))};
 }
 
-std::string ParamText(char letter) {
-  if (letter == '*') {
-    return "var any";
+NameKind KindOf(SymbolKind kind) {
+  switch (kind) {
+    case SymbolKind::Procedure:
+      return NameKind::kProcedure;
+    case SymbolKind::Function:
+      return NameKind::kFunction;
+    case SymbolKind::Variable:
+      return NameKind::kVariable;
+    case SymbolKind::Constant:
+      return NameKind::kConstant;
+    case SymbolKind::RecordType:
+      return NameKind::kRecordType;
+    case SymbolKind::Parameter:
+      return NameKind::kParameter;
+    case SymbolKind::Field:
+      return NameKind::kField;
   }
-  const QplTypeRow* row = FindQplTypeByLetter(letter);
-  const std::string type = row != nullptr ? std::string(row->Name) : std::string("?");
-  return (letter >= 'A' && letter <= 'Z') ? "var " + type : type;
+  return NameKind::kVariable;
 }
 
-std::string RoutineSignature(std::string_view name, std::string_view params, uint8_t result) {
-  std::string text(name);
-  if (!params.empty()) {
-    text += '(';
-    for (size_t i = 0; i < params.size(); ++i) {
-      text += (i == 0 ? "" : ", ") + ParamText(params[i]);
-    }
-    text += ')';
+std::string KeywordDescription(const LanguageKeyword& keyword) {
+  if (keyword.TypeName) {
+    return "Type name.";
   }
-  if (result != kTypeNone) {
-    text += ": " + TypeName(result);
+  if (keyword.Pascal && keyword.Iplc) {
+    return "Keyword of both syntaxes.";
   }
-  return text;
-}
-
-std::string VariableSignature(const PredefinedVar& var, std::string_view module) {
-  std::string text(var.Name);
-  text += var.Dims > 0 ? "[]: " : ": ";
-  text += TypeName(var.Type);
-  if (!module.empty()) {
-    text += " (uses " + std::string(module) + ")";
-  }
-  return text;
+  return keyword.Pascal ? "Keyword of the pascal syntax." : "Keyword of the iplc syntax.";
 }
 
 }  // namespace
@@ -63,64 +49,61 @@ bool IsRoutine(NameKind kind) {
   return kind == NameKind::kProcedure || kind == NameKind::kFunction || kind == NameKind::kBuiltinRoutine;
 }
 
-// Until the compiler compiles from memory: the text goes to a private
-// directory and is compiled there.
 CheckResult CheckSource(std::string_view text, const std::string& path) {
+  CompileRequest request;
+  request.FileName = path;
+  request.FromText = true;
+  request.Text = text;
+  request.Output = CompileOutput::CheckOnly;
+  request.WantSymbols = true;
+  CompileResult compiled = Compile(request);
+
   CheckResult result;
-  std::string dir = (std::filesystem::temp_directory_path() / "qpls-XXXXXX").string();
-  if (::mkdtemp(dir.data()) == nullptr) {
-    return result;
-  }
-  const std::string name = std::filesystem::path(path).filename().string();
-  const std::string file = dir + "/" + (name.empty() ? std::string("untitled.qps") : name);
-  std::ofstream(file, std::ios::binary) << text;
-  CompileStatus last;
-  {
-    TParserEngine engine([&](CompileStatus& status) { last = status; });
-    engine.Compile(file);
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-  if (last.ErrorCode != 0) {
+  if (!compiled.Ok) {
     CheckError error;
-    error.at.file = last.FileName == file ? path : last.FileName;
-    error.at.offset = TextLines(std::string(text)).OffsetOfCompilerPosition(last.ErrorLine, last.ErrorColumn);
-    error.code = last.ErrorCode;
-    error.message = last.ErrorText;
+    error.at = SpotOf(compiled.Error.At);
+    error.code = compiled.Error.Code;
+    error.message = std::move(compiled.Error.Message);
+    for (const SourcePosition& directive : compiled.Error.IncludedFrom) {
+      error.included_from.push_back(SpotOf(directive));
+    }
     result.error = std::move(error);
+  }
+  result.names.reserve(compiled.Symbols.size());
+  for (const Symbol& symbol : compiled.Symbols) {
+    OwnName name;
+    name.name = symbol.Name;
+    name.kind = KindOf(symbol.Kind);
+    name.signature = symbol.Signature;
+    name.description = SymbolDescription(symbol, compiled.Symbols);
+    name.declared = SpotOf(symbol.Declared);
+    name.length = static_cast<size_t>(std::max<int32_t>(symbol.Length, 0));
+    name.type = symbol.Type;
+    name.parent = symbol.Parent;
+    if (symbol.BodyEnd.Line != 0) {
+      name.body_end = SpotOf(symbol.BodyEnd);
+    }
+    result.names.push_back(std::move(name));
   }
   return result;
 }
 
 std::vector<KnownName> KnownNames() {
   std::vector<KnownName> names;
-  for (const BuiltinRoutine& routine : kBuiltinRoutines) {
-    names.push_back({std::string(routine.Name), NameKind::kBuiltinRoutine,
-                     RoutineSignature(routine.Name, routine.Params, routine.Result),
+  for (const BuiltinRoutine& routine : BuiltinRoutines()) {
+    names.push_back({std::string(routine.Name), NameKind::kBuiltinRoutine, RoutineSignature(routine),
                      std::string(routine.Result == kTypeNone ? "Built-in procedure" : "Built-in function") +
                          ", identifier " + std::to_string(routine.Id) + "."});
   }
-  for (const PredefinedVar& var : kPredefinedVars) {
-    names.push_back({std::string(var.Name), NameKind::kPredefinedVariable, VariableSignature(var, {}),
-                     "Predefined variable, identifier " + std::to_string(var.Number) + "."});
+  for (const BuiltinVariable& variable : BuiltinVariables()) {
+    names.push_back({std::string(variable.Name), NameKind::kPredefinedVariable, VariableSignature(variable),
+                     variable.Module.empty()
+                         ? "Predefined variable, identifier " + std::to_string(variable.Number) + "."
+                         : "Variable of the module " + std::string(variable.Module) + "."});
   }
-  for (const UsesModule& module : kUsesModules) {
-    for (const PredefinedVar& var : module.Variables) {
-      names.push_back({std::string(var.Name), NameKind::kPredefinedVariable,
-                       VariableSignature(var, module.Name),
-                       "Variable of the module " + std::string(module.Name) + "."});
-    }
-  }
-  std::set<std::string_view> words;
-  for (const TokenTable* table : {&PascalKeywords, &IplcKeywords}) {
-    for (const std::string_view token : *table) {
-      if (!token.empty() && IsLetter(token[0])) {
-        words.insert(token);
-      }
-    }
-  }
-  for (const std::string_view word : words) {
-    names.push_back({std::string(word), NameKind::kKeyword, std::string(word), "Keyword."});
+  for (const LanguageKeyword& keyword : LanguageKeywords()) {
+    names.push_back({std::string(keyword.Text), NameKind::kKeyword, std::string(keyword.Text),
+                     KeywordDescription(keyword)});
   }
   std::stable_sort(names.begin(), names.end(),
                    [](const KnownName& a, const KnownName& b) { return a.name < b.name; });

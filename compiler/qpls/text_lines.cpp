@@ -11,9 +11,6 @@ constexpr bool IsContinuation(unsigned char c) {
   return (c & 0xC0) == 0x80;
 }
 
-// The compiler's column counts an 8-bit number of bytes.
-constexpr int64_t kColumnModulus = 256;
-
 }  // namespace
 
 size_t Utf8SequenceLength(std::string_view bytes, size_t at) {
@@ -167,33 +164,6 @@ Range TextLines::CharacterRange(size_t offset) const {
     return {start, start};
   }
   return {start, PositionAt(offset + CharLength(offset))};
-}
-
-size_t TextLines::OffsetOfCompilerPosition(int64_t line, int64_t column) const {
-  size_t at = 0;
-  for (int64_t n = 1; n < line; ++n) {
-    const size_t feed = text_.find('\n', at);
-    if (feed == std::string::npos) {
-      return text_.size();
-    }
-    at = feed + 1;
-  }
-  const size_t feed = std::min(text_.find('\n', at), text_.size());
-  const int64_t wanted = column % kColumnModulus;
-  if (wanted <= 0) {
-    return at;
-  }
-  int64_t counted = 0;
-  for (; at < feed; ++at) {
-    if (text_[at] == '\t' || text_[at] == '\r') {
-      continue;
-    }
-    counted = (counted + 1) % kColumnModulus;
-    if (counted == wanted) {
-      return at;
-    }
-  }
-  return feed;
 }
 
 }  // namespace qide::qpls

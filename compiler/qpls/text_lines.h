@@ -1,11 +1,12 @@
 #pragma once
 
 // Positions in a text, counted the two ways that meet in qpls. The compiler
-// names a character by its 1-based line (line feeds only) and 1-based column
-// (bytes, with tabs and carriage returns taking none, in an 8-bit count);
-// the language protocol by its 0-based line (a line feed, a carriage return
-// or both end a line) and 0-based character, counted in UTF-16 code units.
-// Both are converted through the byte offset, which is exact.
+// names a character by its byte offset in the file (beside the 1-based line
+// and column it shows, which count lines by line feeds only, give tabs and
+// carriage returns no column and hold the column in 8 bits); the language
+// protocol by its 0-based line (a line feed, a carriage return or both end a
+// line) and 0-based character, counted in UTF-16 code units. qpls converts
+// between the byte offset and the protocol's position, which is exact.
 //
 // Text from the client arrives as JSON strings and is therefore valid UTF-8.
 // Files read from disk (include files) may hold anything: QPL sources are
@@ -77,11 +78,6 @@ class TextLines {
   // The range of the character at `offset`: empty at a line end and at the
   // end of the text.
   Range CharacterRange(size_t offset) const;
-  // The byte the compiler means by LINE:COLUMN. A column past the line's
-  // last counted byte is the line's end (the compiler puts an error at a
-  // line feed one column after the line's last character); a line past the
-  // last is the end of the text.
-  size_t OffsetOfCompilerPosition(int64_t line, int64_t column) const;
 
  private:
   // Bytes of the character at `at` (1 at an ill-formed byte or in a

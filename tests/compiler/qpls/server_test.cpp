@@ -200,7 +200,9 @@ TEST(ServerDiagnosticsTest, TheFirstErrorAtItsPosition) {
       {"first line", "begin x := 1 end.", 0, 7, 8, 6, "Unknown identifier: x"},
       {"wrong type", "var s: string;\nbegin\n  s := 5;\nend.\n", 2, 8, 9, 13, "Type mismatch"},
       {"missing parenthesis", "begin\n  writeln('x' end.\n", 1, 13, 14, 5, "Expected: )"},
-      {"end of file", "var n: integer;\nbegin\n  n := ", 2, 6, 7, 1, "Unexpected end of file"},
+      // At the end of the text itself (the column the compiler shows is that of
+      // the last character, as it cannot name one past it).
+      {"end of file", "var n: integer;\nbegin\n  n := ", 2, 7, 7, 1, "Unexpected end of file"},
       // Characters before the error count in UTF-16 units: the box line one
       // unit, the face two.
       {"after UTF-8 text", "var s: string;\nbegin\n  s := '\xE2\x94\x82\xF0\x9F\x98\x80' + t;\nend.\n", 2, 16,
