@@ -42,27 +42,23 @@ std::string PathForUri(std::string_view uri) {
 
 void SetCheck(Document& document, CheckResult check) {
   document.check = std::move(check);
-  const std::vector<OwnName>& names = document.check.names;
-  document.places.assign(names.size(), NamePlace{});
-  // Names come from few files: each is made normal once.
-  std::map<std::string, bool, std::less<>> here;
-  const auto is_here = [&](const std::string& file) {
-    auto found = here.find(file);
-    if (found == here.end()) {
-      found = here.emplace(file, NormalPath(file) == document.path).first;
-    }
-    return found->second;
-  };
+  const CheckResult& result = document.check;
+  std::vector<bool> here(result.files.size());
+  for (size_t i = 0; i < result.files.size(); ++i) {
+    here[i] = NormalPath(result.files[i]) == document.path;
+  }
+  const auto is_here = [&](const NameSpot& spot) { return spot.file < here.size() && here[spot.file]; };
   const size_t size = document.text.Text().size();
-  for (size_t i = 0; i < names.size(); ++i) {
+  document.places.assign(result.names.size(), NamePlace{});
+  for (size_t i = 0; i < result.names.size(); ++i) {
+    const OwnName& name = result.names[i];
     NamePlace& place = document.places[i];
-    place.here = is_here(names[i].declared.file);
-    if (place.here && IsRoutine(names[i].kind)) {
+    place.here = is_here(name.declared);
+    if (place.here && IsRoutine(name.kind)) {
       place.routine = true;
-      place.begin = std::min(names[i].declared.offset, size);
-      place.end = names[i].body_end && is_here(names[i].body_end->file)
-                      ? std::min(names[i].body_end->offset, size)
-                      : size;
+      place.begin = std::min<size_t>(name.declared.offset, size);
+      place.end =
+          name.body_ended && is_here(name.body_end) ? std::min<size_t>(name.body_end.offset, size) : size;
     }
   }
 }
@@ -126,14 +122,15 @@ std::string DocumentStore::UriOfFile(const Document& checked, std::string_view f
   return UriOfPath(path);
 }
 
-TextLines LinesOfFile(const Document& checked, std::string_view file) {
+const TextLines& LinesOfFile(const Document& checked, std::string_view file, TextLines& storage) {
   const std::string path = NormalPath(file);
   if (path == checked.path) {
     return checked.text;
   }
   std::ifstream in(path, std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  return TextLines(std::move(bytes));
+  storage = TextLines(std::move(bytes));
+  return storage;
 }
 
 std::vector<std::string> DiagnosticBoard::Replace(const std::string& source,

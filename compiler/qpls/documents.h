@@ -70,8 +70,9 @@ class DocumentStore {
 // so an include file shows an error that any document's check met in it.
 // The lines of a file the compiler read while checking `checked`: the
 // document's own text for its own file, what is on disk for any other (an
-// include is read from disk even while it is open); empty when unreadable.
-TextLines LinesOfFile(const Document& checked, std::string_view file);
+// include is read from disk even while it is open), read into `storage`;
+// empty when unreadable.
+const TextLines& LinesOfFile(const Document& checked, std::string_view file, TextLines& storage);
 
 class DiagnosticBoard {
  public:

@@ -93,7 +93,7 @@ Range SpanRange(const TextLines& lines, size_t offset, size_t length) {
 }
 
 Range NameRange(const TextLines& lines, const OwnName& own) {
-  return SpanRange(lines, SpotOffset(lines, own.declared), own.length);
+  return SpanRange(lines, std::min<size_t>(own.declared.offset, lines.Text().size()), own.length);
 }
 
 Json MakeDiagnostic(const Range& range, int code, std::string_view message, Json related) {
@@ -297,7 +297,8 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
     at = chain.front();
     chain = chain.subspan(1);
   }
-  const TextLines lines = LinesOfFile(document, at.file);
+  TextLines storage;
+  const TextLines& lines = LinesOfFile(document, at.file, storage);
   const size_t offset = SpotOffset(lines, at);
   const Range range = on_directive ? LineRange(lines, offset) : lines.CharacterRange(offset);
   const std::string uri = store.UriOfFile(document, at.file);
@@ -310,7 +311,8 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
   // the directive of this document, with a pointer to it.
   Json included = Json::array();
   for (const SourceSpot& spot : chain) {
-    const TextLines includer = LinesOfFile(document, spot.file);
+    TextLines includer_storage;
+    const TextLines& includer = LinesOfFile(document, spot.file, includer_storage);
     included.push_back(Related(store.UriOfFile(document, spot.file),
                                LineRange(includer, SpotOffset(includer, spot)), "included here"));
   }
@@ -332,8 +334,7 @@ Json Hover(const Catalog& catalog, const Document& document, Position position) 
   }
   std::string markdown;
   if (const std::optional<size_t> own = FindOwnName(document, *word)) {
-    const OwnName& name = document.check.names[*own];
-    markdown = HoverMarkdown(name.signature, name.description);
+    markdown = HoverMarkdown(document.check.names[*own].signature, Describe(document.check, *own));
   } else if (const KnownName* known = catalog.Find(word->text)) {
     markdown = HoverMarkdown(known->signature, known->description);
   } else {
@@ -382,8 +383,10 @@ Json Definition(const DocumentStore& store, const Document& document, Position p
     return nullptr;
   }
   const OwnName& name = document.check.names[*own];
-  const TextLines lines = LinesOfFile(document, name.declared.file);
-  return Location(store.UriOfFile(document, name.declared.file), NameRange(lines, name));
+  const std::vector<std::string>& files = document.check.files;
+  const std::string file = name.declared.file < files.size() ? files[name.declared.file] : document.path;
+  TextLines storage;
+  return Location(store.UriOfFile(document, file), NameRange(LinesOfFile(document, file, storage), name));
 }
 
 Json DocumentSymbols(const Document& document) {

@@ -13,24 +13,47 @@ SourceSpot SpotOf(const SourcePosition& position) {
   return {position.File, static_cast<size_t>(std::max<int32_t>(position.Offset, 0))};
 }
 
+constexpr std::pair<SymbolKind, NameKind> kKinds[] = {
+    {SymbolKind::Procedure, NameKind::kProcedure},   {SymbolKind::Function, NameKind::kFunction},
+    {SymbolKind::Variable, NameKind::kVariable},     {SymbolKind::Constant, NameKind::kConstant},
+    {SymbolKind::RecordType, NameKind::kRecordType}, {SymbolKind::Parameter, NameKind::kParameter},
+    {SymbolKind::Field, NameKind::kField},
+};
+
 NameKind KindOf(SymbolKind kind) {
-  switch (kind) {
-    case SymbolKind::Procedure:
-      return NameKind::kProcedure;
-    case SymbolKind::Function:
-      return NameKind::kFunction;
-    case SymbolKind::Variable:
-      return NameKind::kVariable;
-    case SymbolKind::Constant:
-      return NameKind::kConstant;
-    case SymbolKind::RecordType:
-      return NameKind::kRecordType;
-    case SymbolKind::Parameter:
-      return NameKind::kParameter;
-    case SymbolKind::Field:
-      return NameKind::kField;
+  for (const auto& [symbol, name] : kKinds) {
+    if (symbol == kind) {
+      return name;
+    }
   }
   return NameKind::kVariable;
+}
+
+SymbolKind SymbolKindOf(NameKind kind) {
+  for (const auto& [symbol, name] : kKinds) {
+    if (name == kind) {
+      return symbol;
+    }
+  }
+  return SymbolKind::Variable;
+}
+
+// The number of `file` in `files`, added when it is new. Names come from
+// few files, the last one asked for most often.
+uint32_t FileNumber(std::vector<std::string>& files, const std::string& file) {
+  if (!files.empty() && files.back() == file) {
+    return static_cast<uint32_t>(files.size() - 1);
+  }
+  const auto found = std::find(files.begin(), files.end(), file);
+  if (found != files.end()) {
+    return static_cast<uint32_t>(found - files.begin());
+  }
+  files.push_back(file);
+  return static_cast<uint32_t>(files.size() - 1);
+}
+
+uint32_t OffsetOf(const SourcePosition& position) {
+  return static_cast<uint32_t>(std::max<int32_t>(position.Offset, 0));
 }
 
 std::string KeywordDescription(const LanguageKeyword& keyword) {
@@ -44,6 +67,28 @@ std::string KeywordDescription(const LanguageKeyword& keyword) {
 }
 
 }  // namespace
+
+std::string Describe(const CheckResult& check, size_t index) {
+  if (index >= check.names.size()) {
+    return {};
+  }
+  // The compiler's own description, from the two names it reads: this one
+  // and the one it is declared in.
+  const OwnName& name = check.names[index];
+  std::vector<Symbol> pair(2);
+  Symbol& symbol = pair[1];
+  symbol.Kind = SymbolKindOf(name.kind);
+  symbol.Name = name.name;
+  symbol.Signature = name.signature;
+  symbol.Declared.File = name.declared.file < check.files.size() ? check.files[name.declared.file] : "";
+  symbol.Declared.Line = name.line;
+  symbol.Declared.Column = name.column;
+  if (name.parent >= 0 && static_cast<size_t>(name.parent) < check.names.size()) {
+    pair[0].Name = check.names[static_cast<size_t>(name.parent)].name;
+    symbol.Parent = 0;
+  }
+  return SymbolDescription(symbol, pair);
+}
 
 bool IsRoutine(NameKind kind) {
   return kind == NameKind::kProcedure || kind == NameKind::kFunction || kind == NameKind::kBuiltinRoutine;
@@ -71,19 +116,20 @@ CheckResult CheckSource(std::string_view text, const std::string& path) {
   }
   result.names.reserve(compiled.Symbols.size());
   for (const Symbol& symbol : compiled.Symbols) {
-    OwnName name;
+    OwnName& name = result.names.emplace_back();
     name.name = symbol.Name;
-    name.kind = KindOf(symbol.Kind);
     name.signature = symbol.Signature;
-    name.description = SymbolDescription(symbol, compiled.Symbols);
-    name.declared = SpotOf(symbol.Declared);
-    name.length = static_cast<size_t>(std::max<int32_t>(symbol.Length, 0));
     name.type = symbol.Type;
+    name.kind = KindOf(symbol.Kind);
     name.parent = symbol.Parent;
-    if (symbol.BodyEnd.Line != 0) {
-      name.body_end = SpotOf(symbol.BodyEnd);
+    name.declared = {FileNumber(result.files, symbol.Declared.File), OffsetOf(symbol.Declared)};
+    name.length = static_cast<uint32_t>(std::max<int32_t>(symbol.Length, 0));
+    name.line = symbol.Declared.Line;
+    name.column = symbol.Declared.Column;
+    name.body_ended = symbol.BodyEnd.Line != 0;
+    if (name.body_ended) {
+      name.body_end = {FileNumber(result.files, symbol.BodyEnd.File), OffsetOf(symbol.BodyEnd)};
     }
-    result.names.push_back(std::move(name));
   }
   return result;
 }

@@ -45,25 +45,39 @@ enum class NameKind : uint8_t {
 
 bool IsRoutine(NameKind kind);
 
-// A name of the program.
+// Where a name lies: a file of its check's list and a byte offset in it.
+struct NameSpot {
+  uint32_t file = 0;
+  uint32_t offset = 0;
+};
+
+// A name of the program. Kept for every name of every open document, so
+// held small: files by number, the help's description made when asked.
 struct OwnName {
-  std::string name;  // as declared
+  std::string name;       // as declared
+  std::string signature;  // the readable form: "p(integer, var string)", "count: integer"
+  std::string type;       // of its value: "integer", a record type's name; a function's result
   NameKind kind = NameKind::kVariable;
-  std::string signature;    // the readable form: "p(integer, var string)", "count: integer"
-  std::string description;  // what the help shows besides the signature
-  SourceSpot declared;      // the name's first byte
-  size_t length = 0;        // of the name, in bytes
-  std::string type;         // of its value: "integer", a record type's name; a function's result
   // Index in the list of the routine it is declared in (of the record type
   // for a field); -1 at the program's level.
-  int parent = -1;
-  std::optional<SourceSpot> body_end;  // a routine's: just past its body
+  int32_t parent = -1;
+  NameSpot declared;    // the name's first byte
+  uint32_t length = 0;  // of the name, in bytes
+  int32_t line = 0;     // of the declaration, as the compiler shows it
+  int32_t column = 0;
+  bool body_ended = false;  // a routine's body ended (before the first error)
+  NameSpot body_end;        // then just past it
 };
 
 struct CheckResult {
   std::optional<CheckError> error;  // the first error; none when the text compiles
   std::vector<OwnName> names;       // in order of declaration
+  std::vector<std::string> files;   // the files the names lie in, as the compiler opened them
 };
+
+// What the help says of the name at `index`: its kind, signature and where
+// it is declared.
+std::string Describe(const CheckResult& check, size_t index);
 
 // Checks `text` as the source file `path` (includes are read from disk
 // relative to it). Writes nothing.
