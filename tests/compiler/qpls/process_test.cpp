@@ -1,6 +1,8 @@
 // The real qpls program: a whole session over its pipes, messages split
 // and garbled on the way, and every way a client can end or break it.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -121,6 +123,21 @@ TEST_F(QplsProcessTest, AClientThatStopsReadingEndsTheServer) {
   qpls.Request("initialize");
   EXPECT_EQ(qpls.Wait(), 1);
   EXPECT_NE(qpls.Errors().find("stopped reading"), std::string::npos) << qpls.Errors();
+}
+
+TEST_F(QplsProcessTest, AnIncludeThatIsNoFileIsNotWaitedFor) {
+  // Opening a FIFO for reading would wait for a writer that never comes.
+  ASSERT_EQ(::mkfifo(dir.File("pipe.qps").c_str(), 0600), 0);
+  LspProcess qpls(dir);
+  qpls.Request("initialize");
+  const std::string uri = Uri("prog.qps");
+  qpls.Notify("textDocument/didOpen", OpenParams(uri, "include pipe.qps\nbegin\nend.\n"));
+  const std::optional<Json> published = qpls.AwaitDiagnostics(uri);
+  ASSERT_TRUE(published) << "qpls is stuck opening the FIFO";
+  const Json& list = (*published)["params"]["diagnostics"];
+  ASSERT_EQ(list.size(), 1u) << list;
+  EXPECT_EQ(list[0]["code"], 2);
+  EXPECT_NE(list[0]["message"].get<std::string>().find("File not found"), std::string::npos) << list[0];
 }
 
 TEST_F(QplsProcessTest, LogLinesShowControlBytesAsText) {
