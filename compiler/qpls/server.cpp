@@ -58,6 +58,16 @@ void Server::Log(std::string_view line) {
 }
 
 void Server::Handle(std::string_view body) {
+  try {
+    Take(body);
+  } catch (const std::exception& failure) {
+    // Out of memory for a huge message, or a fault of qpls: the message is
+    // lost, the server goes on.
+    Log(std::string("a message could not be handled: ") + failure.what());
+  }
+}
+
+void Server::Take(std::string_view body) {
   Json message = Json::parse(body, nullptr, false);
   if (message.is_discarded()) {
     Log("a message that is not JSON: answered with a parse error");

@@ -48,6 +48,7 @@ class Server {
   };
   using Reply = std::variant<Json, Failure>;
 
+  void Take(std::string_view body);
   void HandleRequest(const Json& id, std::string_view method, const Json& params);
   void HandleNotification(std::string_view method, const Json& params);
   Reply Dispatch(std::string_view method, const Json& params);
