@@ -208,41 +208,37 @@ std::optional<size_t> RecordBefore(const Document& document, size_t dot, int dep
   return std::nullopt;
 }
 
-SymbolKind SymbolKindOf(NameKind kind) {
-  switch (kind) {
-    case NameKind::kProcedure:
-    case NameKind::kFunction:
-    case NameKind::kBuiltinRoutine:
-      return SymbolKind::kFunction;
-    case NameKind::kConstant:
-      return SymbolKind::kConstant;
-    case NameKind::kRecordType:
-      return SymbolKind::kStruct;
-    default:
-      return SymbolKind::kVariable;
-  }
-}
+// The protocol's kinds of each kind of name: as a symbol, as a completion
+// item.
+struct ProtocolKinds {
+  NameKind kind;
+  SymbolKind symbol;
+  CompletionKind completion;
+};
+constexpr ProtocolKinds kProtocolKinds[] = {
+    {NameKind::kProcedure, SymbolKind::kFunction, CompletionKind::kFunction},
+    {NameKind::kFunction, SymbolKind::kFunction, CompletionKind::kFunction},
+    {NameKind::kBuiltinRoutine, SymbolKind::kFunction, CompletionKind::kFunction},
+    {NameKind::kConstant, SymbolKind::kConstant, CompletionKind::kConstant},
+    {NameKind::kRecordType, SymbolKind::kStruct, CompletionKind::kStruct},
+    {NameKind::kKeyword, SymbolKind::kVariable, CompletionKind::kKeyword},
+};
 
-CompletionKind CompletionKindOf(NameKind kind) {
-  switch (kind) {
-    case NameKind::kProcedure:
-    case NameKind::kFunction:
-    case NameKind::kBuiltinRoutine:
-      return CompletionKind::kFunction;
-    case NameKind::kConstant:
-      return CompletionKind::kConstant;
-    case NameKind::kRecordType:
-      return CompletionKind::kStruct;
-    case NameKind::kKeyword:
-      return CompletionKind::kKeyword;
-    default:
-      return CompletionKind::kVariable;
+// Variables, parameters and fields are variables to the protocol.
+const ProtocolKinds& KindsOf(NameKind kind) {
+  static constexpr ProtocolKinds kVariable{NameKind::kVariable, SymbolKind::kVariable,
+                                           CompletionKind::kVariable};
+  for (const ProtocolKinds& kinds : kProtocolKinds) {
+    if (kinds.kind == kind) {
+      return kinds;
+    }
   }
+  return kVariable;
 }
 
 Json CompletionItem(std::string_view label, NameKind kind, std::string_view detail) {
   return Json{{"label", std::string(label)},
-              {"kind", static_cast<int>(CompletionKindOf(kind))},
+              {"kind", static_cast<int>(KindsOf(kind).completion)},
               {"detail", std::string(detail)}};
 }
 
@@ -405,7 +401,7 @@ Json DocumentSymbols(const Document& document) {
     }
     symbols[i] = Json{{"name", own.name},
                       {"detail", own.signature},
-                      {"kind", static_cast<int>(SymbolKindOf(own.kind))},
+                      {"kind", static_cast<int>(KindsOf(own.kind).symbol)},
                       {"range", ToJson(whole)},
                       {"selectionRange", ToJson(name)},
                       {"children", Json::array()}};

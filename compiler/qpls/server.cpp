@@ -232,11 +232,18 @@ void Server::DidOpen(const Json& params) {
   Check(documents_.Open(*uri, version, std::move(*text)));
 }
 
-void Server::DidChange(const Json& params) {
+Document* Server::OpenDocument(const Json& params, std::string_view notification) {
   const std::optional<std::string> uri = DocumentUri(params);
   Document* document = uri ? documents_.Find(*uri) : nullptr;
   if (document == nullptr) {
-    Log("didChange for a document that is not open: " + uri.value_or("(no uri)"));
+    Log(std::string(notification) + " for a document that is not open: " + uri.value_or("(no uri)"));
+  }
+  return document;
+}
+
+void Server::DidChange(const Json& params) {
+  Document* document = OpenDocument(params, "didChange");
+  if (document == nullptr) {
     return;
   }
   const Json* changes = Member(params, "contentChanges");
@@ -268,10 +275,8 @@ void Server::DidClose(const Json& params) {
 }
 
 void Server::DidSave(const Json& params) {
-  const std::optional<std::string> uri = DocumentUri(params);
-  Document* saved = uri ? documents_.Find(*uri) : nullptr;
+  Document* saved = OpenDocument(params, "didSave");
   if (saved == nullptr) {
-    Log("didSave for a document that is not open: " + uri.value_or("(no uri)"));
     return;
   }
   if (std::optional<std::string> text = StringMember(params, "text")) {

@@ -57,6 +57,9 @@ class Server {
   Reply AtPosition(const Json& params, const std::function<Json(const Document&, Position)>& answer);
   Reply Symbols(const Json& params);
 
+  // The open document a notification's params name; nullptr, with a note,
+  // when there is none.
+  Document* OpenDocument(const Json& params, std::string_view notification);
   void DidOpen(const Json& params);
   void DidChange(const Json& params);
   void DidClose(const Json& params);
