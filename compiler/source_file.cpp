@@ -1,7 +1,5 @@
 #include "compiler/source_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 namespace qide {
@@ -13,19 +11,6 @@ namespace {
 constexpr uint8_t kSourceFileMode = 66;
 constexpr int32_t kWholeReadBlock = 65536;
 
-// A name that stands for something other than a file or a directory (a
-// FIFO, a socket, a device) is no source: opening a FIFO would wait for a
-// writer, and a compile must never wait. It is not found, as a missing
-// file is (false, with LastIoError set).
-bool OpenableSource(const std::string& Name) {
-  struct stat info {};
-  if (::stat(Name.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
-    return true;  // the open itself reports what is wrong
-  }
-  LastIoError = kIoFileNotFound;
-  return false;
-}
-
 }  // namespace
 
 SourceFile::SourceFile(int32_t BufSize) : file_(std::make_unique<TFileBuffer>(BufSize)) {}
@@ -33,7 +18,7 @@ SourceFile::SourceFile(int32_t BufSize) : file_(std::make_unique<TFileBuffer>(Bu
 SourceFile::SourceFile(std::string_view Text) : text_(Text.substr(0, kMaxTextSize)) {}
 
 bool SourceFile::Open(const std::string& Name) {
-  return file_ != nullptr && OpenableSource(Name) && file_->Open(Name, kOpenExisting, kSourceFileMode, 0);
+  return file_ != nullptr && file_->Open(Name, kOpenExisting, kSourceFileMode, 0);
 }
 
 bool SourceFile::IsOpen() const {
@@ -100,7 +85,7 @@ int32_t SourceFile::FileSize() const {
 bool ReadWholeSource(const std::string& Name, std::string& Text) {
   Text.clear();
   TFileBuffer file(kWholeReadBlock);
-  if (!OpenableSource(Name) || !file.Open(Name, kOpenExisting, kSourceFileMode, 0)) {
+  if (!file.Open(Name, kOpenExisting, kSourceFileMode, 0)) {
     return false;
   }
   for (;;) {

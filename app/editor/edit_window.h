@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/undo.h"
 #include "ui/menu_box.h"
 
 // One open document: its lines, the cursor, the part of the text on view and
@@ -20,6 +21,9 @@ inline constexpr size_t kMaxLineBuffer = 255;  // what a line buffer can hold
 // Lines holds exactly LineCount texts (none after ClearLines).
 struct TEditWindow {
   std::string FileName;  // the name it was opened or last saved under
+  // The recovery copy whose text was opened instead of the file's; it is
+  // removed once the window has been saved.
+  std::string RecoveryCopy;
   bool Modified = false;
   uint16_t LineCount = 1;
   uint16_t CurLine = 1;                              // 1..LineCount
@@ -30,6 +34,8 @@ struct TEditWindow {
   int16_t TopLine = 1;                               // line shown on the first text row
   std::vector<std::string> Lines = {std::string()};  // Lines[i - 1] is line i
   std::unique_ptr<TMenuBox> Box;                     // the frame; made by OpenWindow
+  TUndoHistory Undo;                                 // the changes since the file was loaded
+  bool ShowSaved = false;  // saved by a save command: while unchanged, the status line says so
 
   // The cursor's place in its line, 1-based: CurX + HScroll.
   int Pos() const { return CurX + HScroll; }

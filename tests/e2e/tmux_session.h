@@ -36,6 +36,8 @@ struct SessionOptions {
   int rows = 25;
   std::vector<std::string> args;  // command-line arguments of qide
   std::string stdin_path;         // standard input instead of the pane, e.g. "/dev/null"
+  // A program qide runs under, e.g. setpriv and its arguments.
+  std::vector<std::string> wrapper;
 
   SessionOptions& Size(int c, int r) {
     cols = c;
@@ -48,6 +50,10 @@ struct SessionOptions {
   }
   SessionOptions& Stdin(std::string path) {
     stdin_path = std::move(path);
+    return *this;
+  }
+  SessionOptions& Wrapper(std::vector<std::string> w) {
+    wrapper = std::move(w);
     return *this;
   }
 };

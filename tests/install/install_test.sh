@@ -13,7 +13,8 @@ for f in bin/qide bin/qplc bin/qpls share/man/man1/qide.1.gz share/man/man1/qplc
 done
 
 version=$("$prefix/bin/qplc" --version)
-[ "$version" = "QPL Engine: 11247C" ] || { echo "qplc --version printed: $version"; exit 1; }
+[ "$version" = "qplc (QIDE) 2.0.0
+QPL Engine: 11247C" ] || { echo "qplc --version printed: $version"; exit 1; }
 
 version=$("$prefix/bin/qpls" --version)
 [ "$version" = "qpls 2.0.0 (QPL Engine: 11247C)" ] || { echo "qpls --version printed: $version"; exit 1; }
