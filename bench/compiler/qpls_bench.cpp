@@ -97,7 +97,7 @@ void BM_DiagnosticsInProcess(benchmark::State& state) {
   }
   size_t next = 0;
   bool published = true;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     qpls.Out().clear();
     qpls.Feed(changes[next++ % changes.size()]);
     published = published && !qpls.Out().empty() &&
@@ -202,7 +202,7 @@ void BM_DiagnosticsThroughThePipes(benchmark::State& state) {
     changes.push_back(ChangeMessage(program, version));
   }
   size_t next = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     if (!qpls.Write(changes[next++ % changes.size()]) || !qpls.AwaitMessageWith("publishDiagnostics")) {
       state.SkipWithError("qpls stopped answering");
       break;
@@ -226,7 +226,7 @@ void BM_MemoryPerOpenDocument(benchmark::State& state) {
   constexpr int kDocuments = 20;
   const std::string program = Program(false);
   double per_document = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     InProcess qpls;
     qpls.Feed(InitializeMessage());
     std::vector<std::string> opens;
