@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      WriteAll(STDOUT_FILENO,
-               std::string("qpls ") + qide::kIdeVersion + " (QPL Engine: " + qide::kEngineVersion + ")\n");
+      WriteAll(STDOUT_FILENO, std::string("qpls (QIDE) ") + qide::kIdeVersion +
+                                  "\nQPL Engine: " + qide::kEngineVersion + "\n");
       return 0;
     }
     if (arg != "--stdio") {

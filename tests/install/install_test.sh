@@ -17,7 +17,8 @@ version=$("$prefix/bin/qplc" --version)
 QPL Engine: 11247C" ] || { echo "qplc --version printed: $version"; exit 1; }
 
 version=$("$prefix/bin/qpls" --version)
-[ "$version" = "qpls 2.0.0 (QPL Engine: 11247C)" ] || { echo "qpls --version printed: $version"; exit 1; }
+[ "$version" = "qpls (QIDE) 2.0.0
+QPL Engine: 11247C" ] || { echo "qpls --version printed: $version"; exit 1; }
 
 # The installed server answers a whole session: initialize, shutdown, exit.
 session=""

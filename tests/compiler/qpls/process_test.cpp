@@ -159,7 +159,7 @@ struct CommandLineCase {
 
 TEST_F(QplsProcessTest, CommandLine) {
   const CommandLineCase cases[] = {
-      {{"--version"}, 0, "qpls 2.0.0"},
+      {{"--version"}, 0, "qpls (QIDE) 2.0.0\nQPL Engine: 11247C\n"},
       {{"--help"}, 0, "usage: qpls"},
       {{"--bogus"}, 2, "usage: qpls"},
   };
