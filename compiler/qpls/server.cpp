@@ -163,7 +163,8 @@ Server::Reply Server::Initialize() {
                 {"textDocumentSync",
                  {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", false}}}}},
                 {"hoverProvider", true},
-                {"completionProvider", {{"resolveProvider", false}}},
+                // After a record variable's dot come its fields.
+                {"completionProvider", {{"triggerCharacters", {"."}}, {"resolveProvider", false}}},
                 {"definitionProvider", true},
                 {"documentSymbolProvider", true}}},
               {"serverInfo", {{"name", "qpls"}, {"version", kIdeVersion}}}};

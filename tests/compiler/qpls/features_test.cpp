@@ -293,6 +293,20 @@ TEST_F(FeaturesTest, AnErrorInAnIncludeFileIsShownThereAndOnTheDirective) {
   EXPECT_EQ(session.LastDiagnostics(Uri("prog.qps")), Json::array());
 }
 
+TEST_F(FeaturesTest, AnIncludeFileThatIsNotUtf8CountsOneCharacterPerByte) {
+  // Code page 437 bytes: the file as a whole is no UTF-8, so the two bytes
+  // that would spell an e with an accent in UTF-8 are two characters too.
+  const std::string line = "(* \xC3\xA9 \xB3\xB3 *) var bad: nosuchtype;";
+  dir.Write("cp437.qps", "library\n" + line + "\n");
+  session.Open(Uri("prog.qps"), "include cp437.qps\nbegin\nend.\n");
+  const Json list = session.LastDiagnostics(Uri("cp437.qps"));
+  ASSERT_EQ(list.size(), 1u) << list;
+  const uint32_t byte =
+      static_cast<uint32_t>(line.find("nosuchtype") + std::string_view("nosuchtype").size());
+  EXPECT_EQ(list[0]["range"]["start"], ToJsonPosition({1, byte}));
+  EXPECT_EQ(list[0]["range"]["end"], ToJsonPosition({1, byte + 1}));
+}
+
 TEST_F(FeaturesTest, AnErrorTwoIncludesDeepNamesEveryDirective) {
   dir.Write("outer.qps", "library\ninclude inner.qps\n");
   dir.Write("inner.qps", "library\nvar v: nosuchtype;\n");

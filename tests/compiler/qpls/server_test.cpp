@@ -54,7 +54,8 @@ TEST(ServerLifecycleTest, InitializeAnnouncesWhatIsServed) {
   for (const char* provider : {"hoverProvider", "definitionProvider", "documentSymbolProvider"}) {
     EXPECT_EQ(capabilities[provider], true) << provider;
   }
-  EXPECT_TRUE(capabilities.contains("completionProvider"));
+  EXPECT_EQ(capabilities["completionProvider"]["triggerCharacters"], Json::array({"."}))
+      << "fields after a dot";
   EXPECT_EQ(response["result"]["serverInfo"]["name"], "qpls");
   EXPECT_EQ(ErrorCodeOf(session.Request("initialize", Json::object())), kInvalidRequest) << "only once";
 }
