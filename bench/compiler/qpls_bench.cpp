@@ -221,9 +221,12 @@ BENCHMARK(BM_DiagnosticsThroughThePipes)
     ->Unit(benchmark::kMillisecond);
 
 // The heap an open document holds (its text, line table, names and
-// diagnostics), measured over many open copies of the program.
+// diagnostics), measured over many open copies of the program: as they are
+// after opening (the error only), and once a request has had their names
+// collected.
 void BM_MemoryPerOpenDocument(benchmark::State& state) {
   constexpr int kDocuments = 20;
+  const bool with_names = state.range(0) != 0;
   const std::string program = Program(false);
   double per_document = 0;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
@@ -232,7 +235,15 @@ void BM_MemoryPerOpenDocument(benchmark::State& state) {
     std::vector<std::string> opens;
     opens.reserve(kDocuments);
     for (int i = 0; i < kDocuments; ++i) {
-      opens.push_back(OpenMessage("file:///tmp/qpls-bench/copy" + std::to_string(i) + ".qps", program));
+      const std::string uri = "file:///tmp/qpls-bench/copy" + std::to_string(i) + ".qps";
+      std::string messages = OpenMessage(uri, program);
+      if (with_names) {
+        messages += Framed({{"jsonrpc", "2.0"},
+                            {"id", 2 + i},
+                            {"method", "textDocument/documentSymbol"},
+                            {"params", {{"textDocument", {{"uri", uri}}}}}});
+      }
+      opens.push_back(std::move(messages));
     }
     // The first opening sets up what every document shares (the catalog of
     // built-ins is already there; the compiler's tables come and go).
@@ -251,7 +262,12 @@ void BM_MemoryPerOpenDocument(benchmark::State& state) {
   state.counters["held_bytes"] = per_document;
   state.counters["held_per_document_byte"] = per_document / static_cast<double>(program.size());
 }
-BENCHMARK(BM_MemoryPerOpenDocument)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerOpenDocument)
+    ->ArgName("names")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

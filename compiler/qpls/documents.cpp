@@ -63,6 +63,22 @@ void SetCheck(Document& document, CheckResult check) {
   }
 }
 
+void CheckForError(Document& document) {
+  SetCheck(document, CheckSource(document.text.Text(), document.path, CheckNames::kNone));
+  document.names_known = false;
+}
+
+void CollectNames(Document& document) {
+  if (document.names_known) {
+    return;
+  }
+  // The error stays the one published for this text.
+  CheckResult check = CheckSource(document.text.Text(), document.path, CheckNames::kAll);
+  check.error = std::move(document.check.error);
+  SetCheck(document, std::move(check));
+  document.names_known = true;
+}
+
 Document* DocumentStore::Find(std::string_view uri) {
   const auto found = documents_.find(uri);
   return found != documents_.end() ? &found->second : nullptr;

@@ -32,10 +32,18 @@ struct Document {
   TextLines text;
   CheckResult check;              // of this text
   std::vector<NamePlace> places;  // one for each of check.names
+  // Whether check.names are this text's. A change is checked for its error
+  // alone, which is what every keystroke needs and at about half the cost;
+  // the names are collected when a request first asks for them.
+  bool names_known = false;
 };
 
 // Takes the outcome of a check of the document's text.
 void SetCheck(Document& document, CheckResult check);
+// Checks the text for its error alone.
+void CheckForError(Document& document);
+// Collects the names of the text when they are not known yet.
+void CollectNames(Document& document);
 
 // The absolute, lexically normal form of a file name as the compiler opened
 // it (relative names are relative to the working directory).

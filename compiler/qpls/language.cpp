@@ -94,13 +94,13 @@ bool IsRoutine(NameKind kind) {
   return kind == NameKind::kProcedure || kind == NameKind::kFunction || kind == NameKind::kBuiltinRoutine;
 }
 
-CheckResult CheckSource(std::string_view text, const std::string& path) {
+CheckResult CheckSource(std::string_view text, const std::string& path, CheckNames names) {
   CompileRequest request;
   request.FileName = path;
   request.FromText = true;
   request.Text = text;
   request.Output = CompileOutput::CheckOnly;
-  request.WantSymbols = true;
+  request.WantSymbols = names == CheckNames::kAll;
   CompileResult compiled = Compile(request);
 
   CheckResult result;

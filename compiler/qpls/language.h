@@ -79,9 +79,15 @@ struct CheckResult {
 // it is declared.
 std::string Describe(const CheckResult& check, size_t index);
 
+// What a check collects besides the first error.
+enum class CheckNames : uint8_t {
+  kNone,  // the error only: the fastest check, for diagnostics
+  kAll,   // the program's own names too
+};
+
 // Checks `text` as the source file `path` (includes are read from disk
 // relative to it). Writes nothing.
-CheckResult CheckSource(std::string_view text, const std::string& path);
+CheckResult CheckSource(std::string_view text, const std::string& path, CheckNames names);
 
 // A built-in routine, predefined variable or keyword.
 struct KnownName {

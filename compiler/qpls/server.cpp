@@ -177,10 +177,11 @@ Server::Reply Server::AtPosition(const Json& params,
   if (!uri || !position) {
     return Failure{ErrorCode::kInvalidParams, "textDocument.uri and position are required"};
   }
-  const Document* document = documents_.Find(*uri);
+  Document* document = documents_.Find(*uri);
   if (document == nullptr) {
     return Failure{ErrorCode::kRequestFailed, "the document is not open: " + *uri};
   }
+  CollectNames(*document);
   return answer(*document, *position);
 }
 
@@ -189,10 +190,11 @@ Server::Reply Server::Symbols(const Json& params) {
   if (!uri) {
     return Failure{ErrorCode::kInvalidParams, "textDocument.uri is required"};
   }
-  const Document* document = documents_.Find(*uri);
+  Document* document = documents_.Find(*uri);
   if (document == nullptr) {
     return Failure{ErrorCode::kRequestFailed, "the document is not open: " + *uri};
   }
+  CollectNames(*document);
   return DocumentSymbols(*document);
 }
 
@@ -290,7 +292,7 @@ void Server::DidSave(const Json& params) {
 }
 
 void Server::Check(Document& document) {
-  SetCheck(document, CheckSource(document.text.Text(), document.path));
+  CheckForError(document);
   Publish(document.uri, DiagnosticsOf(documents_, document));
 }
 

@@ -264,6 +264,25 @@ TEST_F(FeaturesTest, DocumentSymbolsNestByRoutine) {
   EXPECT_EQ(twice["detail"], "twice(integer): integer");
 }
 
+TEST_F(FeaturesTest, TheNamesFollowTheText) {
+  // Names are collected when a request first needs them after a change.
+  OpenProgram();
+  EXPECT_TRUE(Ask("textDocument/hover", Find(kProgram, "twice(limit)", 0, 1)).is_object());
+  std::string renamed(kProgram);
+  for (size_t at = renamed.find("twice"); at != std::string::npos; at = renamed.find("twice", at)) {
+    renamed.replace(at, 5, "thrice");
+  }
+  session.Change(Uri("prog.qps"), renamed, 2);
+  EXPECT_EQ(session.LastDiagnostics(Uri("prog.qps")), Json::array());
+  const Json hover = Ask("textDocument/hover", Find(renamed, "thrice(limit)", 0, 1));
+  ASSERT_TRUE(hover.is_object()) << "the new name is known";
+  EXPECT_NE(hover["contents"]["value"].get<std::string>().find("thrice(integer): integer"),
+            std::string::npos);
+  const std::vector<std::string> labels =
+      Labels(Ask("textDocument/completion", Find(renamed, "thrice(limit)", 0, 3)));
+  EXPECT_EQ(labels, std::vector<std::string>{"thrice"}) << "and the old one is gone";
+}
+
 TEST_F(FeaturesTest, AnErrorInAnIncludeFileIsShownThereAndOnTheDirective) {
   dir.Write("broken.qps", "library\nvar ok_count: integer;\n    bad: nosuchtype;\n");
   const std::string program = "include shared.qps\ninclude broken.qps\nbegin\n  ok_count := 1;\nend.\n";
