@@ -6,6 +6,9 @@
 #include <set>
 #include <span>
 
+#include "compiler/chars.h"
+#include "compiler/symbols.h"
+
 namespace qide::qpls {
 
 namespace {
@@ -19,24 +22,10 @@ constexpr std::string_view kCodeFence = "```qpl\n";
 enum class SymbolKind : int { kFunction = 12, kVariable = 13, kConstant = 14, kStruct = 23 };
 enum class CompletionKind : int { kFunction = 3, kVariable = 6, kKeyword = 14, kConstant = 21, kStruct = 22 };
 
-bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-char FoldLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string Lower(std::string_view text) {
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(), FoldLower);
   return lower;
-}
-
-// Names compare without regard to ASCII letter case, as the compiler's do.
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return FoldLower(x) == FoldLower(y); });
 }
 
 bool StartsWithName(std::string_view name, std::string_view prefix) {
@@ -258,20 +247,20 @@ const KnownName* Catalog::Find(std::string_view name) const {
 std::optional<Word> WordAt(std::string_view text, size_t offset) {
   offset = std::min(offset, text.size());
   size_t begin = offset;
-  if (begin == text.size() || !IsNameChar(text[begin])) {
-    if (begin == 0 || !IsNameChar(text[begin - 1])) {
+  if (begin == text.size() || !IsIdentChar(text[begin])) {
+    if (begin == 0 || !IsIdentChar(text[begin - 1])) {
       return std::nullopt;
     }
   }
-  while (begin > 0 && IsNameChar(text[begin - 1])) {
+  while (begin > 0 && IsIdentChar(text[begin - 1])) {
     --begin;
   }
   size_t end = offset;
-  while (end < text.size() && IsNameChar(text[end])) {
+  while (end < text.size() && IsIdentChar(text[end])) {
     ++end;
   }
   // A number is no name.
-  if (text[begin] >= '0' && text[begin] <= '9') {
+  if (IsDigit(text[begin])) {
     return std::nullopt;
   }
   return Word{begin, end, text.substr(begin, end - begin)};
@@ -344,7 +333,7 @@ Json Completion(const Catalog& catalog, const Document& document, Position posit
   const std::string& text = document.text.Text();
   const size_t offset = document.text.OffsetAt(position);
   size_t begin = offset;
-  while (begin > 0 && IsNameChar(text[begin - 1])) {
+  while (begin > 0 && IsIdentChar(text[begin - 1])) {
     --begin;
   }
   const std::string_view prefix = std::string_view(text).substr(begin, offset - begin);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "compiler/chars.h"
+
 namespace qide::qpls {
 
 namespace {
@@ -9,10 +11,6 @@ namespace {
 constexpr std::string_view kLengthName = "content-length:";
 // More digits than this cannot be a length the reader would take.
 constexpr size_t kMaxLengthDigits = 18;
-
-char FoldLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Where `name` starts in `line`, letter case ignored.
 size_t FindIgnoringCase(std::string_view line, std::string_view name) {
