@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "support/files.h"
 #include "support/strings.h"
+#include "term/input.h"
 #include "term/signals.h"
 
 namespace qide {
@@ -19,7 +20,9 @@ namespace {
 
 std::string currentDirectory() {
   std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) return ".";
+  if (getcwd(dir.data(), dir.size()) == nullptr) {
+    return ".";
+  }
   dir.resize(dir.find('\0'));
   return dir;
 }
@@ -28,40 +31,52 @@ std::string currentDirectory() {
 
 std::string ResolveFileArgument(std::string_view argument, std::string_view start_dir) {
   std::string name(argument);
-  if (name.find('/') == std::string::npos) name = std::string(start_dir) + name;
-  if (name.find('.') == std::string::npos) name += ".qps";
+  if (name.find('/') == std::string::npos) {
+    name = std::string(start_dir) + name;
+  }
+  if (name.find('.') == std::string::npos) {
+    name += ".qps";
+  }
   return name;
 }
 
 int RunIde(int argc, char** argv) {
-  // First of all, so that a hang-up at any later point takes the exit path.
+  // First of all, so that a hang-up at any later point takes the exit path,
+  // and a crash finds the terminal as it was before raw mode.
   InstallEndSignals();
+  InstallResizeSignal();
+  IgnoreWriteSignals();
+  InstallCrashRescue(STDOUT_FILENO);
 
   const std::string start_dir = WithSlash(currentDirectory());
   auto screen = std::make_unique<TOutput>(true);
   auto keyboard = std::make_unique<TInput>();
+  SetKeyboardModes(STDOUT_FILENO, true);
   TIde ide(*screen, *keyboard);
   ide.StartDir = start_dir;
   ide.ReleaseTerminal = [&keyboard, &screen] {
+    SetKeyboardModes(STDOUT_FILENO, false);
     keyboard.reset();
     screen.reset();
   };
   ide.Keyboard.OnInputEnded = [&ide] { IdeExit(ide, InputEndReason()); };
 
-  ide.Screen.SetTitle("QIDE");
-  ide.Settings = LoadSettings(kSettingsFileName);
-  ide.FileArgument = argc > 1 ? ShortText(argv[1]) : std::string();
-  ide.Screen.UseUtf8 = UseUtf8ForCodePage(ide.Settings.CodePage);
+  RunGuarded(ide, [&ide, argc, argv] {
+    ide.Screen.SetTitle("QIDE");
+    ide.Settings = LoadSettings(kSettingsFileName);
+    ide.FileArgument = argc > 1 ? ShortText(argv[1]) : std::string();
+    ide.Screen.UseUtf8 = UseUtf8ForCodePage(ide.Settings.CodePage);
 
-  InstallCommands(ide);
-  DrawDesktop(ide);
-  if (!ide.FileArgument.empty() && ide.Commands.OpenWindow) {
-    ide.Commands.OpenWindow(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
-    RedrawCurrent(ide);
-  }
+    InstallCommands(ide);
+    DrawDesktop(ide);
+    if (!ide.FileArgument.empty() && ide.Commands.OpenWindow) {
+      ide.Commands.OpenWindow(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
+      RedrawCurrent(ide);
+    }
 
-  RunMainLoop(ide);
-  QuitIde(ide);
+    RunMainLoop(ide);
+    QuitIde(ide);
+  });
   IdeExit(ide, ExitReason::kQuit);
 }
 

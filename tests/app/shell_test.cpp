@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ class ShellFixture : public ::testing::Test {
  protected:
   explicit ShellFixture(int cols = 80, int rows = 25) : screen_(false, cols, rows) {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      std::abort();
+    }
     read_fd_ = fds[0];
     write_fd_ = fds[1];
     keyboard_ = std::make_unique<TInput>(read_fd_);
@@ -39,7 +42,9 @@ class ShellFixture : public ::testing::Test {
   bool Keys(const std::string& bytes) {
     EXPECT_EQ(write(write_fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     while (keyboard_->WaitInput(0)) {
-      if (!HandleKey(*ide_, keyboard_->NextKey())) return false;
+      if (!HandleKey(*ide_, keyboard_->NextKey())) {
+        return false;
+      }
     }
     return true;
   }
@@ -57,8 +62,9 @@ class ShellFixture : public ::testing::Test {
 
   std::string Row(int y, int from = 1, int n = 80) const {
     std::string out;
-    for (int x = from; x < from + n; ++x)
+    for (int x = from; x < from + n; ++x) {
       out += static_cast<char>(screen_.CellChar(x, y));
+    }
     return out;
   }
 
@@ -85,8 +91,9 @@ TEST(FileArgument, NameRules) {
       {"prog.txt", "/home/u/", "/home/u/prog.txt"},
       {"/abs/prog", "/home/u/", "/abs/prog.qps"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(ResolveFileArgument(c.arg, c.start_dir), c.opened) << c.arg;
+  }
 }
 
 // ---- desktop, status line, position field and thumb ----
@@ -119,8 +126,9 @@ TEST(Desktop, ClippedOnATinyScreen) {
   close(fds[0]);
   close(fds[1]);
   std::string status;
-  for (int x = 1; x <= 20; ++x)
+  for (int x = 1; x <= 20; ++x) {
     status += static_cast<char>(screen.CellChar(x, 6));
+  }
   EXPECT_EQ(status, std::string(" QIDE v2.0.0 ") + static_cast<char>(kVerticalLine) +
                         static_cast<char>(kVerticalLine) + " ESC/");
   EXPECT_EQ(screen.CellChar(21, 6), ' ');  // beyond the screen: untouched
@@ -199,10 +207,12 @@ TEST(KeyTables, PlainKeys) {
   EXPECT_EQ(PlainKeyCommand(21), IdeCommand::kPasteLines);
   EXPECT_EQ(PlainKeyCommand(25), IdeCommand::kDeleteLine);
   EXPECT_EQ(PlainKeyCommand(27), IdeCommand::kMainMenu);
-  for (int b = 32; b <= 254; ++b)
+  for (int b = 32; b <= 254; ++b) {
     EXPECT_EQ(PlainKeyCommand(static_cast<uint8_t>(b)), IdeCommand::kInsertChar) << b;
-  for (int b : {0, 1, 3, 10, 12, 26, 31, 255})
+  }
+  for (int b : {0, 1, 3, 10, 12, 26, 31, 255}) {
     EXPECT_EQ(PlainKeyCommand(static_cast<uint8_t>(b)), IdeCommand::kNone) << b;
+  }
 }
 
 TEST(KeyTables, ExtendedKeys) {
@@ -213,12 +223,15 @@ TEST(KeyTables, ExtendedKeys) {
       {75, IdeCommand::kCursorLeft},  {77, IdeCommand::kCursorRight}, {79, IdeCommand::kCursorEnd},
       {80, IdeCommand::kCursorDown},  {81, IdeCommand::kPageDown},    {83, IdeCommand::kDeleteChar},
   };
-  for (const auto& [code, command] : bound)
+  for (const auto& [code, command] : bound) {
     EXPECT_EQ(ExtendedKeyCommand(static_cast<uint8_t>(code)), command) << code;
-  for (int code = 120; code <= 128; ++code)
+  }
+  for (int code = 120; code <= 128; ++code) {
     EXPECT_EQ(ExtendedKeyCommand(static_cast<uint8_t>(code)), IdeCommand::kSelectWindow);
-  for (int code : {0, 59, 63, 64, 65, 68, 82, 129, 133, 255})
+  }
+  for (int code : {0, 59, 63, 64, 65, 68, 82, 129, 133, 255}) {
     EXPECT_EQ(ExtendedKeyCommand(static_cast<uint8_t>(code)), IdeCommand::kNone) << code;
+  }
 }
 
 TEST_F(Shell80x25, AltXQuitsAndUnboundKeysDoNothing) {
@@ -258,6 +271,23 @@ TEST_F(Shell80x25, EditingKeysReachTheEditorOnlyWithAWindow) {
   EXPECT_EQ(calls,
             (std::vector<std::string>{"char a", "backspace", "tab", "newline", "deleteline redraw", "home",
                                       "up", "pgup", "left", "right", "end", "down", "pgdn", "delete"}));
+}
+
+// A size change reaches the main loop, which does nothing with it yet;
+// neither does it with the wheel, whose keys are no arrows.
+TEST_F(Shell80x25, SizeChangesAndTheWheelRunNoCommand) {
+  std::vector<std::string> calls;
+  TIdeCommands& c = ide_->Commands;
+  c.InsertChar = [&calls](TIde&, uint8_t ch) {
+    calls.push_back(std::string("char ") + static_cast<char>(ch));
+  };
+  c.CursorUp = [&calls](TIde&) { calls.push_back("up"); };
+  c.CursorDown = [&calls](TIde&) { calls.push_back("down"); };
+  AddWindow();
+  EXPECT_TRUE(Keys(std::string("\0\xF2", 2) + "\x1b[M`!!\x1b[Ma!!\x1b[<64;1;1M"));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(Keys("\x1b[A"));
+  EXPECT_EQ(calls, std::vector<std::string>{"up"});
 }
 
 TEST_F(Shell80x25, WindowAndCompileKeys) {
@@ -313,8 +343,9 @@ TEST_F(Shell80x25, OpenFileDoesNothingWithTenWindows) {
     asked = true;
     return false;
   };
-  for (int i = 0; i < kMaxWindows; ++i)
+  for (int i = 0; i < kMaxWindows; ++i) {
     AddWindow();
+  }
   EXPECT_TRUE(Keys("\x1b[13~"));
   EXPECT_FALSE(asked);
 }
@@ -346,7 +377,9 @@ void InstallLineOperations(TIde& ide) {
   };
   ide.Commands.InsertEmptyLine = [](TIde& ide, int n) {
     TEditWindow& w = *ide.Current();
-    if (w.LineCount >= kMaxLines) return;
+    if (w.LineCount >= kMaxLines) {
+      return;
+    }
     w.Lines.insert(w.Lines.begin() + (n - 1), "");
     ++w.LineCount;
   };
@@ -376,8 +409,9 @@ TEST_F(Shell80x25, CutLinesCollectAndPasteInOrder) {
 TEST_F(Shell80x25, CutBufferHoldsAtMost200Lines) {
   InstallLineOperations(*ide_);
   std::vector<std::string> lines;
-  for (int i = 1; i <= 250; ++i)
+  for (int i = 1; i <= 250; ++i) {
     lines.push_back("line " + std::to_string(i));
+  }
   TEditWindow& w = AddWindow(lines);
   EXPECT_TRUE(Keys(std::string(200, '\x0b')));
   EXPECT_EQ(ide_->CutCount(), 200);
@@ -438,6 +472,32 @@ TEST(ExitPath, StatusesForEveryReason) {
   EXPECT_NE(ExitStatus(ExitReason::kInputEnded), 0);
   EXPECT_EQ(ExitStatus(ExitReason::kHangUp), 128 + SIGHUP);
   EXPECT_EQ(ExitStatus(ExitReason::kTerminated), 128 + SIGTERM);
+  EXPECT_EQ(ExitStatus(ExitReason::kFailed), 128 + SIGABRT);
+}
+
+// An exception that escapes the IDE's body keeps the changed windows and
+// gives the terminal back, then ends the process as an uncaught one would.
+TEST_F(Shell80x25, AnEscapedExceptionKeepsWindowsReleasesAndAborts) {
+  EXPECT_EXIT(
+      {
+        std::string order;
+        ide_->Commands.SaveRecoveryCopies = [&order](TIde&) { order += "save "; };
+        ide_->ReleaseTerminal = [&order] {
+          order += "release";
+          if (order != "save release") _exit(99);
+          // The terminal is given back: the abort is the end of the story.
+          static_cast<void>(write(STDERR_FILENO, "released\n", 9));
+        };
+        RunGuarded(*ide_, [] { throw std::length_error("too long"); });
+        _exit(98);  // not reached
+      },
+      ::testing::KilledBySignal(SIGABRT), "released");
+}
+
+TEST_F(Shell80x25, ABodyThatReturnsReturns) {
+  bool ran = false;
+  RunGuarded(*ide_, [&ran] { ran = true; });
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(Shell80x25, EndOfInputKeepsChangedWindowsThenReleasesTheTerminal) {

@@ -36,6 +36,7 @@ struct SessionOptions {
   int rows = 25;
   std::vector<std::string> args;  // command-line arguments of qide
   std::string stdin_path;         // standard input instead of the pane, e.g. "/dev/null"
+  std::string before;             // shell commands run just before qide, in its subshell
 
   SessionOptions& Size(int c, int r) {
     cols = c;
@@ -48,6 +49,10 @@ struct SessionOptions {
   }
   SessionOptions& Stdin(std::string path) {
     stdin_path = std::move(path);
+    return *this;
+  }
+  SessionOptions& Before(std::string commands) {
+    before = std::move(commands);
     return *this;
   }
 };
@@ -76,6 +81,13 @@ class TmuxSession {
   // tmux key names: "M-x", "Escape", "F9", "Up", "C-k", "Enter" ...
   void SendKeys(const std::vector<std::string>& keys) const;
   void SendText(const std::string& text) const;  // literally
+  // Pastes the text as the terminal would (LF sent as CR), in bracketed
+  // paste markers when the program asked for them.
+  void Paste(const std::string& text) const;
+  // Makes the pane cols x rows; the program gets SIGWINCH.
+  void Resize(int cols, int rows) const;
+  // A tmux format of the pane, e.g. "#{mouse_standard_flag}".
+  std::string Format(const std::string& format) const;
 
   // The pane as text, one string per row; with `escapes` the colours too.
   std::vector<std::string> Lines(bool escapes = false) const;

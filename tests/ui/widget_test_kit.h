@@ -36,6 +36,13 @@ inline const std::string kBackspace = "\b";
 inline const std::string kTab = "\t";
 inline const std::string kCtrlA = "\x01";
 inline const std::string kCtrlY = "\x19";
+// The markers of a bracketed paste around what is pasted.
+inline const std::string kPasteStart = "\x1b[200~";
+inline const std::string kPasteEnd = "\x1b[201~";
+// Events the keyboard delivers as extended keys (term/keys.h).
+inline const std::string kResized("\0\xF2", 2);
+inline const std::string kWheelUp = "\x1b[M`!!";
+inline const std::string kWheelDown = "\x1b[Ma!!";
 
 // What one screen cell holds.
 struct Cell {
