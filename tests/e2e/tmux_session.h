@@ -18,16 +18,20 @@ inline constexpr std::chrono::milliseconds kDefaultWait = 20s;
 
 // Whether any captured line holds the text.
 inline bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-  for (const auto& line : lines)
-    if (line.find(text) != std::string::npos) return true;
+  for (const auto& line : lines) {
+    if (line.find(text) != std::string::npos) {
+      return true;
+    }
+  }
   return false;
 }
 
 // The text n times over: a row of frame or shade characters.
 inline std::string Repeat(const std::string& s, int n) {
   std::string out;
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
     out += s;
+  }
   return out;
 }
 
