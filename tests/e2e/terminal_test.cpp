@@ -222,7 +222,7 @@ TEST_F(TerminalTest, QuitGivesTheModesBack) {
 TEST_F(TerminalTest, AFatalSignalGivesTheTerminalBackAndEndsWithItsStatus) {
   for (const int signo : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL}) {
     TmuxSession s;
-    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(s.Start(SessionOptions().Before("ulimit -c 0")));  // no core files
     ASSERT_TRUE(s.WaitForText("ESC/Menu"));
     const int pid = s.QidePid();
     ASSERT_GT(pid, 0);

@@ -240,6 +240,8 @@ TEST(CrashRescue, TheTerminalIsGivenBackAndTheSignalEndsTheProcess) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      const rlimit no_core{0, 0};  // a crash on purpose leaves no core file behind
+      setrlimit(RLIMIT_CORE, &no_core);
       if (!InstallCrashRescue(pty.Fd())) {
         _exit(1);
       }
