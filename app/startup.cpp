@@ -6,6 +6,7 @@
 
 #include "app/commands.h"
 #include "app/desktop.h"
+#include "app/editor/windows.h"
 #include "app/ide.h"
 #include "app/ide_exit.h"
 #include "app/main_loop.h"
@@ -69,8 +70,8 @@ int RunIde(int argc, char** argv) {
 
     InstallCommands(ide);
     DrawDesktop(ide);
-    if (!ide.FileArgument.empty() && ide.Commands.OpenWindow) {
-      ide.Commands.OpenWindow(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
+    if (!ide.FileArgument.empty()) {
+      OpenCommandLineFile(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
       RedrawCurrent(ide);
     }
 

@@ -33,6 +33,9 @@ constexpr uint8_t ClassOf(char c) {
 constexpr bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+constexpr bool IsUpperLetter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
 constexpr bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }

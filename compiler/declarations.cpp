@@ -137,8 +137,8 @@ void TParserEngine::ParseVarDecl() {
     return;
   }
   EmitVarHeader(group);
-  for (const std::string_view name : group.Names) {
-    IdentEntry* entry = NewIdent(name);
+  for (size_t i = 0; i < group.Names.size(); ++i) {
+    IdentEntry* entry = NewIdent(group.Names[i]);
     if (entry == nullptr) {
       return;
     }
@@ -146,6 +146,9 @@ void TParserEngine::ParseVarDecl() {
     entry->Dims = group.Dims;
     entry->RecordIndex = group.RecordIndex;
     EmitWord(entry->Id);
+    if (symbols_ != nullptr) {
+      NoteGroupName(group, i, SymbolKind::Variable, entry->Id, symbols_->Parent(), false);
+    }
   }
   if (!MatchToken(Tok::DeclEqual, false)) {
     return;
@@ -205,12 +208,16 @@ void TParserEngine::ParseConstDecl() {
     return;
   }
   const std::string name(Ident);
+  const int32_t start = IdentStart();
   if (!MatchToken(Tok::DeclEqual, true)) {
     return;
   }
   ConstEntry* constant = NewConst(name);
   if (constant != nullptr) {
     ParseConstValue(*constant);
+    if (symbols_ != nullptr && !Failed()) {
+      NoteConstant(*constant, start);
+    }
   }
 }
 
@@ -300,12 +307,14 @@ void TParserEngine::ParseTypeDecl() {
     return;
   }
   const std::string name(Ident);
+  const int32_t start = IdentStart();
   MatchToken(Tok::DeclEqual, true);
   MatchToken(TypeNames[kTypeRecord], true, false);
   if (Failed() || NewRecordType(name) == nullptr) {
     return;
   }
   const auto index = static_cast<uint16_t>(RecordTypeTable.size());
+  const int symbol = symbols_ != nullptr ? NoteSymbol(SymbolKind::RecordType, name, start) : -1;
   do {
     if (RecordTypeAt(index).Fields.size() >= static_cast<size_t>(kMaxFields)) {
       ReportError(kErrTooManyFields);
@@ -324,9 +333,21 @@ void TParserEngine::ParseTypeDecl() {
     RecordType& record = RecordTypeAt(index);
     record.Size += static_cast<uint32_t>(field.Size);
     record.Fields.push_back(field);
+    // A declaration is one field, named by its first name (a reference
+    // finds no other).
+    if (symbol >= 0 && !field.Names.empty()) {
+      NoteGroupName(field, 0, SymbolKind::Field, 0, symbol, false);
+    }
   } while (!Failed() && !MatchToken(Tok::End, false));
   if (!Failed() && RecordTypeAt(index).Size > static_cast<uint32_t>(kMaxItemSize)) {
     ReportError(kErrTooLarge);
+  }
+  if (symbol >= 0) {
+    const RecordType& record = RecordTypeAt(index);
+    Symbol& entry = symbols_->Symbols[static_cast<size_t>(symbol)];
+    entry.Type = std::string(TypeNames[kTypeRecord]);
+    entry.Signature = name + " = record, " + std::to_string(record.FieldCount()) + " fields, " +
+                      std::to_string(record.Size) + " bytes";
   }
 }
 
@@ -351,6 +372,11 @@ void TParserEngine::ParseRoutineDecl() {
   entry->Callable = true;
   EmitWord(entry->Id);
   const int routine = static_cast<int>(IdentTable.size());
+  const int symbol = symbols_ != nullptr ? NoteSymbol(SymbolKind::Procedure, Ident, IdentStart()) : -1;
+  if (symbol >= 0) {
+    symbols_->Symbols[static_cast<size_t>(symbol)].Id = entry->Id;
+  }
+  routine_symbol_ = symbol;
   if (MatchToken(Tok::ParamOpen, false) && !MatchToken(Tok::ParamClose, false)) {
     do {
       ParseParamGroup(routine);
@@ -362,10 +388,12 @@ void TParserEngine::ParseRoutineDecl() {
   if (Failed()) {
     return;
   }
+  NoteRoutineHeader(symbol, IdentAt(routine));
   // Parameters and locals go with the body; the routine stays declared.
   IdentAt(routine).InBody = true;
   ParseBlock(static_cast<uint16_t>(routine), false, false, false);
   IdentAt(routine).InBody = false;
+  NoteBodyEnd(symbol);
 }
 
 // params -> [ "var" ] names ":" type           (iplc: [ "@" ] type names)
@@ -390,17 +418,20 @@ void TParserEngine::ParseParamGroup(int Routine) {
   }
   EmitByte(static_cast<uint8_t>(letter));
   EmitWord(group.NameCount());
-  for (const std::string_view name : group.Names) {
+  for (size_t i = 0; i < group.Names.size(); ++i) {
     IdentEntry& routine = IdentAt(Routine);
     ++routine.ParamCount;
     routine.ParamLetters += letter;
-    IdentEntry* param = NewIdent(name);
+    IdentEntry* param = NewIdent(group.Names[i]);
     if (param == nullptr) {
       return;
     }
     param->TypeCode = group.TypeCode;
     param->RecordIndex = group.RecordIndex;
     EmitWord(param->Id);
+    if (routine_symbol_ >= 0) {
+      NoteGroupName(group, i, SymbolKind::Parameter, param->Id, routine_symbol_, by_reference);
+    }
   }
 }
 

@@ -1,10 +1,6 @@
 #include "compiler/engine.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 #include "compiler/module.h"
 #include "support/file_buffer.h"
@@ -32,53 +28,6 @@ std::string NormalisedSourceName(const std::string& name) {
 }
 
 }  // namespace
-
-// ---- module file
-
-ModuleOutput::~ModuleOutput() {
-  Close();
-}
-
-bool ModuleOutput::Create(const std::string& path) {
-  Close();
-  path_ = path;
-  Bytes.clear();
-  Bytes.reserve(kMaxModuleSize);
-  flushed_ = 0;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return fd_ >= 0;
-}
-
-bool ModuleOutput::Flush() {
-  if (fd_ < 0) {
-    return false;
-  }
-  while (flushed_ < Bytes.size()) {
-    const ssize_t n = ::write(fd_, Bytes.data() + flushed_, Bytes.size() - flushed_);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    flushed_ += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-void ModuleOutput::Close() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-  fd_ = -1;
-}
-
-void ModuleOutput::Erase() {
-  Close();
-  if (!path_.empty()) {
-    ::unlink(path_.c_str());
-  }
-}
 
 // ---- lifecycle
 
@@ -126,13 +75,23 @@ void TParserEngine::NoteTokenStarts() {
 }
 
 bool TParserEngine::Compile(const std::string& FileName) {
+  return Compile(FileName, Options{});
+}
+
+bool TParserEngine::Compile(const std::string& FileName, const Options& With) {
   // Paths are never cut: a cut name would be another file.
   SourceName = NormalisedSourceName(FileName);
   UsedModules = {};
   StatementSeen = false;
+  check_only_ = With.CheckOnly;
+  if (With.RecordSymbols) {
+    symbols_ = std::make_unique<SymbolLog>();
+  }
 
   const std::string base = StripExtension(SourceName);
-  if (!Output.Create(base + ".qpx")) {
+  if (check_only_) {
+    Output.Collect();
+  } else if (!Output.Create(base + ".qpx")) {
     ReportError(kErrWritingOutput, "File could be in use");
     // The IDE learns of every outcome from the final report, this one too.
     ReportStatus(kStatusFinished);
@@ -141,10 +100,14 @@ bool TParserEngine::Compile(const std::string& FileName) {
   EmitBytes(kModuleSignature);
   EmitByte(kModuleHeaderEnd);
 
-  if (OpenSource(base + ".qps")) {
+  // A text in memory is the file it stands for, under that file's own name.
+  if (OpenSource(With.Text != nullptr ? SourceName : base + ".qps", With.Text)) {
     // A library is only ever included: no module of its own.
     CloseSource();
-    Output.Erase();
+    library_ = true;
+    if (!check_only_) {
+      Output.Erase();
+    }
     ReportStatus(kStatusFinished);
     return true;
   }
@@ -153,18 +116,20 @@ bool TParserEngine::Compile(const std::string& FileName) {
   while (Depth > 0) {
     CloseSource();
   }
-  // Written before the final report so that a full disk is reported as the
-  // error it is instead of a success with a truncated module.
-  if (!Failed() && !Output.Flush()) {
-    ReportError(kErrWritingOutput, "Write failed");
+  // The files are settled before the final report (which waits for a key
+  // in the IDE), so that a full disk is reported as the error it is
+  // instead of a success with a truncated module. After an error no module
+  // of this source remains, an older one included.
+  if (!check_only_) {
+    if (!Failed() && !Output.Flush()) {
+      ReportError(kErrWritingOutput, "Write failed");
+    }
+    if (Failed()) {
+      Output.Erase();
+    }
   }
   ReportStatus(kStatusFinished);
-  if (Failed()) {
-    Output.Erase();
-    return false;
-  }
-  Output.Close();
-  return true;
+  return !Failed();
 }
 
 // ---- output
@@ -201,6 +166,10 @@ void TParserEngine::PatchWord(uint32_t Pos, uint16_t W) {
 }
 
 // ---- errors
+
+std::string CompileErrorMessage(int N, std::string_view Text) {
+  return TParserEngine::ErrorMessage(N, Text);
+}
 
 std::string TParserEngine::ErrorMessage(int N, std::string_view Text) {
   const std::string t(Text);
@@ -282,6 +251,9 @@ void TParserEngine::ReportErrorAt(int32_t Position, int N, std::string_view Text
   }
   Status.ErrorCode = static_cast<uint8_t>(N);
   Status.ErrorText = CutText(ErrorMessage(N, Text));
+  error_offset_ = std::max<int32_t>(Position - 1, 0);
+  error_file_ = Status.FileName;
+  NoteIncludeChain();
   LocateError(Position);
   if (Depth > 0) {
     Current().Position = Position;
@@ -299,7 +271,7 @@ void TParserEngine::LocateError(int32_t Position) {
     return;
   }
   SourceEntry& src = Current();
-  TFileBuffer* reader = src.Reader.get();
+  SourceFile* reader = src.Reader.get();
   if (reader == nullptr || !reader->IsOpen()) {
     return;
   }

@@ -15,6 +15,7 @@
 //   statements.cpp   assignments and the structured statements
 //   declarations.cpp the block loop, declarations and USES
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -27,34 +28,16 @@
 #include <vector>
 
 #include "compiler/chars.h"
+#include "compiler/compile.h"
 #include "compiler/keywords.h"
 #include "compiler/module.h"
+#include "compiler/module_output.h"
+#include "compiler/source_file.h"
+#include "compiler/symbol_log.h"
 #include "compiler/symbols.h"
-#include "support/file_buffer.h"
 #include "support/object.h"
 
 namespace qide {
-
-// What the IDE sees of a compile: progress of the file being read, then the
-// outcome with the first error.
-struct CompileStatus {
-  std::string FileName;  // the include file while one is read
-  int32_t Position = 0;  // 1 + characters consumed of that file
-  int32_t FileSize = 0;
-  uint8_t Percent = 0;  // progress last reported for that file
-  uint8_t Mode = 0;     // one of the kStatus values
-  uint8_t ErrorCode = 0;
-  std::string ErrorText;
-  int32_t ErrorLine = 0;
-  uint8_t ErrorColumn = 0;
-};
-
-inline constexpr uint8_t kStatusMainOpened = 0;
-inline constexpr uint8_t kStatusProgress = 1;
-inline constexpr uint8_t kStatusIncludeOpened = 2;
-inline constexpr uint8_t kStatusFinished = 3;
-
-using StatusProcType = std::function<void(CompileStatus&)>;
 
 inline constexpr int kMaxSourceDepth = 10;  // the main file and 9 nested includes
 inline constexpr int32_t kSourceBufSize = 16384;
@@ -65,40 +48,6 @@ inline constexpr int kModuleCount = 6;
 // such as ten thousand nested parentheses ends in a compile error instead of
 // exhausting the stack; real programs stay far below it.
 inline constexpr int kMaxNesting = 256;
-
-// Error numbers that the engine and the reader raise themselves.
-enum CompileError : uint8_t {
-  kErrEndOfFile = 1,
-  kErrFileNotFound = 2,
-  kErrTooManyIncludes = 3,
-  kErrWritingOutput = 4,
-  kErrExpected = 5,
-  kErrUnknownIdent = 6,
-  kErrStatement = 7,
-  kErrIdentTooLong = 8,
-  kErrIdentExpected = 9,
-  kErrTooManyVars = 10,
-  kErrDuplicate = 11,
-  kErrTooManyNames = 12,
-  kErrTypeMismatch = 13,
-  kErrSyntax = 14,
-  kErrStringEol = 15,
-  kErrStringTooLong = 16,
-  kErrTooManyParams = 17,
-  kErrProcReference = 18,
-  kErrNumericExpected = 19,
-  kErrToDownto = 20,
-  kErrOperatorExpected = 21,
-  kErrTooManyDims = 22,
-  kErrArrayInit = 23,
-  kErrFileParam = 27,
-  kErrFuncResult = 28,
-  kErrOperandTypes = 29,
-  kErrCaseVars = 30,
-  kErrTooManyFields = 31,
-  kErrTooLarge = 32,
-  kErrTooManyConsts = 33,
-};
 
 // The last identifier read, case kept, at most kMaxTextLength characters.
 // Held in place with the hash of its text: reading a name copies its bytes
@@ -151,13 +100,15 @@ static_assert(kMaxTextLength <= 255, "IdentText keeps its size in a byte");
 
 // One open source file.
 struct SourceEntry {
-  std::unique_ptr<TFileBuffer> Reader;
+  std::unique_ptr<SourceFile> Reader;
   // 1-based index of the next character. While the file is read, the engine's
   // cursor holds it (CurPosition); here it is kept while another file is read.
   int32_t Position = 1;
   int32_t Mark = -1;  // set by MarkPosition; for the file being read see CurrentMark
   int32_t FileSize = 1;
   CompileStatus SavedStatus;  // this file's status while an include it names is read
+  int32_t IncludeAt = 0;      // offset of the include directive whose file is read above this one
+  uint16_t FileIndex = 0;     // in the files of the compile, while names are recorded
 };
 
 // A full read position of the current file, for look-ahead that itself uses
@@ -167,23 +118,6 @@ struct ReadPoint {
   int32_t Position = 1;
   int32_t Offset = 0;
   int32_t Mark = -1;
-};
-
-// The module being written. Bytes collect in memory, so patching a length
-// word is a store and the file costs one write at the end.
-class ModuleOutput {
- public:
-  ~ModuleOutput();
-  bool Create(const std::string& path);  // creates or truncates the file
-  bool Flush();                          // writes what is collected; false on a failed write
-  void Close();
-  void Erase();  // closes and removes the file
-  std::vector<uint8_t> Bytes;
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  size_t flushed_ = 0;
 };
 
 class TParserEngine : public TObject {
@@ -199,6 +133,22 @@ class TParserEngine : public TObject {
   // Compiles FileName's ".qps" into its ".qpx"; true when no error occurred.
   // Called once per engine.
   bool Compile(const std::string& FileName);
+  // How else a compile may run: the main source from memory (Text, which
+  // stands for FileName itself), no module at all, the program's names.
+  struct Options {
+    const std::string_view* Text = nullptr;
+    bool CheckOnly = false;
+    bool RecordSymbols = false;
+  };
+  bool Compile(const std::string& FileName, const Options& With);
+  // After Compile: the names recorded, their positions placed.
+  std::vector<Symbol> TakeSymbols();
+  // The first error's exact offset in its file, and the include directives
+  // that led to that file (innermost first).
+  int32_t ErrorOffset() const { return error_offset_; }
+  const std::string& ErrorFile() const { return error_file_; }
+  bool WasLibrary() const { return library_; }
+  const std::vector<SourcePosition>& ErrorIncludes() const { return error_includes_; }
 
   // ---- module output (engine.cpp); silent while !OutputEnabled or after an error
   // Inline: a module is written a byte at a time, and Create reserves room
@@ -245,7 +195,9 @@ class TParserEngine : public TObject {
   void LeaveNesting() { --NestDepth; }
 
   // ---- reader (reader.cpp; the per-character operations are inline below)
-  bool OpenSource(const std::string& Name);  // true when the file starts with "library"
+  // True when the file starts with "library". With Text, the file's bytes
+  // are that text instead.
+  bool OpenSource(const std::string& Name, const std::string_view* Text = nullptr);
   void CloseSource();
   inline void ReadChar();
   inline void UnreadChar();
@@ -549,6 +501,28 @@ class TParserEngine : public TObject {
   uint8_t PeekRecordRefType(const IdentEntry& Entry, bool ReadName);
   int FindConstIn(std::string_view Name) const;
   bool NestingTooDeep();  // reports the error; false
+
+  // ---- the program's names (recording.cpp); every step is a no-op unless
+  // the compile records them
+  int32_t IdentStart() const {
+    return std::max<int32_t>(CurPosition() - 1 - static_cast<int32_t>(Ident.size()), 0);
+  }
+  int NoteSymbol(SymbolKind Kind, std::string_view Name, int32_t Start);
+  void NoteGroupName(const DeclGroup& Group, size_t Index, SymbolKind Kind, uint16_t Id, int Parent,
+                     bool ByReference);
+  void NoteConstant(const ConstEntry& Constant, int32_t Start);
+  void NoteRoutineHeader(int Symbol, const IdentEntry& Routine);
+  void NoteBodyEnd(int Symbol);
+  std::string GroupTypeText(const DeclGroup& Group) const;
+  void NoteIncludeChain();
+  std::unique_ptr<SourceFile> OpenReader(const std::string& Name, const std::string_view* Text);
+  std::unique_ptr<SymbolLog> symbols_;
+  bool check_only_ = false;
+  bool library_ = false;
+  int routine_symbol_ = -1;  // the routine whose parameters are being read
+  int32_t error_offset_ = 0;
+  std::string error_file_;
+  std::vector<SourcePosition> error_includes_;
   void EmitTextSlow(std::string_view Text);
   void EmitFieldDescriptor(const DeclGroup& Field, uint32_t Offset);
   const RecordType* RecordOf(uint16_t Index) const;
@@ -640,7 +614,7 @@ class TParserEngine : public TObject {
   // end of the block, or earlier the byte whose reading reaches the next
   // progress report, or block_ while nothing may be delivered (an error).
   // All null while no file with a reader is current.
-  TFileBuffer* reader_ = nullptr;
+  SourceFile* reader_ = nullptr;
   const uint8_t* block_ = nullptr;
   const uint8_t* cur_ = nullptr;
   const uint8_t* end_ = nullptr;

@@ -14,14 +14,12 @@
 #include <iosfwd>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "compiler/compile.h"
 #include "compiler/module_reader.h"
 
 namespace qide {
-
-using IdNames = std::unordered_map<uint16_t, std::string>;
 
 // The listing of Module; after a decoding error, of what came before it.
 std::string ModuleListing(const DecodedModule& module, const IdNames* names = nullptr);

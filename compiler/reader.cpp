@@ -143,11 +143,40 @@ void TParserEngine::UnreadCharSlow() {
   SeekCursor(position - 2);
 }
 
-bool TParserEngine::OpenSource(const std::string& Name) {
+// The source of a file: the text given, or the file read whole when names
+// are recorded (their lines are found in the same bytes afterwards), or the
+// file read in blocks as it is parsed. Null when it cannot be read.
+std::unique_ptr<SourceFile> TParserEngine::OpenReader(const std::string& Name, const std::string_view* Text) {
+  std::string_view text;
+  if (Text != nullptr) {
+    text = *Text;
+  } else if (symbols_ != nullptr) {
+    std::string& whole = symbols_->Owned.emplace_back();
+    if (!ReadWholeSource(Name, whole)) {
+      symbols_->Owned.pop_back();
+      return nullptr;
+    }
+    text = whole;
+  } else {
+    auto file = std::make_unique<SourceFile>(kSourceBufSize);
+    return file->Open(Name) ? std::move(file) : nullptr;
+  }
+  if (symbols_ != nullptr) {
+    Current().FileIndex = static_cast<uint16_t>(symbols_->FileNames.size());
+    symbols_->FileNames.push_back(Name);
+    symbols_->Texts.push_back(text);
+  }
+  return std::make_unique<SourceFile>(text);
+}
+
+bool TParserEngine::OpenSource(const std::string& Name, const std::string_view* Text) {
   Status.FileName = Name.substr(0, kMaxTextLength);
   Status.Percent = 0;
   if (Depth == kMaxSourceDepth) {
     ReportError(kErrTooManyIncludes);
+    // The status names the file that could not be opened; the error's
+    // position is that of its directive, in the file that is read.
+    error_file_ = Current().SavedStatus.FileName;
     return false;
   }
   DetachCursor();
@@ -156,9 +185,13 @@ bool TParserEngine::OpenSource(const std::string& Name) {
   SourceEntry& src = Current();
   src = SourceEntry{};
   ReportStatus(Depth == 1 ? kStatusMainOpened : kStatusIncludeOpened);
-  src.Reader = std::make_unique<TFileBuffer>(kSourceBufSize);
-  if (!src.Reader->Open(Name, 1, 66, 0)) {
-    src.Reader.reset();
+  if (Text != nullptr && Text->size() > SourceFile::kMaxTextSize) {
+    ReportError(kErrSyntax, "Source too large");
+    AttachCursor();
+    return false;
+  }
+  src.Reader = OpenReader(Name, Text);
+  if (src.Reader == nullptr) {
     ReportError(kErrFileNotFound, Name);
     if (Depth > 1) {
       --Depth;
@@ -511,6 +544,10 @@ bool TParserEngine::CheckIdentifier(size_t Length, bool Required) {
 // include name: the rest of the line. With a directory in the main file's
 // name, the file is looked for there.
 void TParserEngine::ParseInclude() {
+  // The directive's word was read just now: where it began, for an error
+  // inside the file it names.
+  const int32_t directive =
+      std::max<int32_t>(CurPosition() - 1 - static_cast<int32_t>(Kw(Tok::Include).size()), 0);
   std::string name = ReadLineArgument();
   if (Failed()) {
     return;
@@ -522,6 +559,7 @@ void TParserEngine::ParseInclude() {
   MarkPosition();  // reading resumes here, after the directive's line
   if (Depth > 0) {
     Current().SavedStatus = Status;
+    Current().IncludeAt = directive;
   }
   OpenSource(name);
 }

@@ -295,6 +295,9 @@ void TParserEngine::ParseNameList(DeclGroup& Group) {
         ReportError(kErrTooManyNames);
       } else {
         Group.Names.emplace_back(Ident);
+        if (symbols_ != nullptr) {
+          Group.Names.SetLastStart(IdentStart());
+        }
       }
     }
   } while (!Failed() && MatchToken(Kw(Tok::DeclComma), false, false));

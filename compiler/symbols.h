@@ -89,6 +89,14 @@ class DeclNames {
   }
   std::string_view front() const { return (*this)[0]; }
   void clear() { count_ = 0; }
+  // Where the last name added begins in its file (kept only while the
+  // compile records names; unset otherwise).
+  void SetLastStart(int32_t Offset) {
+    if (count_ > 0) {
+      starts_[count_ - 1] = Offset;
+    }
+  }
+  int32_t Start(size_t i) const { return starts_[i]; }
   // Adds Name (cut to kMaxIdentLength); nothing once the list is full.
   void emplace_back(std::string_view Name) {
     if (count_ == kMaxNamesPerDecl) {
@@ -118,6 +126,7 @@ class DeclNames {
 
  private:
   std::array<std::array<unsigned char, kMaxIdentLength>, kMaxNamesPerDecl> texts_;
+  std::array<int32_t, kMaxNamesPerDecl> starts_;
   std::array<uint8_t, kMaxNamesPerDecl> sizes_{};
   uint8_t count_ = 0;
 };

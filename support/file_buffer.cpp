@@ -54,6 +54,14 @@ bool TFileBuffer::Open(std::string_view file_name, int open_mode, uint8_t file_m
   if (!opened) {
     return false;
   }
+  // Only a plain file ends: a pipe or a device would keep the reader waiting
+  // or reading for ever, and a directory has no text. Such a name counts as
+  // missing.
+  if (!File.IsRegularFile()) {
+    File.Close();
+    LastIoError = kIoFileNotFound;
+    return false;
+  }
 
   // On a failure below, the file is closed without recording that close, so
   // LastIoError keeps the reason for the failure.

@@ -37,7 +37,9 @@ class TFileBuffer : public TObject {
   // given to the open; the reader only reads, so an existing file is opened
   // for reading whatever access it asks for. Starts at byte `start_pos`. On
   // success the first block is read; on failure the reader is closed and
-  // LastIoError holds the reason.
+  // LastIoError holds the reason. Only a regular file opens: anything else
+  // (a directory, a pipe, a device, also through a link) fails at once as
+  // not found.
   bool Open(std::string_view file_name, int open_mode, uint8_t file_mode, int32_t start_pos);
   // Closes the file when one is open and leaves the close's result in
   // LastIoError.

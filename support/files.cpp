@@ -18,6 +18,8 @@ int32_t IoErrorFromErrno(int error_number) {
     case 0:
       return kIoOk;
     case ENOENT:
+    // A socket, or a pipe nobody writes to: nothing there to open.
+    case ENXIO:
       return kIoFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
@@ -97,10 +99,20 @@ int32_t OpenFd(const std::string& name, int flags, int& fd) {
   if (!UsableName(name)) {
     return kIoFileNotFound;
   }
+  // Without O_NONBLOCK, opening a named pipe waits for the other end and a
+  // device may wait for a carrier; nothing here may hang in an open. Reads
+  // and writes block as usual afterwards.
   do {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  return fd < 0 ? IoErrorFromErrno(errno) : kIoOk;
+  if (fd < 0) {
+    return IoErrorFromErrno(errno);
+  }
+  const int status_flags = ::fcntl(fd, F_GETFL);
+  if (status_flags >= 0) {
+    ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  }
+  return kIoOk;
 }
 
 }  // namespace
@@ -212,6 +224,11 @@ int64_t TFile::Size() const {
   return static_cast<int64_t>(info.st_size);
 }
 
+bool TFile::IsRegularFile() const {
+  struct stat info {};
+  return IsOpen() && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 int64_t TFile::Position() const {
   if (!IsOpen()) {
     return -1;
@@ -295,6 +312,12 @@ std::string StripExtension(std::string_view name) {
 bool PathExists(std::string_view name) {
   const std::string text(name);
   return UsableName(text) && ::access(text.c_str(), F_OK) == 0;
+}
+
+bool NameExists(std::string_view name) {
+  const std::string text(name);
+  struct stat info {};
+  return UsableName(text) && ::lstat(text.c_str(), &info) == 0;
 }
 
 bool IsDirectory(std::string_view path) {

@@ -66,7 +66,8 @@ class TFile {
   int Handle() const { return fd_; }
   uint32_t RecordSize() const { return record_size_; }
 
-  // Opens the existing file. The lowest two bits of `access_mode` choose
+  // Opens the existing file; the open itself never waits (for the other end
+  // of a named pipe, say). The lowest two bits of `access_mode` choose
   // reading (0), writing (1) or both (2); the others (sharing flags) change
   // nothing. A record size of 0 counts as 1.
   int32_t Open(uint32_t record_size, uint32_t access_mode);
@@ -79,6 +80,8 @@ class TFile {
   int32_t Write(const void* buffer, uint32_t count, uint32_t& done);
   int32_t Close();
 
+  // The open file is a plain file: not a directory, pipe, socket or device.
+  bool IsRegularFile() const;
   // In bytes; -1 when the file is not open or the system cannot tell.
   int64_t Size() const;
   int64_t Position() const;
@@ -118,6 +121,9 @@ std::string NamePart(std::string_view path);
 std::string StripExtension(std::string_view name);
 // The name exists, as a file or a directory.
 bool PathExists(std::string_view name);
+// The name is taken: by a file, a directory, or a symbolic link, even one
+// that leads nowhere. Whatever is created under the name meets it.
+bool NameExists(std::string_view name);
 // The path names a directory; trailing "/" bytes do not matter. "" is false.
 bool IsDirectory(std::string_view path);
 

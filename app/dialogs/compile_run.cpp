@@ -176,11 +176,10 @@ bool CompileCurrent(TIde& ide) {
   OpenCompileBox(box);
 
   TCompileView view(ide);
-  bool compiled = false;
-  {
-    TParserEngine engine([&view](CompileStatus& status) { ShowCompileStatus(view, status); });
-    compiled = engine.Compile(w->FileName);
-  }
+  CompileRequest request;
+  request.FileName = w->FileName;
+  request.Progress = [&view](CompileStatus& status) { ShowCompileStatus(view, status); };
+  const bool compiled = Compile(request).Ok;
   box.Close();
   RedrawCurrent(ide);
   if (!compiled && !view.Finished) {

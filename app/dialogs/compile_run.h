@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/ide.h"
-#include "compiler/engine.h"
+#include "compiler/compile.h"
 #include "ui/menu_box.h"
 
 namespace qide {

@@ -11,6 +11,7 @@
 #include "app/dialogs/about_box.h"
 #include "app/dialogs/compile_run.h"
 #include "app/dialogs/message_box.h"
+#include "app/editor/file_save.h"
 #include "support/files.h"
 #include "support/strings.h"
 #include "term/keys.h"
@@ -391,15 +392,8 @@ std::string absoluteName(const std::string& name) {
 }
 
 bool writeNewFile(const std::string& name) {
-  TFile file(name);
-  if (!CreateRetry(file, 1, 1)) {
-    return false;
-  }
-  const std::string text = std::string(kNewFileLine) + "\n";
-  uint32_t done = 0;
-  const bool written =
-      WriteRetry(file, text.data(), static_cast<uint32_t>(text.size()), done) && done == text.size();
-  return file.Close() == kIoOk && written;
+  std::string reason;
+  return SaveTextFile(name, {std::string(kNewFileLine)}, reason);
 }
 
 }  // namespace
@@ -436,7 +430,7 @@ std::string CreateNewFile(TIde& ide) {
   if (name.find('.') == std::string::npos) {
     name += ".qps";
   }
-  if (PathExists(name) && !ShowMessage(s, ide.Keyboard, MsgYesNo, name + " exists.  Overwrite?")) {
+  if (NameExists(name) && !ShowMessage(s, ide.Keyboard, MsgYesNo, name + " exists.  Overwrite?")) {
     return std::string();
   }
   std::string path = absoluteName(name);

@@ -1,6 +1,7 @@
 #include "app/editor/document.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,44 @@ namespace qide {
 namespace {
 
 constexpr size_t kReadChunk = size_t{64} * 1024;
+constexpr size_t kMinNameShown = 8;
+constexpr int kMessageMargin = 4;  // a message box is as wide as its text plus four columns
+
+// What a name is when it is not a regular file, in the system's own words.
+std::string NotAFileReason(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return "Is a directory";
+  }
+  if (S_ISFIFO(mode)) {
+    return "Is a named pipe";
+  }
+  if (S_ISSOCK(mode)) {
+    return "Is a socket";
+  }
+  if (S_ISCHR(mode)) {
+    return "Is a character device";
+  }
+  if (S_ISBLK(mode)) {
+    return "Is a block device";
+  }
+  return "Is not a regular file";
+}
+
+LoadResult Unreadable(int error_number, std::string* reason) {
+  LastIoError = IoErrorFromErrno(error_number);
+  if (reason != nullptr) {
+    *reason = std::strerror(error_number);
+  }
+  return LoadResult::kUnreadable;
+}
+
+LoadResult NotAFile(mode_t mode, std::string* reason) {
+  LastIoError = kIoAccessDenied;
+  if (reason != nullptr) {
+    *reason = NotAFileReason(mode);
+  }
+  return LoadResult::kNotAFile;
+}
 
 // Closes the descriptor on every way out of the reader.
 class FdCloser {
@@ -68,14 +107,36 @@ LoadResult FinishLine(std::string& raw, uint8_t tab_spaces, std::vector<std::str
 
 }  // namespace
 
-LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std::vector<std::string>& lines) {
+LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std::vector<std::string>& lines,
+                          std::string* reason) {
   lines.clear();
-  const int fd = open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+  // A named pipe would hold the open until someone writes to it, and a
+  // device like /dev/zero would be read for ever: only a regular file is
+  // read, and the open itself never waits.
+  const int fd = open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    LastIoError = IoErrorFromErrno(errno);
-    return LoadResult::kUnreadable;
+    const int error_number = errno;
+    struct stat st {};
+    // A socket cannot be opened at all: say what it is.
+    if (error_number == ENXIO && stat(file_name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      return NotAFile(st.st_mode, reason);
+    }
+    return Unreadable(error_number, reason);
   }
   FdCloser closer(fd);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    return Unreadable(errno, reason);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return NotAFile(st.st_mode, reason);
+  }
+  const int status_flags = fcntl(fd, F_GETFL);
+  if (status_flags >= 0) {
+    fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  }
+  // Opened: whatever fails from here on, the file is there.
+  LastIoError = kIoOk;
   std::array<char, kReadChunk> chunk;
   std::string raw;
   raw.reserve(kMaxLineBuffer);
@@ -87,9 +148,8 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
       if (errno == EINTR) {
         continue;
       }
-      LastIoError = IoErrorFromErrno(errno);
       lines.clear();
-      return LoadResult::kUnreadable;
+      return Unreadable(errno, reason);
     }
     if (n == 0) {
       break;
@@ -147,13 +207,35 @@ void ClearLines(TEditWindow& w) {
   w.LineCount = 0;
 }
 
+std::string FileMessageText(std::string_view head, const std::string& name, std::string_view tail,
+                            int width) {
+  std::string shown = name;
+  const int room = width - static_cast<int>(head.size() + tail.size());
+  if (static_cast<int>(shown.size()) > room) {
+    const size_t keep = static_cast<size_t>(std::max(room - 3, static_cast<int>(kMinNameShown)));
+    if (keep < shown.size()) {
+      shown = "..." + shown.substr(shown.size() - keep);
+    }
+  }
+  return std::string(head) + shown + std::string(tail);
+}
+
 bool LoadFile(TIde& ide, TEditWindow& w) {
   std::vector<std::string> lines;
-  const LoadResult result = ReadSourceFile(w.FileName, ide.Settings.TabSpaces, lines);
+  if (!LoadLines(ide, w.FileName, lines)) {
+    ClearLines(w);
+    return false;
+  }
+  w.Lines = std::move(lines);
+  w.LineCount = static_cast<uint16_t>(w.Lines.size());
+  return true;
+}
+
+bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines) {
+  std::string reason;
+  const LoadResult result = ReadSourceFile(file_name, ide.Settings.TabSpaces, lines, &reason);
   switch (result) {
     case LoadResult::kOk:
-      w.Lines = std::move(lines);
-      w.LineCount = static_cast<uint16_t>(w.Lines.size());
       return true;
     case LoadResult::kLineTooLong:
       ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, std::string(kLineTooLongMessage));
@@ -162,9 +244,18 @@ bool LoadFile(TIde& ide, TEditWindow& w) {
       ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, std::string(kTooManyLinesMessage));
       break;
     case LoadResult::kUnreadable:
+    case LoadResult::kNotAFile:
+      // A missing file is the caller's to handle; a file that is there but
+      // cannot be had is not something to pass over in silence.
+      if (result == LoadResult::kNotAFile || LastIoError != kIoFileNotFound) {
+        const int32_t code = LastIoError;
+        ShowMessage(ide.Screen, ide.Keyboard, MsgInfo,
+                    FileMessageText("Cannot open ", file_name, ": " + reason,
+                                    ide.Screen.ScreenCols - kMessageMargin));
+        LastIoError = code;
+      }
       break;
   }
-  ClearLines(w);
   return false;
 }
 

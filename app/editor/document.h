@@ -18,6 +18,7 @@ inline constexpr std::string_view kTooManyLinesMessage = "File cannot be more th
 enum class LoadResult : uint8_t {
   kOk,
   kUnreadable,    // could not be opened or read
+  kNotAFile,      // a directory, a pipe, a socket or a device: never read
   kLineTooLong,   // a line is longer than kMaxLineLength after tabs and trimming
   kTooManyLines,  // more than kMaxLines lines
 };
@@ -26,14 +27,26 @@ enum class LoadResult : uint8_t {
 // first kMaxLineBuffer bytes are taken, every tab becomes `tab_spaces`
 // spaces (the line cut at kMaxLineBuffer), trailing spaces go. A file
 // without lines gives one empty line. On anything but kOk `lines` is empty.
-LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std::vector<std::string>& lines);
+// Only a regular file is read; opening never waits. `reason`, when given,
+// gets why a file was not read: the system's text ("Permission denied") or
+// what the name is instead of a file ("Is a named pipe").
+LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std::vector<std::string>& lines,
+                          std::string* reason = nullptr);
+
+// An information box's text about a file: `head`, the name and `tail`,
+// kept to `width` columns by shortening the name from the left.
+std::string FileMessageText(std::string_view head, const std::string& name, std::string_view tail, int width);
 
 // Releases every line of the window: LineCount 0.
 void ClearLines(TEditWindow& w);
 
 // Reads w.FileName into w. The two limits are reported in an information
-// box; a file that cannot be read fails silently. On false w holds no lines.
+// box, and so is a name that exists but cannot be read or is no regular
+// file ("Cannot open NAME: ..."); a missing file fails silently, with
+// LastIoError kIoFileNotFound. On false w holds no lines.
 bool LoadFile(TIde& ide, TEditWindow& w);
+// The same for a file read into `lines` instead of a window.
+bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines);
 
 // Line operations on the current window. None of them moves the cursor
 // except DeleteLine with redraw, which pulls CurX back to the new line's end.

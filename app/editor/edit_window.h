@@ -20,6 +20,9 @@ inline constexpr size_t kMaxLineBuffer = 255;  // what a line buffer can hold
 // Lines holds exactly LineCount texts (none after ClearLines).
 struct TEditWindow {
   std::string FileName;  // the name it was opened or last saved under
+  // The recovery copy whose text was opened instead of the file's; it is
+  // removed once the window has been saved.
+  std::string RecoveryCopy;
   bool Modified = false;
   uint16_t LineCount = 1;
   uint16_t CurLine = 1;                              // 1..LineCount

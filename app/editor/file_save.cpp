@@ -1,12 +1,17 @@
 #include "app/editor/file_save.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "support/files.h"
 #include "support/strings.h"
@@ -16,9 +21,14 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;
 constexpr size_t kWriteBatch = size_t{64} * 1024;
+constexpr size_t kReadBatch = size_t{64} * 1024;
 constexpr int kMaxRecoveryNumber = 9999;
 // Room for the temporary file's prefix and suffix within a name component.
 constexpr size_t kMaxTempStem = 200;
+// Temporary files are ".<name>.qide-" and six letters or digits.
+constexpr std::string_view kTempMarker = ".qide-";
+constexpr std::string_view kTempPattern = "XXXXXX";
+constexpr std::string_view kRecoverySuffix = ".save";
 
 bool Fail(std::string& reason, int error_number) {
   reason = std::strerror(error_number);
@@ -26,54 +36,231 @@ bool Fail(std::string& reason, int error_number) {
   return false;
 }
 
+// Closes a descriptor on every way out.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Path parts by "/" alone: on this system a "\" is part of a name.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string LeafOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const char* DirectoryArgument(const std::string& dir) {
+  return dir.empty() ? "." : dir.c_str();
+}
+
+bool WriteAll(int fd, std::string_view data, int& error_number) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      error_number = n < 0 ? errno : ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 // Writes every line followed by LF, in large batches.
 bool WriteLines(int fd, const std::vector<std::string>& lines, int& error_number) {
   std::string batch;
   batch.reserve(kWriteBatch + 512);
-  auto flush = [&]() {
-    size_t done = 0;
-    while (done < batch.size()) {
-      const ssize_t n = write(fd, batch.data() + done, batch.size() - done);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        error_number = n < 0 ? errno : ENOSPC;
-        return false;
-      }
-      done += static_cast<size_t>(n);
-    }
-    batch.clear();
-    return true;
-  };
   for (const std::string& line : lines) {
     batch += line;
     batch += '\n';
-    if (batch.size() >= kWriteBatch && !flush()) {
-      return false;
+    if (batch.size() >= kWriteBatch) {
+      if (!WriteAll(fd, batch, error_number)) {
+        return false;
+      }
+      batch.clear();
     }
   }
-  return flush();
+  return WriteAll(fd, batch, error_number);
 }
 
-// The file a name finally stands for: symbolic links followed, each
-// relative target taken from the directory of the link.
-std::string ResolveLinks(const std::string& name) {
-  std::string path = name;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-      return path;
+bool ReadAll(int fd, std::string& text, int& error_number) {
+  text.clear();
+  std::string chunk(kReadBatch, '\0');
+  for (;;) {
+    const ssize_t n = read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
     }
-    std::string target(PATH_MAX, '\0');
-    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n <= 0) {
-      return path;
+    if (n < 0) {
+      error_number = errno;
+      return false;
     }
-    target.resize(static_cast<size_t>(n));
-    path = target[0] == '/' ? target : PathPart(path) + target;
+    if (n == 0) {
+      return true;
+    }
+    text.append(chunk.data(), static_cast<size_t>(n));
   }
-  return path;
+}
+
+void ClearNonBlocking(int fd) {
+  const int status_flags = fcntl(fd, F_GETFL);
+  if (status_flags >= 0) {
+    fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  }
+}
+
+// --- Following links as the system's protected-links rule allows ---
+
+enum class LinkWalk : uint8_t { kResolved, kLoop, kRefused };
+
+// The components of a path, without empty ones and ".".
+std::vector<std::string> Components(std::string_view path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") {
+      parts.emplace_back(part);
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
+// In a sticky, world-writable directory (/tmp and the like) anyone may
+// plant a link; one is followed only when it belongs to the user or to the
+// directory's owner. That is the rule the system applies when it follows
+// links itself, and the save must not get round it by following them here.
+bool MayFollowLink(const std::string& dir, const struct stat& link) {
+  struct stat info {};
+  if (stat(DirectoryArgument(dir), &info) != 0) {
+    return false;
+  }
+  const bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == geteuid() || link.st_uid == info.st_uid;
+}
+
+std::string ReadLink(const std::string& path) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+  target.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return target;
+}
+
+// The file a name finally stands for: every link on the way followed (each
+// relative target taken from the directory of its link), each one checked
+// against the protected-links rule.
+LinkWalk ResolveForWriting(const std::string& name, std::string& target) {
+  std::vector<std::string> pending = Components(name);
+  std::reverse(pending.begin(), pending.end());
+  std::string done = name.front() == '/' ? "/" : "";
+  int hops = 0;
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.back());
+    pending.pop_back();
+    std::string path = done;
+    if (!path.empty() && path.back() != '/') {
+      path += '/';
+    }
+    path += part;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      done = std::move(path);
+      continue;
+    }
+    if (++hops > kMaxLinkHops) {
+      return LinkWalk::kLoop;
+    }
+    if (!MayFollowLink(done, info)) {
+      return LinkWalk::kRefused;
+    }
+    const std::string link = ReadLink(path);
+    if (link.empty()) {
+      done = std::move(path);
+      continue;
+    }
+    const std::vector<std::string> parts = Components(link);
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+    if (link.front() == '/') {
+      done = "/";
+    }
+  }
+  target = done.empty() ? "." : done;
+  return LinkWalk::kResolved;
+}
+
+// --- Temporary files beside a file ---
+
+std::string TempStem(const std::string& path) {
+  return "." + LeafOf(path).substr(0, kMaxTempStem) + std::string(kTempMarker);
+}
+
+// A new file beside `path`, named by TempStem, created for this process
+// alone and locked: the lock tells a later save that the file is still
+// being written, and the system drops it when the process ends, however it
+// ends.
+int CreateLockedTemp(const std::string& path, std::string& temp) {
+  temp = DirectoryOf(path) + TempStem(path) + std::string(kTempPattern);
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd >= 0) {
+    flock(fd, LOCK_EX | LOCK_NB);
+  }
+  return fd;
+}
+
+bool IsTempOf(std::string_view entry, const std::string& stem) {
+  if (entry.size() != stem.size() + kTempPattern.size() || entry.substr(0, stem.size()) != stem) {
+    return false;
+  }
+  const std::string_view suffix = entry.substr(stem.size());
+  return std::all_of(suffix.begin(), suffix.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+// Removes the temporary files of `path` that a save killed part-way left:
+// the user's own regular files of that name whose lock is gone.
+void RemoveStaleTemps(const std::string& path) {
+  DIR* dir = opendir(DirectoryArgument(DirectoryOf(path)));
+  if (dir == nullptr) {
+    return;
+  }
+  const std::string stem = TempStem(path);
+  const int dir_fd = dirfd(dir);
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsTempOf(entry->d_name, stem)) {
+      continue;
+    }
+    const Fd fd(openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    struct stat named {};
+    if (fd.get() >= 0 && fstat(fd.get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+        opened.st_uid == geteuid() && flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+        named.st_dev == opened.st_dev) {
+      unlinkat(dir_fd, entry->d_name, 0);
+    }
+  }
+  closedir(dir);
 }
 
 mode_t NewFileMode() {
@@ -83,21 +270,23 @@ mode_t NewFileMode() {
 }
 
 void SyncDirectory(const std::string& dir) {
-  const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    return;
+  const Fd fd(open(DirectoryArgument(dir), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) {
+    fsync(fd.get());
   }
-  fsync(fd);
-  close(fd);
 }
 
+// --- The three ways of saving ---
+
 // For what is not a plain file (a device, a pipe) there is nothing to
-// replace: the text is written into it.
-bool WriteInPlace(const std::string& path, const std::vector<std::string>& lines, std::string& reason) {
-  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+// replace: the text is written into it. A pipe that nobody reads fails at
+// once instead of holding the IDE.
+bool WriteIntoDevice(const std::string& path, const std::vector<std::string>& lines, std::string& reason) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     return Fail(reason, errno);
   }
+  ClearNonBlocking(fd);
   int error_number = 0;
   const bool written = WriteLines(fd, lines, error_number);
   if (close(fd) != 0 && written) {
@@ -106,8 +295,143 @@ bool WriteInPlace(const std::string& path, const std::vector<std::string>& lines
   if (!written) {
     return Fail(reason, error_number);
   }
-  LastIoError = kIoOk;
   return true;
+}
+
+// The usual save: a new file beside the old one, on disk before it takes
+// the old one's name. Every failure removes the new file.
+bool ReplaceFile(const std::string& target, const struct stat* old, const std::vector<std::string>& lines,
+                 std::string& reason) {
+  std::string temp;
+  const Fd fd(CreateLockedTemp(target, temp));
+  if (fd.get() < 0) {
+    return Fail(reason, errno);
+  }
+  int error_number = 0;
+  bool ok = WriteLines(fd.get(), lines, error_number);
+  if (ok && old != nullptr) {
+    // Only root (and the owner, for the group) may hand the file back;
+    // otherwise the saving user owns it, as writing it anew would give.
+    const int chown_result = fchown(fd.get(), old->st_uid, old->st_gid);
+    static_cast<void>(chown_result);
+  }
+  if (ok && fchmod(fd.get(), old != nullptr ? (old->st_mode & 07777) : NewFileMode()) != 0) {
+    error_number = errno;
+    ok = false;
+  }
+  if (ok && fsync(fd.get()) != 0) {
+    error_number = errno;
+    ok = false;
+  }
+  // Renamed while still open, so the lock holds until the name is given.
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    error_number = errno;
+    ok = false;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    return Fail(reason, error_number);
+  }
+  SyncDirectory(DirectoryOf(target));
+  return true;
+}
+
+// Writes `text` over the whole file, which is cut to its length.
+bool Overwrite(int fd, std::string_view text, int& error_number) {
+  if (lseek(fd, 0, SEEK_SET) != 0) {
+    error_number = errno;
+    return false;
+  }
+  if (!WriteAll(fd, text, error_number)) {
+    return false;
+  }
+  if (ftruncate(fd, static_cast<off_t>(text.size())) != 0 || fsync(fd) != 0) {
+    error_number = errno;
+    return false;
+  }
+  return true;
+}
+
+// A file with several names is written in place, so that every name keeps
+// meaning the same file. Its old text goes to a locked copy beside it
+// first; if the new text cannot be written whole, the old one is written
+// back, and if even that fails the copy stays and the reason names it.
+bool RewriteInPlace(const std::string& target, const std::vector<std::string>& lines, std::string& reason) {
+  const Fd fd(open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    return Fail(reason, errno);
+  }
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0) {
+    return Fail(reason, errno);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    return Fail(reason, EAGAIN);  // replaced since it was looked at
+  }
+  ClearNonBlocking(fd.get());
+  std::string old_text;
+  int error_number = 0;
+  if (!ReadAll(fd.get(), old_text, error_number)) {
+    return Fail(reason, error_number);
+  }
+  std::string backup;
+  const Fd backup_fd(CreateLockedTemp(target, backup));
+  if (backup_fd.get() < 0) {
+    return Fail(reason, errno);
+  }
+  bool backed_up = WriteAll(backup_fd.get(), old_text, error_number);
+  if (backed_up && fsync(backup_fd.get()) != 0) {
+    error_number = errno;
+    backed_up = false;
+  }
+  if (!backed_up) {
+    unlink(backup.c_str());
+    return Fail(reason, error_number);
+  }
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += '\n';
+  }
+  if (Overwrite(fd.get(), text, error_number)) {
+    unlink(backup.c_str());
+    return true;
+  }
+  int ignored = 0;
+  const bool restored = Overwrite(fd.get(), old_text, ignored);
+  Fail(reason, error_number);
+  if (restored) {
+    unlink(backup.c_str());
+  } else {
+    reason += "; the old text is in " + LeafOf(backup);
+  }
+  return false;
+}
+
+// Gives the whole copy `temp` the name `name`, unless the name is taken
+// (by anything, a link included): 0, or the system's error number.
+int GiveNameIfFree(const std::string& temp, const std::string& name) {
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    return errno;
+  }
+  // A file system that cannot rename without replacing: a second name,
+  // which is never given over an existing one, then the first one goes.
+  if (link(temp.c_str(), name.c_str()) != 0) {
+    return errno;
+  }
+  unlink(temp.c_str());
+  return 0;
+}
+
+bool Later(const timespec& a, const timespec& b) {
+  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+bool IsOwnRegularFile(const struct stat& info) {
+  return S_ISREG(info.st_mode) && info.st_uid == geteuid();
 }
 
 }  // namespace
@@ -117,82 +441,124 @@ bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& 
   if (file_name.empty()) {
     return Fail(reason, ENOENT);
   }
-  const std::string target = ResolveLinks(file_name);
+  std::string target;
+  switch (ResolveForWriting(file_name, target)) {
+    case LinkWalk::kResolved:
+      break;
+    case LinkWalk::kLoop:
+      return Fail(reason, ELOOP);
+    case LinkWalk::kRefused:
+      reason = kForeignLinkReason;
+      LastIoError = kIoAccessDenied;
+      return false;
+  }
   struct stat old {};
   const bool exists = stat(target.c_str(), &old) == 0;
   if (exists && S_ISDIR(old.st_mode)) {
     return Fail(reason, EISDIR);
   }
   if (exists && !S_ISREG(old.st_mode)) {
-    return WriteInPlace(target, lines, reason);
+    if (!WriteIntoDevice(target, lines, reason)) {
+      return false;
+    }
+    LastIoError = kIoOk;
+    return true;
   }
-
-  const std::string dir = PathPart(target);
-  std::string temp = dir + "." + NamePart(target).substr(0, kMaxTempStem) + ".qide-XXXXXX";
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
+  // A file the user may not write is not theirs to replace, even where the
+  // directory would take a new one. Root may, as root may write it.
+  if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
     return Fail(reason, errno);
   }
-
-  int error_number = 0;
-  bool ok = WriteLines(fd, lines, error_number);
-  if (ok) {
-    if (exists) {
-      // Only root (and the owner, for the group) may hand the file back;
-      // otherwise the saving user owns it, as writing it anew would give.
-      const int chown_result = fchown(fd, old.st_uid, old.st_gid);
-      static_cast<void>(chown_result);
-    }
-    if (fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) != 0) {
-      error_number = errno;
-      ok = false;
-    }
+  const bool saved = exists && old.st_nlink > 1 ? RewriteInPlace(target, lines, reason)
+                                                : ReplaceFile(target, exists ? &old : nullptr, lines, reason);
+  if (!saved) {
+    return false;
   }
-  if (ok && fsync(fd) != 0) {
-    error_number = errno;
-    ok = false;
+  RemoveStaleTemps(target);
+  // A recovery copy's temporary file lies beside the name the window had.
+  if (DirectoryOf(file_name) + TempStem(file_name) != DirectoryOf(target) + TempStem(target)) {
+    RemoveStaleTemps(file_name);
   }
-  if (close(fd) != 0 && ok) {
-    error_number = errno;
-    ok = false;
-  }
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-    error_number = errno;
-    ok = false;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    return Fail(reason, error_number);
-  }
-  SyncDirectory(dir);
   LastIoError = kIoOk;
   return true;
 }
 
 bool WriteRecoveryCopy(const std::string& file_name, const std::vector<std::string>& lines,
                        std::string& written) {
-  const std::string base = file_name + ".save";
-  for (int number = 0; number <= kMaxRecoveryNumber; ++number) {
-    const std::string name = number == 0 ? base : base + "." + IntToText(number);
-    // O_EXCL: nothing that already exists is written over, not even
-    // through a symbolic link.
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) {
+  std::string temp;
+  const Fd fd(CreateLockedTemp(file_name, temp));
+  if (fd.get() < 0) {
+    return false;
+  }
+  int error_number = 0;
+  if (WriteLines(fd.get(), lines, error_number) && fsync(fd.get()) == 0) {
+    const std::string base = file_name + std::string(kRecoverySuffix);
+    for (int number = 0; number <= kMaxRecoveryNumber; ++number) {
+      const std::string name = number == 0 ? base : base + "." + IntToText(number);
+      const int result = GiveNameIfFree(temp, name);
+      if (result == EEXIST) {
         continue;
       }
-      return false;
+      if (result == 0) {
+        SyncDirectory(DirectoryOf(name));
+        written = name;
+        return true;
+      }
+      break;
     }
-    int error_number = 0;
-    const bool ok = WriteLines(fd, lines, error_number) && fsync(fd) == 0;
-    // What reached the file stays: part of the text is more than none.
-    if (close(fd) != 0 || !ok) {
-      return false;
-    }
-    written = name;
-    return true;
   }
+  unlink(temp.c_str());
   return false;
+}
+
+std::vector<TRecoveryCopy> FindRecoveryCopies(const std::string& file_name) {
+  std::vector<TRecoveryCopy> copies;
+  const std::string dir_name = DirectoryOf(file_name);
+  DIR* dir = opendir(DirectoryArgument(dir_name));
+  if (dir == nullptr) {
+    return copies;
+  }
+  const std::string base = LeafOf(file_name) + std::string(kRecoverySuffix);
+  const int dir_fd = dirfd(dir);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.substr(0, base.size()) != base) {
+      continue;
+    }
+    const std::string_view number = name.substr(base.size());
+    if (!number.empty() &&
+        (number.size() < 2 || number.front() != '.' ||
+         !std::all_of(number.begin() + 1, number.end(), [](char c) { return c >= '0' && c <= '9'; }))) {
+      continue;
+    }
+    struct stat info {};
+    if (fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && IsOwnRegularFile(info)) {
+      copies.push_back({dir_name + std::string(name), info.st_mtim});
+    }
+  }
+  closedir(dir);
+  return copies;
+}
+
+std::string NewerRecoveryCopy(const std::string& file_name) {
+  struct stat file {};
+  const bool exists = stat(file_name.c_str(), &file) == 0;
+  const TRecoveryCopy* newest = nullptr;
+  const std::vector<TRecoveryCopy> copies = FindRecoveryCopies(file_name);
+  for (const TRecoveryCopy& copy : copies) {
+    if ((!exists || Later(copy.Modified, file.st_mtim)) &&
+        (newest == nullptr || Later(copy.Modified, newest->Modified))) {
+      newest = &copy;
+    }
+  }
+  return newest != nullptr ? newest->Name : std::string();
+}
+
+void RemoveRecoveryCopy(const std::string& copy_name) {
+  struct stat info {};
+  if (!copy_name.empty() && lstat(copy_name.c_str(), &info) == 0 && IsOwnRegularFile(info)) {
+    unlink(copy_name.c_str());
+  }
 }
 
 }  // namespace qide

@@ -1,5 +1,7 @@
 #include "app/editor/windows.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -9,6 +11,7 @@
 #include "app/editor/document.h"
 #include "app/editor/file_save.h"
 #include "support/files.h"
+#include "support/strings.h"
 #include "ui/menu_box.h"
 
 namespace qide {
@@ -16,7 +19,28 @@ namespace {
 
 constexpr int kNameFieldWidth = 50;
 constexpr int kMaxNameLength = 255;
-constexpr size_t kMinNameShown = 8;
+constexpr int kMessageMargin = 4;  // a message box is as wide as its text plus four columns
+
+int MessageWidth(const TIde& ide) {
+  return ide.Screen.ScreenCols - kMessageMargin;
+}
+
+// What becomes of a name that does not exist.
+enum class MissingFile : uint8_t {
+  kNoWindow,
+  kEmptyDocument,
+};
+
+// The one place where a window becomes saved under a name: the recovery
+// copy it was opened from has served its purpose.
+void MarkSaved(TEditWindow& w, const std::string& name) {
+  w.FileName = name;
+  w.Modified = false;
+  if (!w.RecoveryCopy.empty()) {
+    RemoveRecoveryCopy(w.RecoveryCopy);
+    w.RecoveryCopy.clear();
+  }
+}
 
 enum class SaveOutcome : uint8_t {
   kSaved,      // written, or nothing to write
@@ -49,7 +73,9 @@ SaveOutcome SaveSlot(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
   if (name.find('.') == std::string::npos) {
     name += ".qps";
   }
-  if (name != w.FileName && PathExists(name) &&
+  // A link that leads nowhere takes its name too: saving would create
+  // whatever it points at.
+  if (name != w.FileName && NameExists(name) &&
       !ShowMessage(ide.Screen, ide.Keyboard, MsgYesNo, name + " already exists.  Overwrite?")) {
     RedrawCurrent(ide);
     return SaveOutcome::kNotWanted;
@@ -58,19 +84,59 @@ SaveOutcome SaveSlot(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
   std::string reason;
   if (!SaveTextFile(name, w.Lines, reason)) {
     // The box is as wide as its text plus four columns.
-    ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, SaveFailureText(name, reason, ide.Screen.ScreenCols - 4));
+    ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, SaveFailureText(name, reason, MessageWidth(ide)));
     RedrawCurrent(ide);
     return SaveOutcome::kFailed;
   }
-  w.FileName = name;
-  w.Modified = false;
+  MarkSaved(w, name);
   RedrawCurrent(ide);
   return SaveOutcome::kSaved;
 }
 
-}  // namespace
+// The window that shows the file `name` stands for, 0 when none does: the
+// same device and inode, or for a file not made yet the same name.
+int WindowOfFile(const TIde& ide, const std::string& name) {
+  struct stat wanted {};
+  const bool exists = stat(name.c_str(), &wanted) == 0;
+  for (int slot = 1; slot <= ide.WindowCount && slot <= kMaxWindows; ++slot) {
+    const TEditWindow* w = ide.Windows[slot].get();
+    if (w == nullptr) {
+      continue;
+    }
+    struct stat shown {};
+    const bool same = exists ? stat(w->FileName.c_str(), &shown) == 0 && shown.st_dev == wanted.st_dev &&
+                                   shown.st_ino == wanted.st_ino
+                             : w->FileName == name;
+    if (same) {
+      return slot;
+    }
+  }
+  return 0;
+}
 
-void OpenWindow(TIde& ide, const std::string& name) {
+// A recovery copy newer than the file holds text that never reached it.
+void OfferRecoveryCopy(TIde& ide, TEditWindow& w) {
+  const std::string copy = NewerRecoveryCopy(w.FileName);
+  if (copy.empty() || !ShowMessage(ide.Screen, ide.Keyboard, MsgYesNo,
+                                   FileMessageText("Recovery copy ", NamePart(copy),
+                                                   " is newer.  Open it instead?", MessageWidth(ide)))) {
+    return;
+  }
+  std::vector<std::string> lines;
+  if (!LoadLines(ide, copy, lines)) {
+    return;
+  }
+  w.Lines = std::move(lines);
+  w.LineCount = static_cast<uint16_t>(w.Lines.size());
+  w.Modified = true;
+  w.RecoveryCopy = copy;
+}
+
+void OpenFile(TIde& ide, const std::string& name, MissingFile missing) {
+  if (const int slot = WindowOfFile(ide, name); slot != 0) {
+    ide.CurWindow = static_cast<uint8_t>(slot);
+    return;
+  }
   if (ide.WindowCount >= kMaxWindows) {
     return;
   }
@@ -81,24 +147,36 @@ void OpenWindow(TIde& ide, const std::string& name) {
   w.Box = std::make_unique<TMenuBox>(ide.Screen);
   w.FileName = name;
   if (!LoadFile(ide, w)) {
-    ide.Windows[slot].reset();
-    --ide.WindowCount;
-    ide.CurWindow = ide.WindowCount;
+    if (missing != MissingFile::kEmptyDocument || LastIoError != kIoFileNotFound) {
+      ide.Windows[slot].reset();
+      --ide.WindowCount;
+      ide.CurWindow = ide.WindowCount;
+      return;
+    }
+    w.Lines = {std::string()};
+    w.LineCount = 1;
   }
+  OfferRecoveryCopy(ide, w);
+}
+
+}  // namespace
+
+void OpenWindow(TIde& ide, const std::string& name) {
+  OpenFile(ide, name, MissingFile::kNoWindow);
+}
+
+void OpenCommandLineFile(TIde& ide, const std::string& name) {
+  const size_t copies = FindRecoveryCopies(name).size();
+  if (copies > 0) {
+    ShowMessage(ide.Screen, ide.Keyboard, MsgInfo,
+                FileMessageText("Recovery copies found for ", NamePart(name),
+                                ": " + IntToText(static_cast<int64_t>(copies)), MessageWidth(ide)));
+  }
+  OpenFile(ide, name, MissingFile::kEmptyDocument);
 }
 
 std::string SaveFailureText(const std::string& name, const std::string& reason, int width) {
-  const std::string head = "Cannot save ";
-  const std::string tail = ": " + reason;
-  std::string shown = name;
-  const int room = width - static_cast<int>(head.size() + tail.size());
-  if (static_cast<int>(shown.size()) > room) {
-    const size_t keep = static_cast<size_t>(std::max(room - 3, static_cast<int>(kMinNameShown)));
-    if (keep < shown.size()) {
-      shown = "..." + shown.substr(shown.size() - keep);
-    }
-  }
-  return head + shown + tail;
+  return FileMessageText("Cannot save ", name, ": " + reason, width);
 }
 
 bool SaveWindow(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
@@ -143,7 +221,7 @@ void SaveRecoveryCopies(TIde& ide) {
     // the dialog was elsewhere.
     std::string name = w->FileName.empty() ? "untitled.qps" : w->FileName;
     if (name.front() != '/') {
-      name = WithSlash(ide.StartDir) + name;
+      name.insert(0, WithSlash(ide.StartDir));
     }
     std::string written;
     if (WriteRecoveryCopy(name, w->Lines, written)) {

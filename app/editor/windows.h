@@ -10,8 +10,19 @@
 namespace qide {
 
 // Adds a window for the file and loads it; on failure no window is added.
-// Does nothing when every slot is taken.
+// A file already shown in a window (the same device and inode) is not
+// opened twice: that window becomes the current one. Only a regular file
+// opens; for anything else, and for a file that exists but cannot be read,
+// an information box says why. When the file has a recovery copy newer
+// than itself, the user is asked whether to open the copy's text instead:
+// yes puts it in the window under the file's name, marked as changed.
+// Does nothing else when every slot is taken.
 void OpenWindow(TIde& ide, const std::string& name);
+
+// Opens the file named on the command line as OpenWindow does, after
+// telling how many recovery copies it has; a name that does not exist yet
+// gets a window on an empty, unchanged document, made on the first save.
+void OpenCommandLineFile(TIde& ide, const std::string& name);
 
 // Saves the window in `slot`. With ask_if_changed an unchanged window is not
 // saved (true) and a changed one is saved only when the user agrees; with

@@ -10,7 +10,7 @@
 
 #include "app/dialogs/compile_run.h"
 #include "app/ide.h"
-#include "compiler/engine.h"
+#include "compiler/compile.h"
 #include "ui/menu_box.h"
 
 namespace qide {
@@ -21,13 +21,16 @@ class Source {
  public:
   explicit Source(int64_t bytes) {
     std::string templ = (std::filesystem::temp_directory_path() / "qide-bench-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) std::abort();
+    if (mkdtemp(templ.data()) == nullptr) {
+      std::abort();
+    }
     dir_ = templ;
     path_ = dir_ + "/prog.qps";
     std::ofstream out(path_, std::ios::binary);
     const std::string line = "// " + std::string(76, 'c') + "\n";
-    for (int64_t written = 0; written < bytes; written += static_cast<int64_t>(line.size()))
+    for (int64_t written = 0; written < bytes; written += static_cast<int64_t>(line.size())) {
       out << line;
+    }
     out << "begin end.\n";
   }
   ~Source() { std::filesystem::remove_all(dir_); }
@@ -42,9 +45,10 @@ class Source {
 
 void BM_CompilerAlone(benchmark::State& state) {
   const Source source(state.range(0));
-  for (auto _ : state) {
-    TParserEngine engine(nullptr);
-    benchmark::DoNotOptimize(engine.Compile(source.Path()));
+  CompileRequest request;
+  request.FileName = source.Path();
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    benchmark::DoNotOptimize(Compile(request).Ok);
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -56,14 +60,18 @@ void BM_CompilerWithStatusBox(benchmark::State& state) {
   TInput keyboard(-1);
   TIde ide(screen, keyboard);
   uint32_t draws = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     TMenuBox box(screen);
     OpenCompileBox(box);
     TCompileView view(ide);
-    TParserEngine engine([&view](CompileStatus& s) {
-      if (s.Mode != kStatusFinished) ShowCompileStatus(view, s);
-    });
-    benchmark::DoNotOptimize(engine.Compile(source.Path()));
+    CompileRequest request;
+    request.FileName = source.Path();
+    request.Progress = [&view](CompileStatus& s) {
+      if (s.Mode != kStatusFinished) {
+        ShowCompileStatus(view, s);
+      }
+    };
+    benchmark::DoNotOptimize(Compile(request).Ok);
     box.Close();
     draws = view.ProgressDraws;
   }

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "bench/compiler/typical_program.h"
-#include "compiler/engine.h"
+#include "compiler/compile.h"
 
 namespace {
 
@@ -73,15 +73,16 @@ void BM_CompileTypicalProgram(benchmark::State& state) {
   const std::string source = dir + "/typical.qps";
   std::ofstream(source, std::ios::binary) << program;
 
+  qide::CompileRequest request;
+  request.FileName = source;
   InstructionCounter counter;
   uint64_t instructions = 0;
   bool compiled = true;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     if (counter.Available()) {
       counter.Start();
     }
-    qide::TParserEngine engine;
-    compiled = engine.Compile(source) && compiled;
+    compiled = qide::Compile(request).Ok && compiled;
     if (counter.Available()) {
       instructions += counter.Stop();
     }

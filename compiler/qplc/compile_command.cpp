@@ -57,41 +57,40 @@ std::string CompileDiagnostic(const CompileStatus& status, const std::string& fa
 }
 
 bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, std::FILE* err,
-                       std::string* module_written, std::unordered_map<uint16_t, std::string>* names) {
-  TParserEngine engine([verbose, out](CompileStatus& status) {
-    if (!verbose) {
-      return;
-    }
-    if (status.Mode == kStatusMainOpened) {
-      Print(out, "Compiling " + Printable(status.FileName));
-    } else if (status.Mode == kStatusIncludeOpened) {
-      Print(out, "  including " + Printable(status.FileName));
-    }
-  });
-  engine.RecordNames = names != nullptr;
-  const bool compiled = engine.Compile(EngineName(file));
-  if (names != nullptr) {
-    *names = std::move(engine.RecordedNames);
+                       std::string* module_written, IdNames* names) {
+  CompileRequest request;
+  request.FileName = EngineName(file);
+  request.WantIdNames = names != nullptr;
+  if (verbose) {
+    request.Progress = [out](CompileStatus& status) {
+      if (status.Mode == kStatusMainOpened) {
+        Print(out, "Compiling " + Printable(status.FileName));
+      } else if (status.Mode == kStatusIncludeOpened) {
+        Print(out, "  including " + Printable(status.FileName));
+      }
+    };
   }
-  const std::string module = StripExtension(engine.SourceName) + ".qpx";
-  if (!compiled) {
+  CompileResult result = Compile(request);
+  if (names != nullptr) {
+    *names = std::move(result.Names);
+  }
+  if (!result.Ok) {
     // The diagnostic follows the progress lines of the same file.
     std::fflush(out);
-    Print(err, CompileDiagnostic(engine.Status, module));
+    Print(err, CompileDiagnostic(result.Status, result.ModulePath));
     std::fflush(err);
     return false;
   }
-  std::error_code error;
-  const auto size = std::filesystem::file_size(module, error);
-  const bool library = static_cast<bool>(error);
   if (module_written != nullptr) {
-    *module_written = library ? std::string() : module;
+    *module_written = result.ModuleWritten ? result.ModulePath : std::string();
   }
   if (verbose) {
-    if (library) {
-      Print(out, Printable(engine.Status.FileName) + ": library, no module written");
+    if (result.Library) {
+      Print(out, Printable(result.Status.FileName) + ": library, no module written");
     } else {
-      Print(out, Printable(module) + ": " + std::to_string(size) + " bytes");
+      std::error_code error;
+      const auto size = std::filesystem::file_size(result.ModulePath, error);
+      Print(out, Printable(result.ModulePath) + ": " + std::to_string(size) + " bytes");
     }
   }
   return true;

@@ -5,10 +5,9 @@
 
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "compiler/engine.h"
+#include "compiler/compile.h"
 
 namespace qide {
 
@@ -20,8 +19,7 @@ namespace qide {
 // `names` (when given) receives the program's own names by Id, as the
 // compiler entered them.
 bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, std::FILE* err,
-                       std::string* module = nullptr,
-                       std::unordered_map<uint16_t, std::string>* names = nullptr);
+                       std::string* module = nullptr, IdNames* names = nullptr);
 
 // Every file in turn, whatever happened to the ones before it; true when
 // all of them compiled.

@@ -2,7 +2,9 @@
 // its positions, and the status reports.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,18 +85,54 @@ TEST_F(EngineTest, ModuleThatCannotBeCreatedReadsNoSource) {
   EXPECT_EQ(Modes(reports), std::vector<uint8_t>{kStatusFinished});
 }
 
+// A file-size limit makes the module's write fail (with the signal it
+// raises ignored, as qplc and the IDE ignore it).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_signal_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, old_signal_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t old_signal_ = SIG_DFL;
+};
+
 TEST_F(EngineTest, FailedModuleWriteIsAnErrorNotASuccess) {
+  dir.Write("full.qps", "begin end.");
+  dir.Write("full.qpx", "old");
+  {
+    const FileSizeLimit limit(8);  // the module has 17 bytes
+    EXPECT_FALSE(engine->Compile(dir.File("full.qps")));
+  }
+  EXPECT_EQ(ErrorText(), "Error writing output file: Write failed");
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.back().Mode, kStatusFinished);
+  EXPECT_EQ(reports.back().ErrorCode, 4);
+  // No module, and nothing of the attempt left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+  EXPECT_TRUE(dir.Exists("full.qps"));
+}
+
+TEST_F(EngineTest, ModuleReplacesALinkAtItsNameInsteadOfWritingThroughIt) {
   if (!std::filesystem::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full";
   }
   dir.Write("full.qps", "begin end.");
   std::filesystem::create_symlink("/dev/full", dir.File("full.qpx"));  // every write: no space left
-  EXPECT_FALSE(engine->Compile(dir.File("full.qps")));
-  EXPECT_EQ(ErrorText(), "Error writing output file: Write failed");
-  ASSERT_FALSE(reports.empty());
-  EXPECT_EQ(reports.back().Mode, kStatusFinished);
-  EXPECT_EQ(reports.back().ErrorCode, 4);
-  EXPECT_FALSE(std::filesystem::is_symlink(dir.File("full.qpx")));  // erased, the device untouched
+  EXPECT_TRUE(engine->Compile(dir.File("full.qps"))) << ErrorText();
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.File("full.qpx")));
+  EXPECT_EQ(dir.Read("full.qpx"), kHeader + std::string("\x00\x01\x00\x01", 4));
 }
 
 TEST_F(EngineTest, FinalEndAtEndOfFileIsEndOfFileInPascal) {

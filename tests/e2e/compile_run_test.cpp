@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/engine.h"
+#include "compiler/compile.h"
 #include "e2e/tmux_session.h"
 
 namespace qide::e2e {
@@ -52,9 +52,10 @@ class CompileRunTest : public ::testing::Test {
 
   // What the compiler itself makes of the file.
   CompileStatus Reference(const std::string& name) const {
-    TParserEngine engine(nullptr);
-    engine.Compile(dir + "/" + name);
-    return engine.Status;
+    CompileRequest request;
+    request.FileName = dir + "/" + name;
+    request.Output = CompileOutput::CheckOnly;
+    return Compile(request).Status;
   }
 
   TmuxSession session;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@ namespace {
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux or the qide binary is missing";
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux or the qide binary is missing";
+    }
   }
 
   // Waits until the file holds exactly `bytes`.
@@ -92,8 +95,9 @@ TEST_F(EditorTest, TheTwoLoadLimits) {
 
   TmuxSession many;
   std::string text;
-  for (int i = 0; i <= 10000; ++i)
+  for (int i = 0; i <= 10000; ++i) {
     text += "x\n";
+  }
   many.WriteFile("many.qps", text);
   ASSERT_TRUE(many.Start(SessionOptions().Args({"many.qps"})));
   ASSERT_TRUE(many.WaitForText("File cannot be more than 10000 lines")) << many.Capture();
@@ -148,7 +152,12 @@ TEST_F(EditorTest, SavingIntoARemovedDirectoryIsReportedAndKeepsTheChange) {
 TEST_F(EditorTest, HangUpLeavesARecoveryCopy) {
   session.WriteFile("h.qps", "kept\n");
   session.WriteFile("h.qps.save", "an older copy\n");
+  const auto file_time = std::filesystem::last_write_time(Path("h.qps"));
+  std::filesystem::last_write_time(Path("h.qps.save"), file_time - std::chrono::hours(1));
   ASSERT_TRUE(session.Start(SessionOptions().Args({"h.qps"})));
+  // The copy is told of, but not offered: it is older than the file.
+  ASSERT_TRUE(session.WaitForText("Recovery copies found for h.qps: 1")) << session.Capture();
+  session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForText("kept")) << session.Capture();
   session.SendText("unsaved ");
   ASSERT_TRUE(session.WaitForText("unsaved kept"));

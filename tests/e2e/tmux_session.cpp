@@ -123,7 +123,11 @@ bool TmuxSession::FileExists(const std::string& name) const {
 }
 
 bool TmuxSession::Start(const SessionOptions& options) {
-  std::string command = quoted(qidePath());
+  std::string command;
+  for (const auto& w : options.wrapper) {
+    command += quoted(w) + " ";
+  }
+  command += quoted(qidePath());
   for (const auto& a : options.args) {
     command += " " + quoted(a);
   }

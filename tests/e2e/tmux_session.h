@@ -41,6 +41,8 @@ struct SessionOptions {
   std::vector<std::string> args;  // command-line arguments of qide
   std::string stdin_path;         // standard input instead of the pane, e.g. "/dev/null"
   std::string before;             // shell commands run just before qide, in its subshell
+  // A program qide runs under, e.g. setpriv and its arguments.
+  std::vector<std::string> wrapper;
 
   SessionOptions& Size(int c, int r) {
     cols = c;
@@ -57,6 +59,10 @@ struct SessionOptions {
   }
   SessionOptions& Before(std::string commands) {
     before = std::move(commands);
+    return *this;
+  }
+  SessionOptions& Wrapper(std::vector<std::string> w) {
+    wrapper = std::move(w);
     return *this;
   }
 };

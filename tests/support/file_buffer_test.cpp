@@ -1,7 +1,10 @@
 #include "support/file_buffer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -197,6 +200,44 @@ TEST(FileBuffer, OpenModes) {
     EXPECT_FALSE(reader.IsOpen());
     EXPECT_FALSE(PathExists(never));
   }
+}
+
+// A named pipe would hold the open (or the reads) until someone writes, a
+// device like /dev/zero never ends: each counts as missing, at once.
+TEST(FileBuffer, OnlyARegularFileOpens) {
+  ScratchDir dir;
+  const std::string fifo = dir.File("fifo.qps");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string socket_name = dir.File("socket.qps");
+  const int listener = dir.Socket("socket.qps");
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.File("zero.qps").c_str()), 0);
+  ASSERT_EQ(symlink("fifo.qps", dir.File("to-fifo.qps").c_str()), 0);
+  std::filesystem::create_directory(dir.File("sub.qps"));
+
+  const struct {
+    const char* what;
+    std::string name;
+    int open_mode;
+  } cases[] = {
+      {"named pipe", fifo, kOpenExisting},
+      {"named pipe, open or create", fifo, kOpenOrCreate},
+      {"named pipe, create empty", fifo, kOpenCreateEmpty},
+      {"link to a named pipe", dir.File("to-fifo.qps"), kOpenExisting},
+      {"socket", socket_name, kOpenExisting},
+      {"link to /dev/zero", dir.File("zero.qps"), kOpenExisting},
+      {"/dev/null", "/dev/null", kOpenExisting},
+      {"directory", dir.File("sub.qps"), kOpenExisting},
+  };
+  TFileBuffer reader(16);
+  for (const auto& c : cases) {
+    LastIoError = kIoOk;
+    EXPECT_FALSE(reader.Open(c.name, c.open_mode, kShared, 0)) << c.what;
+    EXPECT_EQ(LastIoError, kIoFileNotFound) << c.what;
+    EXPECT_FALSE(reader.IsOpen()) << c.what;
+    EXPECT_TRUE(reader.AtEnd()) << c.what;
+  }
+  close(listener);
 }
 
 TEST(FileBuffer, OpenClosesTheFileStillOpen) {

@@ -1,6 +1,7 @@
 #include "support/files.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -31,6 +32,7 @@ TEST(IoErrorFromErrno, MapsTheSystemErrorsToResultCodes) {
   const std::vector<Case> cases = {
       {0, kIoOk},
       {ENOENT, kIoFileNotFound},
+      {ENXIO, kIoFileNotFound},
       {EACCES, kIoAccessDenied},
       {EPERM, kIoAccessDenied},
       {ETXTBSY, kIoAccessDenied},
@@ -305,6 +307,30 @@ TEST(PathHelpers, ExistenceAndDirectories) {
   EXPECT_FALSE(IsDirectory(file + "/"));
   EXPECT_FALSE(IsDirectory(missing));
   EXPECT_FALSE(IsDirectory(dir.Path() + "\0"s));
+}
+
+TEST(PathHelpers, ALinkThatLeadsNowhereStillTakesItsName) {
+  ScratchDir dir;
+  const std::string file = dir.Write("f.qps", "x");
+  const std::string dangling = dir.File("dangling.qps");
+  ASSERT_EQ(symlink("nowhere/evil.qps", dangling.c_str()), 0);
+  const struct {
+    const char* what;
+    std::string name;
+    bool exists;
+    bool taken;
+  } cases[] = {
+      {"file", file, true, true},
+      {"directory", dir.Path(), true, true},
+      {"link that leads nowhere", dangling, false, true},
+      {"missing", dir.File("missing"), false, false},
+      {"empty", "", false, false},
+      {"with a NUL byte", file + "\0x"s, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PathExists(c.name), c.exists) << c.what;
+    EXPECT_EQ(NameExists(c.name), c.taken) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "support/ini_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -186,6 +188,18 @@ TEST_F(IniReader, OddFilesAndQuestions) {
 TEST_F(IniReader, ADirectoryIsNoSettingsFile) {
   TIniReader reader(dir_.Path());
   EXPECT_EQ(reader.ReadString("General", "a", "d"), "d");
+}
+
+// Asked a question, a reader of /dev/zero would read for ever.
+TEST_F(IniReader, OnlyARegularFileIsASettingsFile) {
+  ASSERT_EQ(symlink("/dev/zero", dir_.File("zero.ini").c_str()), 0);
+  ASSERT_EQ(mkfifo(dir_.File("pipe.ini").c_str(), 0600), 0);
+  for (const std::string& name : {dir_.File("zero.ini"), dir_.File("pipe.ini"), dir_.Path()}) {
+    TIniReader reader(name);
+    EXPECT_FALSE(reader.Opened()) << name;
+    EXPECT_EQ(LastIoError, kIoFileNotFound) << name;
+    EXPECT_EQ(reader.ReadString("General", "a", "d"), "d") << name;
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/dialogs/ide_fixture.h"
-#include "compiler/engine.h"
+#include "compiler/compile.h"
 #include "support/strings.h"
 #include "ui/menu_box.h"
 
@@ -136,8 +136,11 @@ TEST_F(CompileTest, ErrorShowsPositionAndMessageAndMovesTheCursor) {
   std::vector<std::string> lines = {"begin", "", "  ?", "end."};
   TEditWindow& w = Program("begin\n\n  ?\nend.\n", lines);
   // What the compiler itself says about the file.
-  TParserEngine reference(nullptr);
-  ASSERT_FALSE(reference.Compile(w.FileName));
+  CompileRequest request;
+  request.FileName = w.FileName;
+  request.Output = CompileOutput::CheckOnly;
+  const CompileResult reference = Compile(request);
+  ASSERT_FALSE(reference.Ok);
   const CompileStatus& expected = reference.Status;
   w.CurLine = 4;
   w.CurX = 2;
@@ -247,10 +250,15 @@ TEST_F(CompileTest, ProgressIsRedrawnAtMostTwentyTimesWhateverTheFileSize) {
     SCOPED_TRACE(std::to_string(source.size()) + " bytes");
     TEditWindow& w = Program(source, {""}, "big" + std::to_string(source.size()) + ".qps");
     TCompileView view(ide);
-    TParserEngine engine([&view](CompileStatus& s) {
-      if (s.Mode != kStatusFinished) ShowCompileStatus(view, s);
-    });
-    EXPECT_TRUE(engine.Compile(w.FileName)) << engine.Status.ErrorText;
+    CompileRequest request;
+    request.FileName = w.FileName;
+    request.Progress = [&view](CompileStatus& s) {
+      if (s.Mode != kStatusFinished) {
+        ShowCompileStatus(view, s);
+      }
+    };
+    const CompileResult result = Compile(request);
+    EXPECT_TRUE(result.Ok) << result.Error.Message;
     EXPECT_GE(view.ProgressDraws, 1u);
     EXPECT_LE(view.ProgressDraws, 20u);
     EXPECT_EQ(t.Text(25, 10, 25), Repeat(kDark, 20) + " 100%");

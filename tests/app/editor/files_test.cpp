@@ -24,14 +24,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using qide::testing::ScratchDir;
 
-std::vector<std::string> DirectoryNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(ReadSourceFile, LineEndsTabsAndBlanks) {
   const struct {
     const char* name;
@@ -76,15 +68,16 @@ TEST(ReadSourceFile, LimitsAndFailures) {
   EXPECT_EQ(ReadSourceFile(dir.Write("tabbed", std::string(250, 'x') + "\tyz"), 4, lines),
             LoadResult::kLineTooLong);
   std::string many;
-  for (int i = 0; i < kMaxLines; ++i)
+  for (int i = 0; i < kMaxLines; ++i) {
     many += "line\n";
+  }
   EXPECT_EQ(ReadSourceFile(dir.Write("exact", many), 2, lines), LoadResult::kOk);
   EXPECT_EQ(lines.size(), static_cast<size_t>(kMaxLines));
   EXPECT_EQ(ReadSourceFile(dir.Write("over", many + "\n"), 2, lines), LoadResult::kTooManyLines);
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(ReadSourceFile(dir.File("missing"), 2, lines), LoadResult::kUnreadable);
   EXPECT_EQ(LastIoError, kIoFileNotFound);
-  EXPECT_EQ(ReadSourceFile(dir.Path(), 2, lines), LoadResult::kUnreadable);
+  EXPECT_EQ(ReadSourceFile(dir.Path(), 2, lines), LoadResult::kNotAFile);
 }
 
 TEST(ReadSourceFile, LinesCrossingTheReadBlocks) {
@@ -93,7 +86,7 @@ TEST(ReadSourceFile, LinesCrossingTheReadBlocks) {
   std::string content;
   Lines expected;
   int n = 0;
-  while (content.size() < 200 * 1024) {
+  while (content.size() < size_t{200} * 1024) {
     // Never empty: an empty line after a lone CR would read as CR LF.
     const std::string line(static_cast<size_t>(n % 250 + 1), static_cast<char>('a' + n % 26));
     content += line + (n % 3 == 0 ? "\r\n" : n % 3 == 1 ? "\r" : "\n");
@@ -116,8 +109,9 @@ TEST_F(LoadFileTest, TheLimitsAreReportedAndOpenNoWindow) {
   h.EndInput();
   h.ide->Commands.OpenWindow(*h.ide, dir.Write("long.qps", "ok\n" + std::string(300, 'x') + "\n"));
   std::string many;
-  for (int i = 0; i <= kMaxLines; ++i)
+  for (int i = 0; i <= kMaxLines; ++i) {
     many += "x\n";
+  }
   h.ide->Commands.OpenWindow(*h.ide, dir.Write("many.qps", many));
   h.ide->Commands.OpenWindow(*h.ide, dir.File("missing.qps"));
   EXPECT_EQ(h.Prompts, (std::vector<std::string>{"Line length cannot be more than 254 chars",
@@ -146,9 +140,10 @@ TEST_F(LoadFileTest, AFailedOpenLeavesTheOtherWindows) {
 
 TEST_F(LoadFileTest, NoEleventhWindow) {
   h.EndInput();
-  const std::string name = dir.Write("a.qps", "a\n");
-  for (int i = 0; i < 11; ++i)
-    h.ide->Commands.OpenWindow(*h.ide, name);
+  // Eleven different files: the same file twice would not make a second window.
+  for (int i = 0; i < 11; ++i) {
+    h.ide->Commands.OpenWindow(*h.ide, dir.Write(std::to_string(i) + ".qps", "a\n"));
+  }
   EXPECT_EQ(h.ide->WindowCount, kMaxWindows);
   EXPECT_EQ(h.ide->CurWindow, kMaxWindows);
 }
@@ -169,7 +164,7 @@ TEST(SaveTextFile, EveryLineEndsInLineFeed) {
     EXPECT_EQ(ScratchDir::Read(dir.File("out.qps")), c.bytes);
   }
   // Nothing is left beside the file.
-  EXPECT_EQ(DirectoryNames(dir.Path()), Lines{"out.qps"});
+  EXPECT_EQ(ScratchDir::Names(dir.Path()), Lines{"out.qps"});
 }
 
 TEST(SaveTextFile, LoadAndSaveTurnsEveryLineEndIntoLineFeed) {
@@ -239,7 +234,9 @@ TEST(SaveTextFile, ARemovedDirectoryIsReported) {
 }
 
 TEST(SaveTextFile, AFullDeviceIsReported) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  if (access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "no /dev/full";
+  }
   std::string reason;
   EXPECT_FALSE(SaveTextFile("/dev/full", {"text"}, reason));
   EXPECT_EQ(reason, "No space left on device");
@@ -257,7 +254,7 @@ TEST(SaveTextFile, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{64 * 1024, 64 * 1024};
+    rlimit limit{rlim_t{64} * 1024, rlim_t{64} * 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string reason;
     const bool saved = SaveTextFile(name, big, reason);
@@ -268,7 +265,7 @@ TEST(SaveTextFile, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ScratchDir::Read(name), "the old text\n");
-  EXPECT_EQ(DirectoryNames(dir.Path()), Lines{"keep.qps"});
+  EXPECT_EQ(ScratchDir::Names(dir.Path()), Lines{"keep.qps"});
 }
 
 TEST(RecoveryCopy, NumberedWhenTheNameIsTaken) {

@@ -1,11 +1,14 @@
 // One whole compile from arbitrary bytes: the bytes become main.qps in a
-// private directory, an engine compiles it, and everything is removed. Any
+// private directory, the compiler compiles it, and everything is removed. Any
 // input must end in a success or a recorded error: no crash, no hang, no
 // sanitizer report. Beyond not crashing, the outcome is checked against what
 // every compile promises (one final report, an error code the compiler can
 // raise, no module after an error, a module that starts with the header and
 // a main block whose length word covers the rest of the file, and a module
-// the decoder reads completely).
+// the decoder reads completely). The same bytes are also checked from memory
+// with the program's names recorded, as an editor checks while the user
+// types: that compile touches no file and comes to the same outcome, and
+// every name it reports lies within the text.
 //
 // The same function runs under libFuzzer (fuzz build) and under the replay
 // driver (every other build).
@@ -22,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/engine.h"
+#include "compiler/compile.h"
 #include "compiler/module.h"
 #include "compiler/module_reader.h"
 #include "tests/compiler/fuzz/compile_fuzz.h"
@@ -92,9 +95,8 @@ bool KnownError(unsigned code) {
 
 // Everything the compile of one input promises, checked after the engine has
 // finished with the files.
-void CheckOutcome(bool compiled, const qide::TParserEngine& engine, const std::vector<Report>& reports,
+void CheckOutcome(bool compiled, const qide::CompileStatus& status, const std::vector<Report>& reports,
                   const std::string& module_path) {
-  const qide::CompileStatus& status = engine.Status;
   // Below 100 percent progress comes in steps of at least ten percent, so a
   // file makes at most ten such reports; at 100 percent every character read
   // is reported, which happens only at the end of a file.
@@ -172,9 +174,42 @@ void CheckOutcome(bool compiled, const qide::TParserEngine& engine, const std::v
 // Removes the input's directory and everything the compile may have left.
 void RemoveAll(const std::string& dir, const std::vector<std::string>& files) {
   for (const std::string& file : files) {
-    ::unlink((dir + "/" + file).c_str());
+    ::unlink((dir + '/').append(file).c_str());
   }
   ::rmdir(dir.c_str());
+}
+
+// The check an editor makes of its text: from memory, no module, names
+// recorded. It must leave the directory as it was, and each name it reports
+// must lie within the file it names.
+qide::CompileResult CheckFromMemory(const std::string& main_path, std::string_view text,
+                                    const std::string& dir) {
+  qide::CompileRequest request;
+  request.FileName = main_path;
+  request.FromText = true;
+  request.Text = text;
+  request.Output = qide::CompileOutput::CheckOnly;
+  request.WantSymbols = true;
+  qide::CompileResult result = qide::Compile(request);
+  bool exists = false;
+  ReadFile(dir + "/main.qpx", exists);
+  if (exists) {
+    Fail("a check from memory wrote a module", result.Status);
+  }
+  for (const qide::Symbol& symbol : result.Symbols) {
+    const bool in_main = symbol.Declared.File == main_path;
+    const size_t limit = in_main ? text.size() : kPartText.size();
+    if (symbol.Declared.Line < 1 || symbol.Declared.Column < 1 || symbol.Declared.Offset < 0 ||
+        static_cast<size_t>(symbol.Declared.Offset) + static_cast<size_t>(symbol.Length) > limit) {
+      std::fprintf(stderr, "compile fuzz: name %s at offset %d in %s\n", symbol.Name.c_str(),
+                   symbol.Declared.Offset, symbol.Declared.File.c_str());
+      Fail("a name placed outside its file", result.Status);
+    }
+    if (symbol.Parent >= static_cast<int>(result.Symbols.size())) {
+      Fail("a name declared in a routine that does not exist", result.Status);
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -196,15 +231,27 @@ bool CompileFuzzInput(const uint8_t* data, size_t size) {
     std::abort();
   }
 
-  bool compiled = false;
-  {
-    std::vector<Report> reports;
-    qide::TParserEngine engine([&reports](qide::CompileStatus& status) {
-      reports.push_back({status.Mode, status.Percent});
-    });
-    compiled = engine.Compile(main_path);
-    CheckOutcome(compiled, engine, reports, dir + "/main.qpx");
+  const qide::CompileResult checked =
+      CheckFromMemory(main_path, {reinterpret_cast<const char*>(data), size}, dir);
+
+  std::vector<Report> reports;
+  qide::CompileRequest request;
+  request.FileName = main_path;
+  request.Progress = [&reports](qide::CompileStatus& status) {
+    reports.push_back({status.Mode, status.Percent});
+  };
+  const qide::CompileResult result = qide::Compile(request);
+  CheckOutcome(result.Ok, result.Status, reports, dir + "/main.qpx");
+  if (checked.Ok != result.Ok || checked.Status.ErrorCode != result.Status.ErrorCode ||
+      checked.Status.ErrorText != result.Status.ErrorText ||
+      checked.Status.ErrorLine != result.Status.ErrorLine ||
+      checked.Status.ErrorColumn != result.Status.ErrorColumn) {
+    std::fprintf(stderr, "compile fuzz: from memory: error %u \"%s\" at %d:%u\n",
+                 static_cast<unsigned>(checked.Status.ErrorCode), checked.Status.ErrorText.c_str(),
+                 checked.Status.ErrorLine, static_cast<unsigned>(checked.Status.ErrorColumn));
+    Fail("the check from memory disagrees with the compile of the file", result.Status);
   }
+  const bool compiled = result.Ok;
   RemoveAll(dir, files);
   return compiled;
 }

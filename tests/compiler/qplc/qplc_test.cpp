@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -354,6 +355,32 @@ TEST_F(QplcTest, DeeplyNestedExpressionIsAnError) {
   EXPECT_EQ(run.err.rfind("deep.qps:", 0), 0u) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   EXPECT_FALSE(Exists("deep.qpx"));
+}
+
+// A named pipe would hold the compile until someone writes to it, and
+// /dev/zero never ends: a source or include file that is not a regular file
+// is not found, at once, and no module is left.
+TEST_F(QplcTest, OnlyRegularFilesAreSources) {
+  ASSERT_EQ(mkfifo(dir.File("pipe.qps").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", dir.File("zero.qps").c_str()), 0);
+  std::filesystem::create_directory(dir.File("folder.qps"));
+  Write("main.qps", "begin\ninclude pipe.qps\nend.\n");
+  const struct {
+    const char* argument;
+    const char* module;
+    std::string line;
+  } cases[] = {
+      {"pipe.qps", "pipe.qpx", "pipe.qps:1:0: error 2: File not found: pipe.qps\n"},
+      {"main.qps", "main.qpx", "pipe.qps:1:0: error 2: File not found: pipe.qps\n"},
+      {"zero.qps", "zero.qpx", "zero.qps:1:0: error 2: File not found: zero.qps\n"},
+      {"folder.qps", "folder.qpx", "folder.qps:1:0: error 2: File not found: folder.qps\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run({c.argument});
+    EXPECT_EQ(run.exit_status, 1) << c.argument;
+    EXPECT_EQ(run.err, c.line) << c.argument;
+    EXPECT_FALSE(Exists(c.module)) << c.argument;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// Compile: one engine for one compile, and its outcome in the result.
+
+#include "compiler/compile.h"
+
+#include <utility>
+
+#include "compiler/engine.h"
+#include "support/files.h"
+
+namespace qide {
+
+CompileResult Compile(const CompileRequest& Request) {
+  CompileResult result;
+  TParserEngine engine(Request.Progress);
+  engine.RecordNames = Request.WantIdNames;
+  TParserEngine::Options with;
+  with.Text = Request.FromText ? &Request.Text : nullptr;
+  with.CheckOnly = Request.Output == CompileOutput::CheckOnly;
+  with.RecordSymbols = Request.WantSymbols;
+  result.Ok = engine.Compile(Request.FileName, with);
+  result.Library = engine.WasLibrary();
+  result.Status = engine.Status;
+  result.ModulePath = StripExtension(engine.SourceName) + ".qpx";
+  result.ModuleWritten = result.Ok && !result.Library && !with.CheckOnly;
+  if (!result.Ok) {
+    CompileFailure& error = result.Error;
+    error.Code = engine.Status.ErrorCode;
+    error.Message = engine.Status.ErrorText;
+    error.At.File = engine.ErrorFile();
+    error.At.Line = engine.Status.ErrorLine;
+    error.At.Column = engine.Status.ErrorColumn;
+    error.At.Offset = engine.ErrorOffset();
+    error.IncludedFrom = engine.ErrorIncludes();
+  }
+  result.Symbols = engine.TakeSymbols();
+  if (Request.WantIdNames) {
+    result.Names = std::move(engine.RecordedNames);
+  }
+  return result;
+}
+
+}  // namespace qide

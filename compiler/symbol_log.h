@@ -1,0 +1,38 @@
+#pragma once
+
+// The program's own names as a compile declares them, kept only when the
+// caller asks for them. During the compile a name's place is its file and
+// offset; lines and columns are worked out once at the end, from the texts
+// the compile read (every file is then read whole, so these are the very
+// bytes compiled).
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/compile.h"
+
+namespace qide {
+
+struct SymbolLog {
+  std::vector<Symbol> Symbols;
+  std::vector<uint16_t> DeclaredIn;  // file of each symbol's name
+  std::vector<uint16_t> EndsIn;      // file of each routine's body end
+  std::vector<int> Routines;         // the routines being compiled, innermost last
+  // The files of the compile in the order they were opened, and their bytes.
+  std::vector<std::string> FileNames;
+  std::vector<std::string_view> Texts;
+  std::deque<std::string> Owned;  // the texts of files read from disk (a deque keeps them in place)
+
+  int Parent() const { return Routines.empty() ? -1 : Routines.back(); }
+  // Lines and columns for every offset recorded.
+  void PlacePositions();
+};
+
+// Line and column of Offset in Text by the compiler's count (tabs and
+// carriage returns take no column), Line 1 and Column 1 at its start.
+SourcePosition PlaceOffset(std::string_view Text, int32_t Offset);
+
+}  // namespace qide
