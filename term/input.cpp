@@ -27,18 +27,7 @@ bool TerminalReportsSize(int fd) {
 }
 
 void SetKeyboardModes(int fd, bool on) {
-  const std::string_view sequence = on ? kKeyboardModesOn : kKeyboardModesOff;
-  size_t done = 0;
-  while (done < sequence.size()) {
-    const ssize_t n = write(fd, sequence.data() + done, sequence.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
+  WriteFully(fd, on ? kKeyboardModesOn : kKeyboardModesOff);
 }
 
 TInputLinux::TInputLinux(int fd) : fd_(fd) {

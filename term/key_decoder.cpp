@@ -95,25 +95,47 @@ uint8_t tildeKey(uint16_t n) {
   }
 }
 
-// ESC [ X with no parameters: VT100 cursor keys and the SCO-console scheme.
-uint8_t csiLetterKey(uint8_t c) {
+// The cursor keys, Home, End and F1..F4 as ESC [ 1 ; m X and ESC O X send them.
+uint8_t modifiedKey(uint8_t c, uint16_t modifier) {
+  const bool ctrl = modifier >= 1 && ((modifier - 1) & kModifierCtrl) != 0;
   switch (c) {
     case 'A':
       return kScanUp;
     case 'B':
       return kScanDown;
     case 'C':
-      return kScanRight;
+      return ctrl ? kScanCtrlRight : kScanRight;
     case 'D':
-      return kScanLeft;
+      return ctrl ? kScanCtrlLeft : kScanLeft;
     case 'F':
+      return kScanEnd;
+    case 'H':
+      return kScanHome;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return static_cast<uint8_t>(kScanF1 + (c - 'P'));
+    default:
+      return 0;
+  }
+}
+
+// ESC [ X with no parameters: VT100 cursor keys and the SCO-console scheme.
+uint8_t csiLetterKey(uint8_t c) {
+  switch (c) {
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'F':
+    case 'H':
+      return modifiedKey(c, 1);
     case 'K':
       return kScanEnd;
     case 'G':
     case 'U':
       return kScanPgDn;
-    case 'H':
-      return kScanHome;
     case 'I':
     case 'V':
       return kScanPgUp;
@@ -146,32 +168,6 @@ uint8_t csiLetterKey(uint8_t c) {
     return static_cast<uint8_t>(kScanCtrlF1 + (c - 'k'));
   }
   return 0;
-}
-
-// The cursor keys, Home, End and F1..F4 as ESC [ 1 ; m X and ESC O X send them.
-uint8_t modifiedKey(uint8_t c, uint16_t modifier) {
-  const bool ctrl = modifier >= 1 && ((modifier - 1) & kModifierCtrl) != 0;
-  switch (c) {
-    case 'A':
-      return kScanUp;
-    case 'B':
-      return kScanDown;
-    case 'C':
-      return ctrl ? kScanCtrlRight : kScanRight;
-    case 'D':
-      return ctrl ? kScanCtrlLeft : kScanLeft;
-    case 'F':
-      return kScanEnd;
-    case 'H':
-      return kScanHome;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return static_cast<uint8_t>(kScanF1 + (c - 'P'));
-    default:
-      return 0;
-  }
 }
 
 uint8_t wheelKey(uint16_t button) {

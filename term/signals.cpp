@@ -59,26 +59,11 @@ extern "C" void onResizeSignal(int /*signo*/) {
   errno = saved_errno;
 }
 
-// write() until done or failed: only async-signal-safe calls.
-void writeAll(int fd, const char* data, size_t len) {
-  while (len > 0) {
-    const ssize_t n = write(fd, data, len);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return;
-    }
-    data += n;
-    len -= static_cast<size_t>(n);
-  }
-}
-
 extern "C" void onFatalSignal(int signo) {
   // SA_RESETHAND has already put the default action back.
   if (g_rescue.fd >= 0) {
-    writeAll(g_rescue.fd, kKeyboardModesOff, sizeof kKeyboardModesOff - 1);
-    writeAll(g_rescue.fd, kScreenResetSequence, sizeof kScreenResetSequence - 1);
+    WriteFully(g_rescue.fd, kKeyboardModesOff);
+    WriteFully(g_rescue.fd, kScreenResetSequence);
     tcsetattr(g_rescue.fd, TCSANOW, &g_rescue.mode);
   }
   // SA_NODEFER: the signal is not blocked here, so this ends the process.
@@ -162,6 +147,19 @@ bool InstallCrashRescue(int tty_fd) {
     ok = setHandler(signo, onFatalSignal, SA_RESETHAND | SA_NODEFER | (on_stack ? SA_ONSTACK : 0)) && ok;
   }
   return ok;
+}
+
+void WriteFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
 }
 
 void EndBySignal(int signo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <string_view>
 
 // The signals the IDE handles. Hang-up and termination end the input of
 // every keyboard, and a change of the terminal's size is delivered by the
@@ -37,6 +38,10 @@ bool InstallCrashRescue(int tty_fd);
 // What the rescue writes to the terminal: the keyboard's modes off, colours,
 // scroll region and cursor as a shell expects them, on a fresh last line.
 inline constexpr char kScreenResetSequence[] = "\x1b[0m\x1b[r\x1b[999;1H\x1b[?25h\r\n";
+
+// Writes all of bytes to fd, going on after partial writes and interrupted
+// calls; stops at the first failure. Async-signal-safe.
+void WriteFully(int fd, std::string_view bytes);
 
 // Ends the process by the signal with its default action (a core dump or
 // termination, with the status a shell shows for it).
