@@ -1,16 +1,431 @@
 #include "app/commands.h"
 
+#include <algorithm>
+#include <array>
+
+#include "app/dialogs/about_box.h"
 #include "app/dialogs/compile_run.h"
+#include "app/dialogs/find_replace.h"
 #include "app/dialogs/main_menu.h"
+#include "app/editor/document.h"
+#include "app/editor/editing.h"
 #include "app/editor/editor_commands.h"
+#include "app/window_commands.h"
+#include "term/keys.h"
 
 namespace qide {
+namespace {
 
-void InstallCommands(TIde& ide) {
-  InstallEditorCommands(ide);
-  ide.Commands.MainMenu = MainMenu;
-  ide.Commands.CompileCurrent = CompileCurrent;
-  ide.Commands.RunCurrent = RunCurrent;
+constexpr uint8_t kFirstPrintable = 32;
+constexpr uint8_t kLastPrintable = 254;  // 255 is no character
+constexpr uint8_t kKeyCtrlE = 5;
+constexpr uint8_t kKeyCtrlF = 6;
+constexpr uint8_t kKeyCtrlG = 7;
+constexpr uint8_t kKeyCtrlL = 12;
+constexpr uint8_t kKeyCtrlR = 18;
+constexpr uint8_t kKeyCtrlZ = 26;
+
+// A command function that takes no key, or returns what no caller here needs.
+template <auto F>
+void Call(TIde& ide, uint8_t /*key*/) {
+  F(ide);
+}
+
+void deleteLine(TIde& ide, uint8_t /*key*/) {
+  DeleteLine(ide, true);
+}
+void mainMenu(TIde& ide, uint8_t /*key*/) {
+  MainMenu(ide);  // Exit sets QuitRequested
+}
+void about(TIde& ide, uint8_t /*key*/) {
+  AboutBox(ide.Screen, ide.Keyboard);
+}
+// Help/Index, Under Cursor and Help on Help: the help viewer is still to
+// come; the menu keeps the bar open for them.
+void noHelpYet(TIde& /*ide*/, uint8_t /*key*/) {}
+
+using K = TKey::Kind;
+using M = MenuId;
+using N = Needs;
+using U = UndoRecord;
+
+// One row per command. Rows that share a menu appear in it in this order.
+constexpr auto kTable = std::to_array<TCommand>({
+    {.Id = CommandId::kInsertChar,
+     .Key = PlainKey(kFirstPrintable, kLastPrintable),
+     .KeyName = "printable characters",
+     .Need = N::kWindow,
+     .Undo = U::kTyping,
+     .Description = "insert the character",
+     .Run = InsertChar},
+    {.Id = CommandId::kNewLine,
+     .Key = PlainKey(kKeyEnter),
+     .KeyName = "Enter",
+     .Need = N::kWindow,
+     .Undo = U::kAroundCursor,
+     .Description = "split the line; with auto_indent the new line is indented like this one",
+     .Run = Call<NewLine>},
+    {.Id = CommandId::kInsertTab,
+     .Key = PlainKey(kKeyTab),
+     .KeyName = "Tab",
+     .Need = N::kWindow,
+     .Undo = U::kTyping,
+     .Description = "insert tab_spaces spaces",
+     .Run = Call<InsertTab>},
+    {.Id = CommandId::kBackspace,
+     .Key = PlainKey(kKeyBackspace),
+     .KeyName = "Backspace",
+     .Need = N::kWindow,
+     .Undo = U::kAroundCursor,
+     .Description = "delete left of the cursor; at the start of a line, join it to the line above",
+     .Run = Call<BackspaceKey>},
+    {.Id = CommandId::kDeleteChar,
+     .Key = ExtendedKey(kScanDelete),
+     .KeyName = "Delete",
+     .Need = N::kWindow,
+     .Undo = U::kAroundCursor,
+     .Description = "delete at the cursor; at the end of a line, join the next line to it",
+     .Run = Call<DeleteChar>},
+    {.Id = CommandId::kCursorUp,
+     .Key = ExtendedKey(kScanUp),
+     .KeyName = "Up",
+     .Need = N::kWindow,
+     .Description = "cursor up a line",
+     .Run = Call<CursorUp>},
+    {.Id = CommandId::kCursorDown,
+     .Key = ExtendedKey(kScanDown),
+     .KeyName = "Down",
+     .Need = N::kWindow,
+     .Description = "cursor down a line",
+     .Run = Call<CursorDown>},
+    {.Id = CommandId::kCursorLeft,
+     .Key = ExtendedKey(kScanLeft),
+     .KeyName = "Left",
+     .Need = N::kWindow,
+     .Description = "cursor left a character",
+     .Run = Call<CursorLeft>},
+    {.Id = CommandId::kCursorRight,
+     .Key = ExtendedKey(kScanRight),
+     .KeyName = "Right",
+     .Need = N::kWindow,
+     .Description = "cursor right a character",
+     .Run = Call<CursorRight>},
+    {.Id = CommandId::kCursorHome,
+     .Key = ExtendedKey(kScanHome),
+     .KeyName = "Home",
+     .Need = N::kWindow,
+     .Description = "cursor to the start of the line",
+     .Run = Call<CursorHome>},
+    {.Id = CommandId::kCursorEnd,
+     .Key = ExtendedKey(kScanEnd),
+     .KeyName = "End",
+     .Need = N::kWindow,
+     .Description = "cursor to the end of the line",
+     .Run = Call<CursorEnd>},
+    {.Id = CommandId::kPageUp,
+     .Key = ExtendedKey(kScanPgUp),
+     .KeyName = "PgUp",
+     .Need = N::kWindow,
+     .Description = "a page up",
+     .Run = Call<PageUp>},
+    {.Id = CommandId::kPageDown,
+     .Key = ExtendedKey(kScanPgDn),
+     .KeyName = "PgDn",
+     .Need = N::kWindow,
+     .Description = "a page down",
+     .Run = Call<PageDown>},
+    {.Id = CommandId::kCutLine,
+     .Key = PlainKey(kKeyCtrlK),
+     .KeyName = "Ctrl-K",
+     .Need = N::kWindow,
+     .Undo = U::kAroundCursor,
+     .Description = "cut the current line into the cut buffer (consecutive cuts collect lines, up to 200)",
+     .Run = Call<CutLine>},
+    {.Id = CommandId::kPasteLines,
+     .Key = PlainKey(kKeyCtrlU),
+     .KeyName = "Ctrl-U",
+     .Need = N::kWindow,
+     .Undo = U::kAroundCursor,
+     .Description = "paste the cut lines above the current line (the buffer keeps them)",
+     .Run = Call<PasteLines>},
+    {.Id = CommandId::kDeleteLine,
+     .Key = PlainKey(kKeyCtrlY),
+     .KeyName = "Ctrl-Y",
+     .Need = N::kWindow,
+     .Undo = U::kAroundCursor,
+     .Description = "delete the current line",
+     .Run = deleteLine},
+    {.Id = CommandId::kFind,
+     .Key = PlainKey(kKeyCtrlF),
+     .KeyName = "Ctrl-F",
+     .Menu = M::kEdit,
+     .HotKey = 'F',
+     .Label = "  Find  ",
+     .MenuHelp = "Search for text",
+     .Need = N::kWindow,
+     .Description = "find text, in any letter case, from the cursor on and round from the top",
+     .Run = Call<FindText>},
+    {.Id = CommandId::kFindNext,
+     .Key = PlainKey(kKeyCtrlL),
+     .KeyName = "Ctrl-L",
+     .Need = N::kWindow,
+     .Description = "find the text again, after the cursor",
+     .Run = Call<FindNext>},
+    {.Id = CommandId::kReplace,
+     .Key = PlainKey(kKeyCtrlE),
+     .KeyName = "Ctrl-E",
+     .Menu = M::kEdit,
+     .HotKey = 'R',
+     .Label = "  Replace  ",
+     .MenuHelp = "Search and replace text",
+     .Need = N::kWindow,
+     .Description = "replace text: at each match Y replaces, N skips, A replaces the rest, ESC stops",
+     .Run = Call<ReplaceText>},
+    {.Id = CommandId::kUndo,
+     .Key = PlainKey(kKeyCtrlZ),
+     .KeyName = "Ctrl-Z",
+     .Menu = M::kEdit,
+     .HotKey = 'U',
+     .Label = "  Undo    C+Z ",
+     .MenuHelp = "Undo the last change",
+     .Need = N::kWindow,
+     .Description = "undo the last change (a run of typing on one line is one change)",
+     .Run = Call<UndoChange>},
+    {.Id = CommandId::kRedo,
+     .Key = PlainKey(kKeyCtrlR),
+     .KeyName = "Ctrl-R",
+     .Menu = M::kEdit,
+     .HotKey = 'E',
+     .Label = "  Redo    C+R ",
+     .MenuHelp = "Make the undone change again",
+     .Need = N::kWindow,
+     .Description = "redo the change undone last",
+     .Run = Call<RedoChange>},
+    {.Id = CommandId::kGotoLine,
+     .Key = PlainKey(kKeyCtrlG),
+     .KeyName = "Ctrl-G",
+     .Need = N::kWindow,
+     .Description = "go to a line by its number",
+     .Run = Call<GoToLine>},
+    {.Id = CommandId::kMainMenu,
+     .Key = PlainKey(kKeyEscape),
+     .KeyName = "ESC",
+     .Description = "the menu bar",
+     .Run = mainMenu},
+    {.Id = CommandId::kNewFile,
+     .Menu = M::kFile,
+     .HotKey = 'N',
+     .Label = "  New",
+     .MenuHelp = "Create a new file",
+     .Need = N::kFreeSlot,
+     .Description = "create a new file and open it",
+     .Run = Call<NewFileCommand>,
+     .ChooseFile = ChooseNewFile},
+    {.Id = CommandId::kOpenFile,
+     .Key = ExtendedKey(kScanF3),
+     .KeyName = "F3",
+     .Menu = M::kFile,
+     .HotKey = 'O',
+     .Label = "  Open...    F3",
+     .MenuHelp = "Open a new editor file/window",
+     .Need = N::kFreeSlot,
+     .Description = "open a file (up to ten windows)",
+     .Run = Call<OpenFileCommand>,
+     .ChooseFile = ChooseFileToOpen},
+    {.Id = CommandId::kCloseWindow,
+     .Key = ExtendedKey(kScanF4),
+     .KeyName = "F4",
+     .Menu = M::kFile,
+     .HotKey = 'C',
+     .Label = "  Close      F4",
+     .MenuHelp = "Close current file/window",
+     .Need = N::kWindow,
+     .Description = "close the current window",
+     .Run = Call<CloseCurrent>},
+    {.Id = CommandId::kSaveWindow,
+     .Key = ExtendedKey(kScanF2),
+     .KeyName = "F2",
+     .Menu = M::kFile,
+     .HotKey = 'S',
+     .Label = "  Save       F2",
+     .MenuHelp = "Save current file/window",
+     .Need = N::kWindow,
+     .Description = "save the current window",
+     .Run = Call<SaveCurrent>},
+    {.Id = CommandId::kSaveAs,
+     .Menu = M::kFile,
+     .HotKey = 'A',
+     .Label = "  Save as...  ",
+     .MenuHelp = "Save/rename current file/window",
+     .Need = N::kWindow,
+     .Description = "save the current window under a name of your choice",
+     .Run = Call<SaveCurrentAs>},
+    {.Id = CommandId::kSaveAll,
+     .Menu = M::kFile,
+     .HotKey = 'L',
+     .Label = "  Save all  ",
+     .MenuHelp = "Save all opened files",
+     .Description = "save every window, changed or not",
+     .Run = Call<SaveAll>},
+    {.Id = CommandId::kQuit,
+     .Key = ExtendedKey(kScanAltX),
+     .KeyName = "Alt-X",
+     .Menu = M::kFile,
+     .HotKey = 'X',
+     .Label = "  Exit      A+X",
+     .MenuHelp = "Exit QIDE",
+     .Description = "quit: every changed window offers to be saved first",
+     .Run = Call<Quit>},
+    {.Id = CommandId::kRun,
+     .Key = ExtendedKey(kScanF8),
+     .KeyName = "F8",
+     .Menu = M::kCompile,
+     .HotKey = 'R',
+     .Label = "  Run      F8 ",
+     .MenuHelp = "Compile and then execute QPL program",
+     .Need = N::kWindow,
+     .Description = "compile and run the current window",
+     .Run = Call<RunCurrent>},
+    {.Id = CommandId::kCompile,
+     .Key = ExtendedKey(kScanF9),
+     .KeyName = "F9",
+     .Menu = M::kCompile,
+     .HotKey = 'C',
+     .Label = "  Compile  F9 ",
+     .MenuHelp = "Compile current file into Qorvan executable",
+     .Need = N::kWindow,
+     .Description = "compile the current window",
+     .Run = Call<CompileCurrent>},
+    {.Id = CommandId::kEditorOptions,
+     .Menu = M::kOptions,
+     .HotKey = 'E',
+     .Label = "  Editor Options  ",
+     .Need = N::kFreeSlot,
+     .Description = "open the settings file qide.ini in a window",
+     .Run = Call<OpenEditorOptions>},
+    {.Id = CommandId::kSelectWindow,
+     .Key = ExtendedKey(kScanAlt1, kScanAlt9),
+     .KeyName = "Alt-1 .. Alt-9",
+     .Menu = M::kWindows,
+     .Description = "switch to window 1 .. 9 (window 10 through the Windows menu)",
+     .Run = SelectWindow},
+    {.Id = CommandId::kAbout,
+     .Menu = M::kHelp,
+     .HotKey = 'A',
+     .Label = "  About  ",
+     .MenuHelp = "About",
+     .Description = "what program this is, and its version",
+     .Run = about},
+    {.Id = CommandId::kHelpIndex,
+     .Menu = M::kHelp,
+     .HotKey = 'I',
+     .Label = "  Index  ",
+     .MenuHelp = "Open help at the main index",
+     .Description = "the help's index",
+     .Run = noHelpYet,
+     .Flow = MenuFlow::kBackToBar},
+    {.Id = CommandId::kHelpUnderCursor,
+     .Menu = M::kHelp,
+     .HotKey = 'U',
+     .Label = "  Under Cursor  ",
+     .MenuHelp = "Search help for keyword under the cursor",
+     .Description = "help on the word under the cursor",
+     .Run = noHelpYet,
+     .Flow = MenuFlow::kBackToBar},
+    {.Id = CommandId::kHelpOnHelp,
+     .Menu = M::kHelp,
+     .HotKey = 'H',
+     .Label = "  Help on Help  ",
+     .MenuHelp = "Help on using the help system",
+     .Description = "how to use the help, and the key list",
+     .Run = noHelpYet,
+     .Flow = MenuFlow::kBackToBar},
+});
+
+constexpr bool keysBoundOnce() {
+  for (size_t i = 0; i < kTable.size(); ++i) {
+    for (size_t j = i + 1; j < kTable.size(); ++j) {
+      if (kTable[i].Key.Overlaps(kTable[j].Key)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(keysBoundOnce(), "a key chooses two commands");
+
+constexpr bool rowsComplete() {
+  for (size_t i = 0; i < kTable.size(); ++i) {
+    const TCommand& c = kTable[i];
+    // (Whether Run is set cannot be asked here: not every build knows a
+    // function's address while it compiles. A test asks.)
+    if (static_cast<size_t>(c.Id) != i || c.Description.empty() ||
+        (c.Key.Type != K::kNone) == c.KeyName.empty()) {
+      return false;
+    }
+    // Every menu row but the Windows menu's (built from the slots) has its
+    // hot key and its text.
+    if (c.Menu != M::kNone && c.Menu != M::kWindows && (c.HotKey == 0 || c.Label.empty())) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(rowsComplete(), "rows in CommandId order, each with its description and key name");
+
+}  // namespace
+
+std::span<const TCommand> CommandTable() {
+  return kTable;
+}
+
+const TCommand* CommandForKey(TKey::Kind type, uint8_t code) {
+  const auto row = std::find_if(kTable.begin(), kTable.end(),
+                                [type, code](const TCommand& c) { return c.Key.Matches(type, code); });
+  return row == kTable.end() ? nullptr : &*row;
+}
+
+const TCommand& CommandRow(CommandId id) {
+  return kTable[static_cast<size_t>(id)];
+}
+
+bool CanRun(const TIde& ide, const TCommand& command) {
+  switch (command.Need) {
+    case Needs::kNothing:
+      return true;
+    case Needs::kWindow:
+      return ide.Current() != nullptr;
+    case Needs::kFreeSlot:
+      return ide.WindowCount < kMaxWindows;
+  }
+  return false;
+}
+
+void RunCommand(TIde& ide, const TCommand& command, uint8_t key) {
+  if (!CanRun(ide, command)) {
+    return;
+  }
+  TEditWindow* w = ide.Current();
+  if (w != nullptr && command.Undo != UndoRecord::kTyping) {
+    w->Undo.CloseGroup();
+  }
+  if (w == nullptr || command.Undo == UndoRecord::kNone) {
+    command.Run(ide, key);
+    return;
+  }
+  TAroundCursorChange change(*w);
+  command.Run(ide, key);
+  change.Finish(*w, command.Undo == UndoRecord::kTyping);
+}
+
+std::vector<TKeyHelp> KeyList() {
+  std::vector<TKeyHelp> keys;
+  for (const TCommand& c : kTable) {
+    if (c.Key.Type != TKey::Kind::kNone) {
+      keys.push_back({c.KeyName, c.Description});
+    }
+  }
+  return keys;
 }
 
 }  // namespace qide

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
+#include "app/editor/display.h"
 #include "support/strings.h"
 #include "support/version.h"
 
@@ -11,54 +13,129 @@ namespace qide {
 void DrawDesktop(TIde& ide) {
   TOutput& s = ide.Screen;
   const std::string shade(s.ScreenCols, static_cast<char>(kLightShade));
-  for (int y = 1; y < s.ScreenRows; ++y)
+  for (int y = 1; y < s.ScreenRows; ++y) {
     s.DrawText(1, y, kDesktopAttr, shade);
+  }
   DrawStatusLine(ide);
+}
+
+namespace {
+
+// The status line: the name and version, then the middle between two
+// vertical lines, then the menu key. The middle's text starts where the
+// menu bar shows its help, one column in from the line.
+constexpr int kStatusFixedWidth = 25;
+constexpr int kStatusTextColumn = 16;
+constexpr int kStatusTextMargin = 27;  // columns of the line that the middle's text leaves free
+constexpr std::string_view kModifiedText = "Modified";
+constexpr std::string_view kSavedText = "Saved ";
+constexpr std::string_view kCutMark = "...";
+
+int statusTextWidth(const TOutput& s) {
+  return std::max(s.ScreenCols - kStatusTextMargin, 0);
+}
+
+}  // namespace
+
+std::string StatusText(const TIde& ide, int width) {
+  const TEditWindow* w = ide.Current();
+  if (!w || width <= 0) {
+    return std::string();
+  }
+  std::string text;
+  if (w->Modified) {
+    text = kModifiedText;
+  } else if (w->ShowSaved) {
+    text = std::string(kSavedText) + w->FileName;
+    if (static_cast<int>(text.size()) > width) {
+      // The end of the name tells the file apart best.
+      const size_t keep =
+          static_cast<size_t>(std::max(width - static_cast<int>(kSavedText.size() + kCutMark.size()), 0));
+      text = std::string(kSavedText) + std::string(kCutMark) +
+             w->FileName.substr(w->FileName.size() - std::min(keep, w->FileName.size()));
+    }
+  }
+  if (static_cast<int>(text.size()) > width) {
+    text.resize(static_cast<size_t>(width));
+  }
+  return text;
 }
 
 void DrawStatusLine(TIde& ide) {
   TOutput& s = ide.Screen;
   std::string line = std::string(" QIDE v") + kIdeVersion + " ";
   line += static_cast<char>(kVerticalLine);
-  line.append(static_cast<size_t>(std::max(s.ScreenCols - 25, 0)), ' ');
+  line.append(static_cast<size_t>(std::max(s.ScreenCols - kStatusFixedWidth, 0)), ' ');
   line += static_cast<char>(kVerticalLine);
   line += " ESC/Menu ";
   s.DrawText(1, s.ScreenRows, kStatusAttr, line);
+  ide.StatusShown = StatusText(ide, statusTextWidth(s));
+  s.DrawText(kStatusTextColumn, s.ScreenRows, kStatusAttr, ide.StatusShown);
+}
+
+void UpdateStatusLine(TIde& ide) {
+  if (StatusText(ide, statusTextWidth(ide.Screen)) != ide.StatusShown) {
+    DrawStatusLine(ide);
+  }
 }
 
 void RedrawCurrent(TIde& ide) {
-  if (ide.Current() && ide.Commands.DrawEditWindow) {
-    ide.Commands.DrawEditWindow(ide, ide.CurWindow);
+  if (ide.Current()) {
+    DrawEditWindow(ide, ide.CurWindow);
   } else {
     DrawDesktop(ide);
   }
 }
 
+namespace {
+
+// The position field on the window's bottom frame line, and the scroll
+// thumb's rows: the first text row for line 1, the last for the last line,
+// and in between a share of the Rows - 5 rows from the third on.
+constexpr int kPositionColumn = 6;
+constexpr uint8_t kLineFieldWidth = 4;
+constexpr uint8_t kColumnFieldWidth = 3;
+constexpr int kThumbFirstRow = 2;
+constexpr int kThumbRowsBelow = 2;  // the last row is Rows - 2
+constexpr int kThumbSpanMargin = 5;
+constexpr int kThumbSpanStart = 3;
+
+}  // namespace
+
 std::string PositionField(int line, int column) {
   const char fill = static_cast<char>(kDoubleHorizontal);
-  return PadLeft(IntToText(line), 4, fill) + ":" + PadRight(IntToText(column), 3, fill);
+  return PadLeft(IntToText(line), kLineFieldWidth, fill) + ":" +
+         PadRight(IntToText(column), kColumnFieldWidth, fill);
 }
 
 // CurLine / LineCount x (Rows - 5), rounded to the nearest whole number with
 // halves going to the even one, plus 3; computed exactly in integers.
 int ThumbRowFor(int cur_line, int line_count, int rows) {
-  if (cur_line == 1) return 2;
-  if (cur_line == line_count || line_count <= 0) return rows - 2;
-  const int64_t num = static_cast<int64_t>(cur_line) * (rows - 5);
+  if (cur_line == 1) {
+    return kThumbFirstRow;
+  }
+  if (cur_line == line_count || line_count <= 0) {
+    return rows - kThumbRowsBelow;
+  }
+  const int64_t num = static_cast<int64_t>(cur_line) * (rows - kThumbSpanMargin);
   const int64_t den = line_count;
   const bool negative = num < 0;
   const int64_t a = std::llabs(num);
   int64_t q = a / den;
   const int64_t twice_rest = 2 * (a % den);
-  if (twice_rest > den || (twice_rest == den && q % 2 == 1)) ++q;
-  return static_cast<int>(negative ? -q : q) + 3;
+  if (twice_rest > den || (twice_rest == den && q % 2 == 1)) {
+    ++q;
+  }
+  return static_cast<int>(negative ? -q : q) + kThumbSpanStart;
 }
 
 void ShowPosition(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) return;
+  if (!w) {
+    return;
+  }
   TOutput& s = ide.Screen;
-  s.DrawText(6, s.ScreenRows - 1, kFrameAttr, PositionField(w->CurLine, w->CurX + w->HScroll));
+  s.DrawText(kPositionColumn, s.ScreenRows - 1, kFrameAttr, PositionField(w->CurLine, w->CurX + w->HScroll));
   s.DrawText(s.ScreenCols, w->ThumbRow, kFrameAttr, std::string(1, static_cast<char>(kLightShade)));
   w->ThumbRow = static_cast<uint16_t>(std::max(ThumbRowFor(w->CurLine, w->LineCount, s.ScreenRows), 0));
   s.DrawText(s.ScreenCols, w->ThumbRow, kFrameAttr, std::string(1, static_cast<char>(kFullBlock)));

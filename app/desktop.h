@@ -19,8 +19,16 @@ inline constexpr uint8_t kDoubleHorizontal = 205;
 
 // Light shade over rows 1..Rows-1, then the status line.
 void DrawDesktop(TIde& ide);
-// " QIDE v2.0.0 " | spaces | " ESC/Menu ", Cols characters on row Rows.
+// " QIDE v2.0.0 " | middle | " ESC/Menu ", Cols characters on row Rows. The
+// middle tells whether the current window has unsaved changes
+// ("Modified"), or that a save command saved it ("Saved NAME").
 void DrawStatusLine(TIde& ide);
+// Draws the status line when its middle would say something else than it
+// shows: the main loop calls it before every key.
+void UpdateStatusLine(TIde& ide);
+// The middle's text for the current window, at most `width` characters (a
+// long file name loses its start).
+std::string StatusText(const TIde& ide, int width);
 // The current window, or the desktop when none is open.
 void RedrawCurrent(TIde& ide);
 

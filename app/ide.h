@@ -41,42 +41,6 @@ struct TIdeSettings {
   uint8_t SynCharStr = 27;
 };
 
-class TIde;
-
-// The commands that other parts of the IDE provide. A command that is not
-// set makes its key do nothing. The editing commands are only called while
-// a window is open (CurWindow names it).
-struct TIdeCommands {
-  using Command = std::function<void(TIde&)>;
-
-  // Editing, on the current window.
-  std::function<void(TIde&, uint8_t)> InsertChar;
-  Command InsertTab, NewLine, BackspaceKey, DeleteChar;
-  Command CursorUp, CursorDown, CursorLeft, CursorRight, CursorHome, CursorEnd, PageUp, PageDown;
-  std::function<void(TIde&, bool redraw)> DeleteLine;    // removes the current line
-  std::function<void(TIde&, int line)> InsertEmptyLine;  // makes line `line` a new empty one
-  Command DrawTextArea;                                  // all text rows of the current window
-
-  // Windows and files.
-  std::function<void(TIde&, const std::string& file_name)> OpenWindow;  // WindowCount < 10
-  std::function<bool(TIde&, int slot, bool ask_if_changed, bool ask_name)> SaveWindow;
-  Command CloseWindow;  // the current window, offering to save it
-  // True when a file was chosen: `dir` (ending in "/") and `name` are set.
-  std::function<bool(TIde&, const std::string& mask, std::string& dir, std::string& name)> OpenFileDialog;
-  std::function<void(TIde&, int slot)> DrawEditWindow;  // frame, title, scroll track and text
-
-  // Menu bar; true when Exit was chosen.
-  std::function<bool(TIde&)> MainMenu;
-
-  // Compile and run the current window.
-  std::function<bool(TIde&)> CompileCurrent;
-  Command RunCurrent;
-
-  // Called on the way out after a hang-up, a termination or the end of the
-  // input, before the terminal is given back: keeps changed windows.
-  Command SaveRecoveryCopies;
-};
-
 class TIde {
  public:
   TIde(TOutput& screen, TInput& keyboard) : Screen(screen), Keyboard(keyboard) {}
@@ -86,7 +50,6 @@ class TIde {
   TOutput& Screen;
   TInput& Keyboard;
   TIdeSettings Settings;
-  TIdeCommands Commands;
 
   std::string StartDir;      // current directory at start, with "/" appended
   std::string FileArgument;  // the first command-line argument
@@ -101,6 +64,13 @@ class TIde {
   uint16_t CutCount() const { return static_cast<uint16_t>(CutBuffer.size()); }
 
   std::string RunData;  // last optional data given to Run, at most kMaxRunData
+
+  std::string LastFind;     // the text Find and Replace looked for last
+  std::string LastReplace;  // what Replace put in last
+
+  bool QuitRequested = false;  // Alt-X or File/Exit: the main loop ends
+  bool Exiting = false;        // the way out has begun; nothing starts it again
+  std::string StatusShown;     // the middle of the status line as last drawn
 
   // Gives the terminal back: destroys the keyboard, then the screen. Set by
   // the program entry, which owns both; IdeExit calls it.

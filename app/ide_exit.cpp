@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "app/editor/windows.h"
 #include "term/signals.h"
 
 namespace qide {
@@ -37,11 +38,10 @@ ExitReason InputEndReason() {
 }
 
 void IdeExit(TIde& ide, ExitReason reason) {
-  if (reason != ExitReason::kQuit && ide.Commands.SaveRecoveryCopies) {
-    // Not a second time should saving itself end in here.
-    auto save = std::move(ide.Commands.SaveRecoveryCopies);
-    ide.Commands.SaveRecoveryCopies = nullptr;
-    save(ide);
+  // Not a second time should saving itself end in here.
+  if (reason != ExitReason::kQuit && !ide.Exiting) {
+    ide.Exiting = true;
+    SaveRecoveryCopies(ide);
   }
   if (ide.ReleaseTerminal) {
     auto release = std::move(ide.ReleaseTerminal);

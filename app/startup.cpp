@@ -3,14 +3,16 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
-#include "app/commands.h"
+#include "app/command_line.h"
 #include "app/desktop.h"
 #include "app/editor/windows.h"
 #include "app/ide.h"
 #include "app/ide_exit.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
+#include "app/window_commands.h"
 #include "support/files.h"
 #include "support/strings.h"
 #include "term/input.h"
@@ -20,12 +22,8 @@ namespace qide {
 namespace {
 
 std::string currentDirectory() {
-  std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) {
-    return ".";
-  }
-  dir.resize(dir.find('\0'));
-  return dir;
+  const std::string dir = CurrentDirectory();
+  return dir.empty() ? std::string(".") : dir;
 }
 
 }  // namespace
@@ -42,6 +40,10 @@ std::string ResolveFileArgument(std::string_view argument, std::string_view star
 }
 
 int RunIde(int argc, char** argv) {
+  // --help and --version end here, before the terminal is touched.
+  if (const std::optional<int> status = RunCommandLineOptions(argc, argv)) {
+    return *status;
+  }
   // First of all, so that a hang-up at any later point takes the exit path,
   // and a crash finds the terminal as it was before raw mode.
   InstallEndSignals();
@@ -68,7 +70,6 @@ int RunIde(int argc, char** argv) {
     ide.FileArgument = argc > 1 ? ShortText(argv[1]) : std::string();
     ide.Screen.UseUtf8 = UseUtf8ForCodePage(ide.Settings.CodePage);
 
-    InstallCommands(ide);
     DrawDesktop(ide);
     if (!ide.FileArgument.empty()) {
       OpenCommandLineFile(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));

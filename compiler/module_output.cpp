@@ -84,7 +84,8 @@ bool ModuleOutput::Create(const std::string& path) {
   return true;
 }
 
-bool ModuleOutput::Flush() {
+bool ModuleOutput::Flush(std::string& Failure) {
+  Failure = "Write failed";
   if (path_.empty()) {
     return false;
   }
@@ -101,7 +102,12 @@ bool ModuleOutput::Flush() {
     ok = ::fchmod(fd, old.st_mode & 0777) == 0;
   }
   ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path_.c_str()) == 0;
+  if (ok && ::rename(temp.c_str(), path_.c_str()) != 0) {
+    // The name is not ours to replace (another user's, in a directory
+    // whose sticky bit protects it): as if the module could not be created.
+    Failure = "File could be in use";
+    ok = false;
+  }
   if (!ok) {
     ::unlink(temp.c_str());
   }

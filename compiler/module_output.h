@@ -21,8 +21,9 @@ class ModuleOutput {
   // created yet.
   bool Create(const std::string& path);
   // Writes the bytes to a new file in the module's directory and renames it
-  // to the module's name. False, with nothing left behind, when that fails.
-  bool Flush();
+  // to the module's name. False, with nothing left behind and Failure
+  // saying what went wrong, when that fails.
+  bool Flush(std::string& Failure);
   // Removes the module's name: a link itself, never the file it points to.
   void Erase();
   std::vector<uint8_t> Bytes;

@@ -1,7 +1,6 @@
-// The program's own names as the declarations enter them, and where the
-// include directives that led to an error stand. Names are recorded only
-// when the caller asks; each step below returns at once otherwise, so a
-// plain compile pays one test per declaration.
+// The program's own names as the declarations enter them. Names are
+// recorded only when the caller asks; each step below returns at once
+// otherwise, so a plain compile pays one test per declaration.
 
 #include <algorithm>
 #include <string>
@@ -67,18 +66,18 @@ SourcePosition PlaceOffset(std::string_view Text, int32_t Offset) {
   return PlaceWithLines(Text, LineStarts(Text), Offset);
 }
 
-void SymbolLog::PlacePositions() {
-  std::vector<std::vector<int32_t>> starts(Texts.size());
+void SymbolLog::PlacePositions(const SourceTexts& Sources) {
+  std::vector<std::vector<int32_t>> starts(Sources.Texts.size());
   const auto place = [&](SourcePosition& at, uint16_t file) {
-    if (file >= Texts.size()) {
+    if (file >= Sources.Texts.size()) {
       return;
     }
     if (starts[file].empty()) {
-      starts[file] = LineStarts(Texts[file]);
+      starts[file] = LineStarts(Sources.Texts[file]);
     }
     const int32_t offset = at.Offset;
-    at = PlaceWithLines(Texts[file], starts[file], offset);
-    at.File = FileNames[file];
+    at = PlaceWithLines(Sources.Texts[file], starts[file], offset);
+    at.File = Sources.FileNames[file];
   };
   for (size_t i = 0; i < Symbols.size(); ++i) {
     place(Symbols[i].Declared, DeclaredIn[i]);
@@ -89,10 +88,10 @@ void SymbolLog::PlacePositions() {
 }
 
 std::vector<Symbol> TParserEngine::TakeSymbols() {
-  if (symbols_ == nullptr) {
+  if (symbols_ == nullptr || Texts() == nullptr) {
     return {};
   }
-  symbols_->PlacePositions();
+  symbols_->PlacePositions(*Texts());
   return std::move(symbols_->Symbols);
 }
 
@@ -106,8 +105,8 @@ int TParserEngine::NoteSymbol(SymbolKind Kind, std::string_view Name, int32_t St
   symbol.Declared.Offset = Start;
   symbol.Length = static_cast<int32_t>(Name.size());
   symbol.Parent = symbols_->Parent();
-  symbols_->DeclaredIn.push_back(Current().FileIndex);
-  symbols_->EndsIn.push_back(Current().FileIndex);
+  symbols_->DeclaredIn.push_back(CurrentFileIndex());
+  symbols_->EndsIn.push_back(CurrentFileIndex());
   return static_cast<int>(symbols_->Symbols.size()) - 1;
 }
 
@@ -205,35 +204,7 @@ void TParserEngine::NoteBodyEnd(int Index) {
   SourcePosition& end = symbols_->Symbols[static_cast<size_t>(Index)].BodyEnd;
   end.Offset = CurPosition() - 1;
   end.Line = 1;  // placed at the end
-  symbols_->EndsIn[static_cast<size_t>(Index)] = Current().FileIndex;
-}
-
-// The include directives that led to the file being read, innermost first:
-// each including file is open below the current one, its directive's
-// offset kept in its entry.
-void TParserEngine::NoteIncludeChain() {
-  error_includes_.clear();
-  for (int d = Depth - 2; d >= 0; --d) {
-    SourceEntry& includer = SourceStack[static_cast<size_t>(d)];
-    SourcePosition at;
-    at.File = includer.SavedStatus.FileName;
-    at.Offset = includer.IncludeAt;
-    at.Line = 1;
-    at.Column = 1;
-    SourceFile* reader = includer.Reader.get();
-    if (reader != nullptr && reader->IsOpen() && reader->SeekTo(0)) {
-      while (!reader->AtEnd() && reader->Offset() < at.Offset) {
-        const uint8_t b = reader->ReadByte();
-        if (b == '\n') {
-          ++at.Line;
-          at.Column = 1;
-        } else if (b != '\t' && b != '\r') {
-          ++at.Column;
-        }
-      }
-    }
-    error_includes_.push_back(std::move(at));
-  }
+  symbols_->EndsIn[static_cast<size_t>(Index)] = CurrentFileIndex();
 }
 
 }  // namespace qide

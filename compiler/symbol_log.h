@@ -3,16 +3,16 @@
 // The program's own names as a compile declares them, kept only when the
 // caller asks for them. During the compile a name's place is its file and
 // offset; lines and columns are worked out once at the end, from the texts
-// the compile read (every file is then read whole, so these are the very
+// the reader kept (every file is then read whole, so these are the very
 // bytes compiled).
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/compile.h"
+#include "compiler/source_reader.h"
 
 namespace qide {
 
@@ -21,14 +21,11 @@ struct SymbolLog {
   std::vector<uint16_t> DeclaredIn;  // file of each symbol's name
   std::vector<uint16_t> EndsIn;      // file of each routine's body end
   std::vector<int> Routines;         // the routines being compiled, innermost last
-  // The files of the compile in the order they were opened, and their bytes.
-  std::vector<std::string> FileNames;
-  std::vector<std::string_view> Texts;
-  std::deque<std::string> Owned;  // the texts of files read from disk (a deque keeps them in place)
 
   int Parent() const { return Routines.empty() ? -1 : Routines.back(); }
-  // Lines and columns for every offset recorded.
-  void PlacePositions();
+  // Lines and columns for every offset recorded, in the sources the compile
+  // kept.
+  void PlacePositions(const SourceTexts& Sources);
 };
 
 // Line and column of Offset in Text by the compiler's count (tabs and

@@ -32,24 +32,12 @@ int32_t ConstValue(const std::string& text) {
   return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TextToInt(text))));
 }
 
-// Adds one dimension to the group; a fourth is refused.
-bool AddDimension(TParserEngine& engine, DeclGroup& group) {
-  if (group.Dims == kMaxDims) {
-    engine.ReportError(kErrTooManyDims);
-    return false;
-  }
-  ++group.Dims;
-  return true;
-}
-
 // A dimension must hold at least one element: bounds in the wrong order
 // would make the array's size negative, and every offset after it in a
 // record would point outside the record.
-void CheckBounds(TParserEngine& engine, const DeclGroup& group) {
+bool LastBoundsInOrder(const DeclGroup& group) {
   const int d = group.Dims - 1;
-  if (group.High[d] < group.Low[d]) {
-    engine.ReportError(kErrSyntax, "Upper bound below lower bound");
-  }
+  return group.High[d] >= group.Low[d];
 }
 
 }  // namespace
@@ -346,6 +334,22 @@ void TParserEngine::ParseTypeName(DeclGroup& Group, bool IsParam, bool InRecord)
   }
 }
 
+// Adds one dimension to the group; a fourth is refused.
+bool TParserEngine::AddDimension(DeclGroup& Group) {
+  if (Group.Dims == kMaxDims) {
+    ReportError(kErrTooManyDims);
+    return false;
+  }
+  ++Group.Dims;
+  return true;
+}
+
+void TParserEngine::CheckBounds(const DeclGroup& Group) {
+  if (!LastBoundsInOrder(Group)) {
+    ReportError(kErrSyntax, "Upper bound below lower bound");
+  }
+}
+
 // bound -> digits | numeric-constant-name   (blanks may stand between digits)
 int32_t TParserEngine::ParseConstInt() {
   MarkPosition();
@@ -380,14 +384,14 @@ void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group
     if (!Failed() && !IsParam && MatchToken(Kw(Tok::Array), false, false)) {
       MatchToken(Kw(Tok::IndexOpen), true, false);
       do {
-        if (!AddDimension(*this, Group)) {
+        if (!AddDimension(Group)) {
           return;
         }
         Group.Low[Group.Dims - 1] = ParseConstInt();
         MatchToken(Kw(Tok::Range), true, false);
         Group.High[Group.Dims - 1] = ParseConstInt();
         if (!Failed()) {
-          CheckBounds(*this, Group);
+          CheckBounds(Group);
         }
       } while (!Failed() && MatchToken(Kw(Tok::IndexComma), false, false));
       MatchToken(Kw(Tok::IndexClose), true, false);
@@ -402,13 +406,13 @@ void TParserEngine::ParseDeclGroup(bool IsParam, bool InRecord, DeclGroup& Group
   ParseTypeName(Group, IsParam, InRecord);
   if (!Failed() && !IsParam && MatchToken(Kw(Tok::IndexOpen), false, false)) {
     do {
-      if (!AddDimension(*this, Group)) {
+      if (!AddDimension(Group)) {
         return;
       }
       Group.Low[Group.Dims - 1] = 1;
       Group.High[Group.Dims - 1] = ParseConstInt();
       if (!Failed()) {
-        CheckBounds(*this, Group);
+        CheckBounds(Group);
       }
     } while (!Failed() && MatchToken(Kw(Tok::IndexComma), false, false));
     MatchToken(Kw(Tok::IndexClose), true, false);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -331,6 +333,12 @@ bool IsDirectory(std::string_view path) {
   probe += "/.";
   struct stat info {};
   return UsableName(probe) && ::stat(probe.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string CurrentDirectory() {
+  // The system allocates a buffer as long as the name needs.
+  const std::unique_ptr<char, decltype(&std::free)> dir(::getcwd(nullptr, 0), &std::free);
+  return dir ? std::string(dir.get()) : std::string();
 }
 
 }  // namespace qide

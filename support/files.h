@@ -126,5 +126,8 @@ bool PathExists(std::string_view name);
 bool NameExists(std::string_view name);
 // The path names a directory; trailing "/" bytes do not matter. "" is false.
 bool IsDirectory(std::string_view path);
+// The process's current directory, of any length, as the system names it;
+// empty when it cannot be told (removed, or a part of it unreadable).
+std::string CurrentDirectory();
 
 }  // namespace qide

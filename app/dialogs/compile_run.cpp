@@ -7,6 +7,7 @@
 #include "app/desktop.h"
 #include "app/dialogs/board_process.h"
 #include "app/dialogs/message_box.h"
+#include "app/editor/windows.h"
 #include "support/files.h"
 #include "support/strings.h"
 #include "term/input.h"
@@ -34,15 +35,6 @@ constexpr const char* kCompletion = "QIDE: Execution complete. Press any key to 
 
 void drawNote(TOutput& s, const std::string& text) {
   s.DrawText(kNoteX, kNoteRow, kBoxNote, PadCenter(text, kNoteWidth, ' ', true));
-}
-
-std::string currentDirectory() {
-  std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) {
-    return std::string();
-  }
-  dir.resize(dir.find('\0'));
-  return dir;
 }
 
 // The child runs in another directory than the IDE: a relative path is
@@ -159,11 +151,9 @@ bool CompileCurrent(TIde& ide) {
   if (!w) {
     return false;
   }
-  const auto& save = ide.Commands.SaveWindow;
   // An unchanged window needs no saving; a changed one cannot be compiled
   // from memory.
-  const bool saved = save ? save(ide, ide.CurWindow, true, false) : !w->Modified;
-  if (!saved) {
+  if (!SaveWindow(ide, ide.CurWindow, true, false)) {
     return false;
   }
   w = ide.Current();
@@ -241,7 +231,7 @@ void RunCurrent(TIde& ide) {
 
   // Paths are fixed before the directory changes, so that they still name
   // the program and the module the user means.
-  const std::string here = currentDirectory();
+  const std::string here = CurrentDirectory();
   TIdeSettings settings = ide.Settings;
   settings.RootPath = absoluteFrom(here, settings.RootPath);
   const TBoardCommand command = BoardCommand(settings, absoluteFrom(here, module_path), ide.RunData);

@@ -1,18 +1,12 @@
 #include "app/dialogs/main_menu.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <optional>
-#include <span>
 #include <string_view>
 
+#include "app/commands.h"
 #include "app/desktop.h"
-#include "app/dialogs/about_box.h"
-#include "app/dialogs/compile_run.h"
-#include "app/dialogs/message_box.h"
-#include "app/editor/file_save.h"
-#include "support/files.h"
+#include "app/window_commands.h"
 #include "support/strings.h"
 #include "term/keys.h"
 #include "ui/menu_box.h"
@@ -24,35 +18,34 @@ namespace {
 constexpr uint8_t kBarTopColor = 0x0F;
 constexpr uint8_t kBarColor = 0x71;
 constexpr uint8_t kBarBottomColor = 0x08;
-constexpr uint8_t kLowerHalf = 220;
-constexpr uint8_t kUpperHalf = 223;
+constexpr int kBarTopRow = 1;
 constexpr int kBarRow = 2;
+constexpr int kBarBottomRow = 3;
+constexpr int kBarRowsSaved = 4;  // the bar and the row the menus' boxes start on
 constexpr int kFirstEntryRow = 5;
 constexpr uint8_t kWindowNameWidth = 34;
+constexpr int kMenuCount = 6;
 
-// What an entry does once chosen.
-enum class MenuCommand : uint8_t {
-  kBackToBar,  // an entry without a command of its own yet
-  kNew,
-  kOpen,
-  kClose,
-  kSave,
-  kSaveAs,
-  kSaveAll,
-  kExit,
-  kRun,
-  kCompile,
-  kEditorOptions,
-  kWindow,
-  kAbout,
-};
+// The help of the highlighted entry, in the middle of the status line.
+constexpr int kHelpX = 16;
+constexpr uint8_t kHelpWidth = 52;
+constexpr uint8_t kHelpColor = 0x71;
 
-struct MenuEntry {
-  char HotKey;
-  std::string_view Label;
-  std::string_view Help;
-  MenuCommand Command;
-};
+// Code page 437 characters of the bar and the tab.
+constexpr uint8_t kLowerHalf = 220;
+constexpr uint8_t kLeftHalf = 221;
+constexpr uint8_t kRightHalf = 222;
+constexpr uint8_t kUpperHalf = 223;
+constexpr uint8_t kMediumShade = 177;
+constexpr uint8_t kDarkShade = 178;
+constexpr uint8_t kSingleHorizontal = 196;
+constexpr uint8_t kSingleTopRight = 191;
+constexpr uint8_t kSingleBottomLeft = 192;
+// Of the tab's first row: the cells before its fill, and those of its third
+// row that are not the title's underline.
+constexpr int kTabRow1Fixed = 9;
+constexpr int kTabRow3Fixed = 4;
+constexpr int kTabExtraWidth = 6;
 
 struct BarEntry {
   char HotKey;
@@ -71,51 +64,36 @@ constexpr std::array<BarEntry, kMenuCount> kBar = {{
     {'H', " Help ", 72, 6, "QIDE help options"},
 }};
 
-constexpr std::array<MenuEntry, 7> kFileEntries = {{
-    {'N', "  New", "Create a new file", MenuCommand::kNew},
-    {'O', "  Open...    F3", "Open a new editor file/window", MenuCommand::kOpen},
-    {'C', "  Close      F4", "Close current file/window", MenuCommand::kClose},
-    {'S', "  Save       F2", "Save current file/window", MenuCommand::kSave},
-    {'A', "  Save as...  ", "Save/rename current file/window", MenuCommand::kSaveAs},
-    {'L', "  Save all  ", "Save all opened files", MenuCommand::kSaveAll},
-    {'X', "  Exit      A+X", "Exit QIDE", MenuCommand::kExit},
-}};
-constexpr std::array<MenuEntry, 2> kEditEntries = {{
-    {'F', "  Find  ", "Search for text", MenuCommand::kBackToBar},
-    {'R', "  Replace  ", "Search and replace text", MenuCommand::kBackToBar},
-}};
-constexpr std::array<MenuEntry, 2> kCompileEntries = {{
-    {'R', "  Run      F8 ", "Compile and then execute QPL program", MenuCommand::kRun},
-    {'C', "  Compile  F9 ", "Compile current file into Qorvan executable", MenuCommand::kCompile},
-}};
-constexpr std::array<MenuEntry, 1> kOptionsEntries = {{
-    {'E', "  Editor Options  ", "", MenuCommand::kEditorOptions},
-}};
-constexpr std::array<MenuEntry, 4> kHelpEntries = {{
-    {'A', "  About  ", "About", MenuCommand::kAbout},
-    {'I', "  Index  ", "Open help at the main index", MenuCommand::kBackToBar},
-    {'U', "  Under Cursor  ", "Search help for keyword under the cursor", MenuCommand::kBackToBar},
-    {'H', "  Help on Help  ", "Help on using the help system", MenuCommand::kBackToBar},
-}};
-
+// Where each menu is drawn; its entries are the command table's rows of the
+// menu, the Windows menu's the ten window slots.
 struct PullDown {
   int TabX;
   std::string_view Title;
   int X1, Y1, X2, Y2;  // the box
   int EntryX;
   uint8_t Width;
-  std::span<const MenuEntry> Entries;  // empty for Windows: built from the table
 };
 
-// Indexed by state - 1.
-const std::array<PullDown, kMenuCount> kPullDowns = {{
-    {2, "File", 3, 4, 20, 12, 4, 16, kFileEntries},
-    {14, "Edit", 15, 4, 30, 7, 16, 14, kEditEntries},
-    {26, "Compile", 27, 4, 42, 7, 28, 14, kCompileEntries},
-    {41, "Options", 42, 4, 61, 6, 43, 18, kOptionsEntries},
-    {56, "Windows", 37, 4, 77, 15, 38, 39, {}},
-    {70, "Help", 61, 4, 78, 9, 62, 16, kHelpEntries},
+// Indexed by MenuId - 1.
+constexpr std::array<PullDown, kMenuCount> kPullDowns = {{
+    {2, "File", 3, 4, 20, 12, 4, 16},
+    {14, "Edit", 15, 4, 30, 9, 16, 14},
+    {26, "Compile", 27, 4, 42, 7, 28, 14},
+    {41, "Options", 42, 4, 61, 6, 43, 18},
+    {56, "Windows", 37, 4, 77, 15, 38, 39},
+    {70, "Help", 61, 4, 78, 9, 62, 16},
 }};
+
+const PullDown& pullDownOf(MenuId menu) {
+  return kPullDowns[static_cast<size_t>(menu) - 1];
+}
+
+MenuId menuLeftOf(MenuId menu) {
+  return menu == MenuId::kFile ? MenuId::kHelp : static_cast<MenuId>(static_cast<int>(menu) - 1);
+}
+MenuId menuRightOf(MenuId menu) {
+  return menu == MenuId::kHelp ? MenuId::kFile : static_cast<MenuId>(static_cast<int>(menu) + 1);
+}
 
 char windowHotKey(int slot) {
   return static_cast<char>('0' + slot % 10);
@@ -123,9 +101,9 @@ char windowHotKey(int slot) {
 
 void drawBar(TOutput& s) {
   const size_t cols = s.ScreenCols;
-  s.DrawText(1, 1, kBarTopColor, std::string(cols, static_cast<char>(kLowerHalf)));
+  s.DrawText(1, kBarTopRow, kBarTopColor, std::string(cols, static_cast<char>(kLowerHalf)));
   s.DrawText(1, kBarRow, kBarColor, std::string(cols, ' '));
-  s.DrawText(1, 3, kBarBottomColor, std::string(cols, static_cast<char>(kUpperHalf)));
+  s.DrawText(1, kBarBottomRow, kBarBottomColor, std::string(cols, static_cast<char>(kUpperHalf)));
 }
 
 std::string repeated(uint8_t c, int n) {
@@ -136,95 +114,90 @@ std::string ch(uint8_t c) {
   return std::string(1, static_cast<char>(c));
 }
 
-// The chosen command and, for a window, its slot; or what the menu does next.
+// The chosen row, with the key to run it with: the window's key for a
+// Windows entry.
 struct Choice {
-  MenuCommand Command = MenuCommand::kBackToBar;
-  int Slot = 0;
+  const TCommand* Command = nullptr;
+  uint8_t Key = 0;
 };
 
 class MenuRun {
  public:
   explicit MenuRun(TIde& ide) : ide_(ide), form_(ide.Screen, ide.Keyboard) {
-    form_.HelpX = 16;
+    form_.HelpX = kHelpX;
     form_.HelpY = ide.Screen.ScreenRows;
-    form_.HelpWidth = 52;
-    form_.HelpColor = 0x71;
+    form_.HelpWidth = kHelpWidth;
+    form_.HelpColor = kHelpColor;
   }
 
-  // Until a command is chosen (returned) or the menu is left without one
+  // Until a row is chosen (returned) or the menu is left without one
   // (nothing returned). `open_name` is the file that New or Open chose.
   std::optional<Choice> Run(std::string& open_name) {
-    MenuState state = MenuState::kBar;
+    MenuId menu = MenuId::kNone;  // the bar
     for (;;) {
-      prepare(state);
-      if (state == MenuState::kBar) {
+      prepare(menu);
+      if (menu == MenuId::kNone) {
         const uint8_t key = runBar();
         if (form_.ExitedByKey) {
-          state = static_cast<MenuState>(form_.Current);
+          menu = static_cast<MenuId>(form_.Current);
         } else if (form_.ExitedAtTop) {
           // Up on the first title: the bar stays as it is.
         } else if (key == kKeyEscape) {
           return std::nullopt;
         } else {
-          state = menuOfHotKey(key, state);
+          menu = menuOfHotKey(key, menu);
         }
         continue;
       }
-      const int menu = static_cast<int>(state);
       const uint8_t key = runPullDown(menu);
       if (form_.ExitedByKey) {
-        const int next =
-            key == kScanLeft ? (menu == 1 ? kMenuCount : menu - 1) : (menu == kMenuCount ? 1 : menu + 1);
-        state = static_cast<MenuState>(next);
+        menu = key == kScanLeft ? menuLeftOf(menu) : menuRightOf(menu);
         continue;
       }
       if (form_.ExitedAtTop) {
-        state = MenuState::kBar;
+        menu = MenuId::kNone;
         continue;
       }
       if (key == kKeyEscape) {
         return std::nullopt;
       }
-      const Choice choice = commandOf(menu, key);
-      switch (choice.Command) {
-        case MenuCommand::kBackToBar:
-          state = MenuState::kBar;
-          break;
-        case MenuCommand::kWindow:
-          // An unassigned slot keeps the Windows menu open.
-          if (ide_.Windows[choice.Slot]) {
-            return choice;
-          }
-          break;
-        case MenuCommand::kOpen:
-          if (ide_.WindowCount >= kMaxWindows) {
-            return std::nullopt;
-          }
-          if (chooseFile(open_name)) {
-            return choice;
-          }
-          break;  // cancelled: the File menu again
-        case MenuCommand::kNew:
-          if (ide_.WindowCount >= kMaxWindows) {
-            return std::nullopt;
-          }
-          open_name = CreateNewFile(ide_);
-          if (open_name.empty()) {
-            return std::nullopt;
-          }
+      const Choice choice = choiceOf(menu, key);
+      if (!choice.Command || choice.Command->Flow == MenuFlow::kBackToBar) {
+        menu = MenuId::kNone;
+        continue;
+      }
+      if (choice.Command->Id == CommandId::kSelectWindow) {
+        // An unassigned slot keeps the Windows menu open.
+        const int slot = choice.Key - kScanAlt1 + 1;
+        if (ide_.Windows[static_cast<size_t>(slot)]) {
           return choice;
-        default:
+        }
+        continue;
+      }
+      if (!choice.Command->ChooseFile) {
+        return choice;
+      }
+      // New and Open ask while the bar is still shown.
+      if (!CanRun(ide_, *choice.Command)) {
+        return std::nullopt;
+      }
+      switch (choice.Command->ChooseFile(ide_, open_name)) {
+        case FileChoice::kChosen:
           return choice;
+        case FileChoice::kMenuAgain:
+          break;
+        case FileChoice::kLeave:
+          return std::nullopt;
       }
     }
   }
 
  private:
-  void prepare(MenuState state) {
+  void prepare(MenuId menu) {
     form_.Clear();
     form_.ExitAtTop = true;
     form_.Current = 1;
-    if (state == MenuState::kBar) {
+    if (menu == MenuId::kNone) {
       form_.ExitExtKeys = std::string(1, static_cast<char>(kScanDown));
     } else {
       form_.ExitExtKeys = {static_cast<char>(kScanLeft), static_cast<char>(kScanRight)};
@@ -238,32 +211,34 @@ class MenuRun {
     return form_.Execute();
   }
 
-  static MenuState menuOfHotKey(uint8_t key, MenuState otherwise) {
+  static MenuId menuOfHotKey(uint8_t key, MenuId otherwise) {
     for (size_t i = 0; i < kBar.size(); ++i) {
       if (static_cast<uint8_t>(kBar[i].HotKey) == key) {
-        return static_cast<MenuState>(i + 1);
+        return static_cast<MenuId>(i + 1);
       }
     }
     return otherwise;
   }
 
-  uint8_t runPullDown(int menu) {
-    const PullDown& p = kPullDowns[static_cast<size_t>(menu - 1)];
+  uint8_t runPullDown(MenuId menu) {
+    const PullDown& p = pullDownOf(menu);
     TOutput& s = ide_.Screen;
     ScreenSnapshot tab;
     DrawMenuTab(s, p.TabX, std::string(p.Title), tab);
     TMenuBox box(s);
     box.Open(p.X1, p.Y1, p.X2, p.Y2);
-    if (static_cast<MenuState>(menu) == MenuState::kWindows) {
+    int row = kFirstEntryRow;
+    if (menu == MenuId::kWindows) {
       for (int slot = 1; slot <= kMaxWindows; ++slot) {
-        const TEditWindow* w = ide_.Windows[slot].get();
-        form_.AddAction(windowHotKey(slot), WindowEntryLabel(ide_, slot), p.EntryX, kFirstEntryRow + slot - 1,
-                        p.Width, w ? w->FileName : std::string("Window not opened"));
+        const TEditWindow* w = ide_.Windows[static_cast<size_t>(slot)].get();
+        form_.AddAction(windowHotKey(slot), WindowEntryLabel(ide_, slot), p.EntryX, row++, p.Width,
+                        w ? w->FileName : std::string("Window not opened"));
       }
     } else {
-      int row = kFirstEntryRow;
-      for (const MenuEntry& e : p.Entries) {
-        form_.AddAction(e.HotKey, std::string(e.Label), p.EntryX, row++, p.Width, std::string(e.Help));
+      for (const TCommand& c : CommandTable()) {
+        if (c.Menu == menu) {
+          form_.AddAction(c.HotKey, std::string(c.Label), p.EntryX, row++, p.Width, std::string(c.MenuHelp));
+        }
       }
     }
     const uint8_t key = form_.Execute();
@@ -272,146 +247,45 @@ class MenuRun {
     return key;
   }
 
-  static Choice commandOf(int menu, uint8_t key) {
-    if (static_cast<MenuState>(menu) == MenuState::kWindows) {
+  static Choice choiceOf(MenuId menu, uint8_t key) {
+    if (menu == MenuId::kWindows) {
       for (int slot = 1; slot <= kMaxWindows; ++slot) {
         if (static_cast<uint8_t>(windowHotKey(slot)) == key) {
-          return {MenuCommand::kWindow, slot};
+          return {&CommandRow(CommandId::kSelectWindow), WindowKey(slot)};
         }
       }
       return {};
     }
-    for (const MenuEntry& e : kPullDowns[static_cast<size_t>(menu - 1)].Entries) {
-      if (static_cast<uint8_t>(e.HotKey) == key) {
-        return {e.Command, 0};
+    for (const TCommand& c : CommandTable()) {
+      if (c.Menu == menu && static_cast<uint8_t>(c.HotKey) == key) {
+        return {&c, 0};
       }
     }
     return {};
-  }
-
-  bool chooseFile(std::string& name) {
-    const auto& dialog = ide_.Commands.OpenFileDialog;
-    if (!dialog) {
-      return false;
-    }
-    std::string dir = ide_.StartDir;
-    std::string file;
-    if (!dialog(ide_, "*.qps", dir, file)) {
-      return false;
-    }
-    name = dir + file;
-    return true;
   }
 
   TIde& ide_;
   TMenuForm form_;
 };
 
-void openAndShow(TIde& ide, const std::string& name) {
-  if (ide.WindowCount < kMaxWindows && ide.Commands.OpenWindow) {
-    ide.Commands.OpenWindow(ide, name);
-  }
-  RedrawCurrent(ide);
-}
-
-void save(TIde& ide, int slot, bool ask_name) {
-  if (ide.Windows[static_cast<size_t>(slot)] && ide.Commands.SaveWindow) {
-    ide.Commands.SaveWindow(ide, slot, false, ask_name);
-  }
-}
-
-// Runs a chosen command once the bar is gone; true for Exit.
-bool runCommand(TIde& ide, const Choice& choice, const std::string& open_name) {
-  TIdeCommands& c = ide.Commands;
-  switch (choice.Command) {
-    case MenuCommand::kNew:
-    case MenuCommand::kOpen:
-      openAndShow(ide, open_name);
-      break;
-    case MenuCommand::kClose:
-      if (ide.WindowCount > 0 && c.CloseWindow) {
-        c.CloseWindow(ide);
-      }
-      break;
-    case MenuCommand::kSave:
-    case MenuCommand::kSaveAs:
-      if (ide.WindowCount > 0) {
-        save(ide, ide.CurWindow, choice.Command == MenuCommand::kSaveAs);
-      }
-      break;
-    case MenuCommand::kSaveAll:
-      for (int slot = 1; slot <= kMaxWindows; ++slot) {
-        save(ide, slot, false);
-      }
-      break;
-    case MenuCommand::kExit:
-      return true;
-    case MenuCommand::kRun:
-      if (c.RunCurrent) {
-        c.RunCurrent(ide);
-      }
-      break;
-    case MenuCommand::kCompile:
-      if (c.CompileCurrent) {
-        c.CompileCurrent(ide);
-      }
-      break;
-    case MenuCommand::kEditorOptions:
-      // The settings file is edited as text; it is read again at the next start.
-      if (ide.WindowCount < kMaxWindows) {
-        openAndShow(ide, ide.StartDir + "qide.ini");
-      }
-      break;
-    case MenuCommand::kWindow:
-      ide.CurWindow = static_cast<uint8_t>(choice.Slot);
-      if (c.DrawEditWindow) {
-        c.DrawEditWindow(ide, choice.Slot);
-      }
-      break;
-    case MenuCommand::kAbout:
-      AboutBox(ide.Screen, ide.Keyboard);
-      break;
-    case MenuCommand::kBackToBar:
-      break;
-  }
-  return false;
-}
-
-// A name without a directory is taken in the current directory, so that
-// the window keeps naming this file wherever the open dialog moves later.
-std::string absoluteName(const std::string& name) {
-  if (name.empty() || name.front() == '/') {
-    return name;
-  }
-  std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) {
-    return name;
-  }
-  dir.resize(dir.find('\0'));
-  return WithSlash(dir) + name;
-}
-
-bool writeNewFile(const std::string& name) {
-  std::string reason;
-  return SaveTextFile(name, {std::string(kNewFileLine)}, reason);
-}
-
 }  // namespace
 
 void DrawMenuTab(TOutput& Screen, int X, const std::string& Title, ScreenSnapshot& tab) {
   const int len = static_cast<int>(Title.size());
-  const int c = len + 6;
-  Screen.SaveRegion(X, 1, X + c, 3, tab);
-  const std::string row1 = ch(220) + "|15" + ch(220) + "|11" + ch(220) + ch(220) + "|03" + ch(220) + ch(220) +
-                           "|09" + ch(220) + "|03" + ch(220) + "|09" + repeated(220, c - 9) + "|08" + ch(220);
-  const std::string row2 =
-      ch(221) + "|09|17" + ch(178) + " |15" + Title + " |00" + ch(176) + "|16|08" + ch(222);
-  const std::string row3 = ch(223) + "|01" + ch(178) + "|17 |11" + ch(192) + "|03" + ch(196) + ch(196) +
-                           "|08" + repeated(196, len - 4) + "|00" + ch(191) + " " + ch(177) + "|16|08" +
-                           ch(223);
-  Screen.DrawPipeText(X, 1, kBarBottomColor, c, row1);
-  Screen.DrawPipeText(X, 2, kBarBottomColor, c, row2);
-  Screen.DrawPipeText(X, 3, kBarBottomColor, c, row3);
+  const int c = len + kTabExtraWidth;
+  Screen.SaveRegion(X, kBarTopRow, X + c, kBarBottomRow, tab);
+  const std::string low = ch(kLowerHalf);
+  const std::string row1 = low + "|15" + low + "|11" + low + low + "|03" + low + low + "|09" + low + "|03" +
+                           low + "|09" + repeated(kLowerHalf, c - kTabRow1Fixed) + "|08" + low;
+  const std::string row2 = ch(kLeftHalf) + "|09|17" + ch(kDarkShade) + " |15" + Title + " |00" +
+                           ch(kLightShade) + "|16|08" + ch(kRightHalf);
+  const std::string row3 = ch(kUpperHalf) + "|01" + ch(kDarkShade) + "|17 |11" + ch(kSingleBottomLeft) +
+                           "|03" + ch(kSingleHorizontal) + ch(kSingleHorizontal) + "|08" +
+                           repeated(kSingleHorizontal, len - kTabRow3Fixed) + "|00" + ch(kSingleTopRight) +
+                           " " + ch(kMediumShade) + "|16|08" + ch(kUpperHalf);
+  Screen.DrawPipeText(X, kBarTopRow, kBarBottomColor, c, row1);
+  Screen.DrawPipeText(X, kBarRow, kBarBottomColor, c, row2);
+  Screen.DrawPipeText(X, kBarBottomRow, kBarBottomColor, c, row3);
 }
 
 std::string WindowEntryLabel(const TIde& ide, int slot) {
@@ -421,30 +295,10 @@ std::string WindowEntryLabel(const TIde& ide, int slot) {
   return label + (w ? PadRight(w->FileName, kWindowNameWidth, ' ') : std::string("Unassigned"));
 }
 
-std::string CreateNewFile(TIde& ide) {
-  TOutput& s = ide.Screen;
-  std::string name = InputBox(s, ide.Keyboard, "New QPL Program", "File Name:", "new.qps", 50, 255);
-  if (name.empty()) {
-    return std::string();
-  }
-  if (name.find('.') == std::string::npos) {
-    name += ".qps";
-  }
-  if (NameExists(name) && !ShowMessage(s, ide.Keyboard, MsgYesNo, name + " exists.  Overwrite?")) {
-    return std::string();
-  }
-  std::string path = absoluteName(name);
-  if (!writeNewFile(path)) {
-    ShowMessage(s, ide.Keyboard, MsgInfo, name + " could not be created.");
-    return std::string();
-  }
-  return path;
-}
-
 bool MainMenu(TIde& ide) {
   TOutput& s = ide.Screen;
   ScreenSnapshot rows;
-  s.SaveRegion(1, 1, s.ScreenCols, 4, rows);
+  s.SaveRegion(1, 1, s.ScreenCols, kBarRowsSaved, rows);
   drawBar(s);
   std::string open_name;
   std::optional<Choice> choice;
@@ -453,9 +307,13 @@ bool MainMenu(TIde& ide) {
     choice = menu.Run(open_name);
   }
   s.RestoreRegion(rows);
-  const bool quit = choice && runCommand(ide, *choice, open_name);
+  if (choice && choice->Command->ChooseFile) {
+    OpenFile(ide, open_name);
+  } else if (choice) {
+    RunCommand(ide, *choice->Command, choice->Key);
+  }
   DrawStatusLine(ide);
-  return quit;
+  return ide.QuitRequested;
 }
 
 }  // namespace qide

@@ -17,6 +17,7 @@ constexpr int kButtonRow = 14;
 constexpr uint8_t kTextColor = 0x70;
 constexpr uint8_t kButtonColor = 0x71;
 constexpr uint8_t kChosenColor = 0x1F;
+constexpr uint8_t kMessageFrameStyle = 6;  // the block frame of the dialogs
 
 bool AskYesNo(TOutput& Screen, TInput& Keyboard, int buttons_x) {
   bool yes = true;
@@ -29,10 +30,16 @@ bool AskYesNo(TOutput& Screen, TInput& Keyboard, int buttons_x) {
       Screen.DrawText(buttons_x + 5, kButtonRow, kChosenColor, " NO ");
     }
     const WidgetKey key = ReadWidgetKey(Keyboard);
-    if (key.ended()) return false;
+    if (key.ended()) {
+      return false;
+    }
     if (key.extended()) {
-      if (key.code == kScanLeft) yes = true;
-      if (key.code == kScanRight) yes = false;
+      if (key.code == kScanLeft) {
+        yes = true;
+      }
+      if (key.code == kScanRight) {
+        yes = false;
+      }
       continue;
     }
     switch (UpperKey(key.code)) {
@@ -56,7 +63,7 @@ bool AskYesNo(TOutput& Screen, TInput& Keyboard, int buttons_x) {
 bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::string& Text) {
   const int len = static_cast<int>(Text.size());
   TMenuBox box(Screen);
-  box.FrameStyle = 6;
+  box.FrameStyle = kMessageFrameStyle;
   box.Title = " Info ";
   box.Raised = true;
   const int x = (Screen.ScreenCols - (len + 2)) / 2;
@@ -64,7 +71,7 @@ bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::str
   Screen.DrawText(x + 2, kTextRow, kTextColor, Text);
 
   bool answer = true;
-  if (Kind == MsgYesNo) {
+  if (Kind == MsgKind::kYesNo) {
     answer = AskYesNo(Screen, Keyboard, x + 2 + (len - 9) / 2);
   } else {
     Screen.DrawText(x + 2 + (len - 4) / 2, kButtonRow, kChosenColor, " OK ");
@@ -76,8 +83,9 @@ bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::str
   return answer;
 }
 
-std::string InputBox(TOutput& Screen, TInput& Keyboard, const std::string& Title, const std::string& Label,
-                     const std::string& Default, int FieldWidth, int MaxLength) {
+std::optional<std::string> AskForText(TOutput& Screen, TInput& Keyboard, const std::string& Title,
+                                      const std::string& Label, const std::string& Default, int FieldWidth,
+                                      int MaxLength) {
   const int w = std::max(static_cast<int>(Label.size()), FieldWidth);
   const int x = (Screen.ScreenCols - w + 2) / 2;
   TMenuBox box(Screen);
@@ -89,8 +97,15 @@ std::string InputBox(TOutput& Screen, TInput& Keyboard, const std::string& Title
   std::string text =
       input.GetString(x + 2, kTextRow + 1, FieldWidth, MaxLength, TMenuInput::kModeText, Default);
   box.Close();
-  if (input.ExitKey == kKeyEscape) return std::string();
+  if (input.ExitKey == kKeyEscape) {
+    return std::nullopt;
+  }
   return text;
+}
+
+std::string InputBox(TOutput& Screen, TInput& Keyboard, const std::string& Title, const std::string& Label,
+                     const std::string& Default, int FieldWidth, int MaxLength) {
+  return AskForText(Screen, Keyboard, Title, Label, Default, FieldWidth, MaxLength).value_or(std::string());
 }
 
 }  // namespace qide

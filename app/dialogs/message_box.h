@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "term/input.h"
@@ -11,15 +12,23 @@
 
 namespace qide {
 
-enum MsgKind : uint8_t {
-  MsgInfo = 0,   // the text and an OK button
-  MsgYesNo = 1,  // the text and YES / NO buttons
+enum class MsgKind : uint8_t {
+  kInfo,   // the text and an OK button
+  kYesNo,  // the text and YES / NO buttons
 };
+inline constexpr MsgKind MsgInfo = MsgKind::kInfo;
+inline constexpr MsgKind MsgYesNo = MsgKind::kYesNo;
 
 // True for OK or YES. Any key answers an info box; a yes/no box takes
 // Left/Right/Space to choose, Enter to answer, or Y / N, and ignores Esc.
 // When the input ends the info box answers true and the yes/no box No.
 bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::string& Text);
+
+// The text entered; nothing when the user pressed Esc (even over a default)
+// or the input ended, so that an empty answer can be told from no answer.
+std::optional<std::string> AskForText(TOutput& Screen, TInput& Keyboard, const std::string& Title,
+                                      const std::string& Label, const std::string& Default, int FieldWidth,
+                                      int MaxLength);
 
 // The text entered; empty when the user pressed Esc (even over a default) or
 // the input ended.

@@ -43,11 +43,6 @@ constexpr int kFileCountX = 14, kDirCountX = 53;
 const std::string kStageKeys = {static_cast<char>(kKeyTab), static_cast<char>(kKeyEnter),
                                 static_cast<char>(kKeyEscape)};
 
-std::string CurrentDirectory() {
-  std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-  return cwd ? std::string(cwd.get()) : std::string();
-}
-
 // Keeps the process's current directory for the dialog's lifetime: the
 // dialog moves through directories to list them, and puts it back.
 class CurrentDirectoryKeeper {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/undo.h"
 #include "ui/menu_box.h"
 
 // One open document: its lines, the cursor, the part of the text on view and
@@ -33,6 +34,8 @@ struct TEditWindow {
   int16_t TopLine = 1;                               // line shown on the first text row
   std::vector<std::string> Lines = {std::string()};  // Lines[i - 1] is line i
   std::unique_ptr<TMenuBox> Box;                     // the frame; made by OpenWindow
+  TUndoHistory Undo;                                 // the changes since the file was loaded
+  bool ShowSaved = false;  // saved by a save command: while unchanged, the status line says so
 
   // The cursor's place in its line, 1-based: CurX + HScroll.
   int Pos() const { return CurX + HScroll; }

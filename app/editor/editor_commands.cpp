@@ -1,40 +1,126 @@
 #include "app/editor/editor_commands.h"
 
-#include "app/dialogs/open_dialog.h"
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "app/editor/display.h"
 #include "app/editor/document.h"
 #include "app/editor/editing.h"
-#include "app/editor/windows.h"
 
 namespace qide {
 
-void InstallEditorCommands(TIde& ide) {
-  TIdeCommands& c = ide.Commands;
-  c.InsertChar = InsertChar;
-  c.InsertTab = InsertTab;
-  c.NewLine = NewLine;
-  c.BackspaceKey = BackspaceKey;
-  c.DeleteChar = DeleteChar;
-  c.CursorUp = CursorUp;
-  c.CursorDown = CursorDown;
-  c.CursorLeft = CursorLeft;
-  c.CursorRight = CursorRight;
-  c.CursorHome = CursorHome;
-  c.CursorEnd = CursorEnd;
-  c.PageUp = PageUp;
-  c.PageDown = PageDown;
-  c.DeleteLine = DeleteLine;
-  c.InsertEmptyLine = InsertEmptyLine;
-  c.DrawTextArea = DrawTextArea;
-  c.OpenWindow = OpenWindow;
-  c.SaveWindow = SaveWindow;
-  c.CloseWindow = CloseWindow;
-  c.DrawEditWindow = DrawEditWindow;
-  c.OpenFileDialog = [](TIde& ide, const std::string& mask, std::string& dir, std::string& name) {
-    std::string edited_mask = mask;
-    return OpenFileDialog(ide.Screen, ide.Keyboard, edited_mask, dir, name);
-  };
-  c.SaveRecoveryCopies = SaveRecoveryCopies;
+void CutLine(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
+  }
+  if (ide.CutPasted) {
+    ide.CutBuffer.clear();
+    ide.CutPasted = false;
+  }
+  if (ide.CutCount() >= kMaxCutLines) {
+    return;
+  }
+  ide.CutBuffer.push_back(w->CurrentLine());
+  DeleteLine(ide, true);
+}
+
+void PasteLines(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w || ide.CutBuffer.empty()) {
+    return;
+  }
+  ide.CutPasted = true;
+  for (size_t i = ide.CutBuffer.size(); i >= 1; --i) {
+    if (w->LineCount >= kMaxLines) {
+      break;
+    }
+    InsertEmptyLine(ide, w->CurLine);
+    w->CurrentLine() = ide.CutBuffer[i - 1];
+  }
+  DrawTextArea(ide);
+}
+
+TTextPos CursorPlace(const TEditWindow& w) {
+  return {w.CurLine, w.Pos()};
+}
+
+void ShowCursorAt(TIde& ide, TTextPos place, bool redraw, int width) {
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
+  }
+  const TEditGeometry g = EditGeometry(ide);
+  const int line = std::clamp(place.Line, 1, static_cast<int>(w->LineCount));
+  const int pos = std::max(place.Pos, 1);
+  const int16_t top = w->TopLine;
+  const int16_t scroll = w->HScroll;
+  if (line < w->TopLine || line >= w->TopLine + g.V()) {
+    // Off the view: the line comes to the middle of it.
+    w->TopLine = static_cast<int16_t>(std::max(line - g.V() / 2, 1));
+  }
+  w->CurLine = static_cast<uint16_t>(line);
+  w->CurRow = static_cast<int16_t>(line - w->TopLine + 1);
+  const int last = pos + std::max(width, 1) - 1;
+  if (pos - w->HScroll < 1 || last - w->HScroll > g.TextWidth()) {
+    // As little as shows all of it; its start, when it is wider than the view.
+    w->HScroll = static_cast<int16_t>(std::min(std::max(last - g.TextWidth(), 0), pos - 1));
+  }
+  w->CurX = static_cast<int16_t>(pos - w->HScroll);
+  if (redraw || w->TopLine != top || w->HScroll != scroll) {
+    DrawTextArea(ide);
+  }
+}
+
+namespace {
+
+// One step back or forward in the current window's history: the text as it
+// was or will be, the cursor where the change was, and the changed flag
+// from whether that is the text on disk.
+void moveInHistory(TIde& ide, std::optional<TTextPos> (TUndoHistory::*move)(std::vector<std::string>&)) {
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
+  }
+  if (const auto cursor = (w->Undo.*move)(w->Lines)) {
+    w->LineCount = static_cast<uint16_t>(w->Lines.size());
+    w->Modified = !w->Undo.AtSavedPoint();
+    ShowCursorAt(ide, *cursor, true);
+  }
+}
+
+}  // namespace
+
+void UndoChange(TIde& ide) {
+  moveInHistory(ide, &TUndoHistory::Undo);
+}
+
+void RedoChange(TIde& ide) {
+  moveInHistory(ide, &TUndoHistory::Redo);
+}
+
+TAroundCursorChange::TAroundCursorChange(const TEditWindow& w)
+    : first_(std::max(w.CurLine - 1, 1)), line_count_(w.Lines.size()), cursor_(CursorPlace(w)) {
+  const int last = std::min(w.CurLine + 1, static_cast<int>(w.Lines.size()));
+  before_.assign(w.Lines.begin() + (first_ - 1), w.Lines.begin() + last);
+}
+
+void TAroundCursorChange::Finish(TEditWindow& w, bool typing) {
+  // The lines after the stretch only moved, so the stretch ends as far
+  // from the end of the text as it did before.
+  const size_t tail = line_count_ - (static_cast<size_t>(first_ - 1) + before_.size());
+  const auto from = w.Lines.begin() + (first_ - 1);
+  const auto to = w.Lines.end() - static_cast<std::ptrdiff_t>(tail);
+  std::vector<std::string> after(from, std::max(from, to));
+  TUndoStep step;
+  if (auto change = ChangeBetween(first_, std::move(before_), std::move(after))) {
+    step.Changes.push_back(std::move(*change));
+  }
+  step.CursorBefore = cursor_;
+  step.CursorAfter = CursorPlace(w);
+  step.Typing = typing;
+  w.Undo.Add(std::move(step));
 }
 
 }  // namespace qide

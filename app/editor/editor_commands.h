@@ -1,11 +1,51 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "app/editor/text_pos.h"
 #include "app/ide.h"
 
+// The editor's commands beyond the single keys of editing.h: whole-line cut
+// and paste with the IDE-wide cut buffer, undo and redo, and putting the
+// cursor on a place of the text.
 namespace qide {
 
-// Registers the editing, window and file commands, the open dialog and the
-// recovery copies of the exit path in ide.Commands.
-void InstallEditorCommands(TIde& ide);
+// Consecutive cuts collect lines in order (at most kMaxCutLines); the first
+// cut after a paste starts a new collection.
+void CutLine(TIde& ide);
+// The cut lines go in above the current line, in the order they were cut;
+// the buffer keeps them for another paste.
+void PasteLines(TIde& ide);
+
+// Takes back the current window's last change (makes again the change
+// undone last), puts the cursor where it was and redraws the text. Back at
+// the text as saved, the window counts as unchanged again.
+void UndoChange(TIde& ide);
+void RedoChange(TIde& ide);
+
+// Puts the current window's cursor on the place (a line past the last is
+// the last), scrolling only when it is not on view, and then so that
+// `width` characters from it show (a match found, say); the text area is
+// redrawn when the view moved or when `redraw` is set.
+void ShowCursorAt(TIde& ide, TTextPos place, bool redraw, int width = 1);
+
+// The current window's cursor as a place in its text.
+TTextPos CursorPlace(const TEditWindow& w);
+
+// Notes the lines around a window's cursor (the line above, its line, the
+// one below) before a command that changes no other line, and then adds
+// what it changed to the window's history as one step.
+class TAroundCursorChange {
+ public:
+  explicit TAroundCursorChange(const TEditWindow& w);
+  void Finish(TEditWindow& w, bool typing);
+
+ private:
+  int first_;
+  std::vector<std::string> before_;
+  size_t line_count_;
+  TTextPos cursor_;
+};
 
 }  // namespace qide

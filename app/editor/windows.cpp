@@ -36,6 +36,7 @@ enum class MissingFile : uint8_t {
 void MarkSaved(TEditWindow& w, const std::string& name) {
   w.FileName = name;
   w.Modified = false;
+  w.Undo.MarkSaved();
   if (!w.RecoveryCopy.empty()) {
     RemoveRecoveryCopy(w.RecoveryCopy);
     w.RecoveryCopy.clear();
@@ -129,6 +130,7 @@ void OfferRecoveryCopy(TIde& ide, TEditWindow& w) {
   w.Lines = std::move(lines);
   w.LineCount = static_cast<uint16_t>(w.Lines.size());
   w.Modified = true;
+  w.Undo.ForgetSavedPoint();  // undoing back to this text is no way back to the file's
   w.RecoveryCopy = copy;
 }
 

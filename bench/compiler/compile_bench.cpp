@@ -1,7 +1,8 @@
 // A whole compile of the typical program (200 routines, about 70 KB), in
-// both syntaxes: source bytes per second and, where the system lets a
-// program count its own instructions, instructions per source byte. The
-// figure for the whole qplc process comes from callgrind_qplc.sh.
+// both syntaxes, and the check the IDE makes of its largest document:
+// source bytes per second and, where the system lets a program count its
+// own instructions, instructions per source byte. The figure for the whole
+// qplc process comes from callgrind_qplc.sh.
 
 #include <benchmark/benchmark.h>
 #include <linux/perf_event.h>
@@ -101,6 +102,53 @@ void BM_CompileTypicalProgram(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CompileTypicalProgram)->ArgName("iplc")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The check the IDE makes while the user pauses typing, of the largest
+// document it holds: from memory, no module, the program's names kept.
+void BM_CheckLargestDocument(benchmark::State& state) {
+  const auto kind = static_cast<qide::bench::LargeDocument>(state.range(0));
+  const std::string text = qide::bench::LargestDocument(kind);
+  qide::CompileRequest request;
+  request.FileName = "largest.qps";
+  request.FromText = true;
+  request.Text = text;
+  request.Output = qide::CompileOutput::CheckOnly;
+  request.WantSymbols = true;
+  InstructionCounter counter;
+  uint64_t instructions = 0;
+  int code = -1;
+  size_t names = 0;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    if (counter.Available()) {
+      counter.Start();
+    }
+    const qide::CompileResult result = qide::Compile(request);
+    if (counter.Available()) {
+      instructions += counter.Stop();
+    }
+    code = result.Error.Code;
+    names = result.Symbols.size();
+  }
+  const int expected = kind == qide::bench::LargeDocument::CodeToTheEnd ? qide::kErrTooLarge : 0;
+  if (code != expected) {
+    state.SkipWithError("the document does not end as it should");
+    return;
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.counters["error"] = code;
+  state.counters["names"] = static_cast<double>(names);
+  if (counter.Available() && state.iterations() > 0) {
+    state.counters["instructions_per_byte"] = static_cast<double>(instructions) /
+                                              static_cast<double>(state.iterations()) /
+                                              static_cast<double>(text.size());
+  }
+}
+BENCHMARK(BM_CheckLargestDocument)
+    ->ArgName("document")
+    ->Arg(static_cast<int>(qide::bench::LargeDocument::ProgramAndNotes))
+    ->Arg(static_cast<int>(qide::bench::LargeDocument::CodeToTheEnd))
+    ->Arg(static_cast<int>(qide::bench::LargeDocument::Declarations))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

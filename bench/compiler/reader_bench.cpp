@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "compiler/engine.h"
+#include "compiler/source_reader.h"
 
 namespace {
 
@@ -47,16 +47,16 @@ void BM_SkipBlanks(benchmark::State& state) {
   close(fd);
   std::ofstream(path, std::ios::binary) << text;
 
-  qide::TParserEngine engine([](qide::CompileStatus&) {});
-  for (auto _ : state) {
-    engine.OpenSource(path);
+  qide::SourceReader reader([](qide::CompileStatus&) {});
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    reader.OpenSource(path);
     size_t tokens = 0;
     do {
-      engine.SkipBlanks();
+      reader.SkipBlanks();
       ++tokens;
-    } while (static_cast<unsigned char>(engine.Ch) > 1);  // the sentinel, or 0 on an error
+    } while (static_cast<unsigned char>(reader.Ch) > 1);  // the sentinel, or 0 on an error
     benchmark::DoNotOptimize(tokens);
-    engine.CloseSource();
+    reader.CloseSource();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
   std::remove(path.c_str());

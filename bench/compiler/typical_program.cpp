@@ -1,6 +1,7 @@
 #include "bench/compiler/typical_program.h"
 
 #include <string_view>
+#include <vector>
 
 namespace qide::bench {
 
@@ -184,6 +185,85 @@ std::string TypicalProgram(int routines, ProgramSyntax syntax) {
   }
   program += Fill(t.main, 0, main_procedure, main_function);
   return program;
+}
+
+namespace {
+
+// `line` (without its line feed) made exactly kLongestLine bytes: a comment
+// fills it, or the line is cut where it is long already.
+std::string Filled(std::string line) {
+  if (line.size() + 3 < static_cast<size_t>(kLongestLine)) {
+    line += line.empty() ? "//" : " //";
+  }
+  line.resize(static_cast<size_t>(kLongestLine), 'n');
+  return line + "\n";
+}
+
+std::string ProgramAndNotes() {
+  const std::string program = TypicalProgram(200);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < program.size();) {
+    const size_t end = program.find('\n', at);
+    lines.push_back(program.substr(at, end - at));
+    at = end + 1;
+  }
+  std::string text;
+  for (int i = static_cast<int>(lines.size()); i < kLargestLines; ++i) {
+    text += Filled("// notes");
+  }
+  for (const std::string& line : lines) {
+    text += Filled(line);
+  }
+  return text;
+}
+
+std::string CodeToTheEnd() {
+  std::string text = Filled("var total, count: longint;");
+  text += Filled("begin");
+  for (int i = 2; i < kLargestLines - 1; ++i) {
+    std::string line = "  total := total + " + std::to_string(i);
+    while (line.size() < static_cast<size_t>(kLongestLine) - 30) {
+      line += " + count * " + std::to_string(i % 97) + " - (total % 3)";
+    }
+    line += ";";
+    text += Filled(line);
+  }
+  return text + Filled("end.");
+}
+
+std::string Declarations() {
+  constexpr int kConstsPerRoutine = 90;  // below the 100 constants a scope may hold
+  std::string text;
+  int lines = 0;
+  for (int routine = 0; lines + kConstsPerRoutine + 4 < kLargestLines; ++routine) {
+    text += Filled("procedure notes_" + std::to_string(routine) + ";");
+    text += Filled("const");
+    for (int c = 0; c < kConstsPerRoutine; ++c) {
+      std::string line = "  text_" + std::to_string(c) + " = '";
+      line.append(static_cast<size_t>(kLongestLine) - line.size() - 2, 'a' + static_cast<char>(c % 26));
+      text += Filled(line + "';");
+    }
+    text += Filled("begin end;");
+    lines += kConstsPerRoutine + 3;
+  }
+  for (; lines < kLargestLines - 1; ++lines) {
+    text += Filled("// notes");
+  }
+  return text + Filled("begin end.");
+}
+
+}  // namespace
+
+std::string LargestDocument(LargeDocument kind) {
+  switch (kind) {
+    case LargeDocument::ProgramAndNotes:
+      return ProgramAndNotes();
+    case LargeDocument::CodeToTheEnd:
+      return CodeToTheEnd();
+    case LargeDocument::Declarations:
+      return Declarations();
+  }
+  return {};
 }
 
 }  // namespace qide::bench

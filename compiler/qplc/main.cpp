@@ -9,6 +9,7 @@
 // option is one row of kOptions; the parser and the help text both read that
 // table.
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -40,7 +41,7 @@ constexpr Option kOptions[] = {
      "list the module FILE.qpx; any other FILE is compiled and its module listed"},
     {"--check", "FILE.qpx", OptionId::Check, "check the module's form: silent and 0 when well formed"},
     {"--help", "", OptionId::Help, "show this help and exit"},
-    {"--version", "", OptionId::Version, "print the compiler's version and exit"},
+    {"--version", "", OptionId::Version, "print the product's and the engine's versions and exit"},
 };
 
 constexpr std::string_view kUsage =
@@ -167,7 +168,7 @@ int Run(int argc, char** argv) {
       PrintHelp();
       return kExitOk;
     case Command::Version:
-      std::printf("QPL Engine: %s\n", kEngineVersion);
+      std::printf("qplc (QIDE) %s\nQPL Engine: %s\n", kIdeVersion, kEngineVersion);
       return kExitOk;
     case Command::List:
       return ListCommand(line.Target, line.Verbose);
@@ -183,5 +184,8 @@ int Run(int argc, char** argv) {
 }  // namespace qide
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails with its error instead of ending
+  // the process: the compile then reports it and leaves no file behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   return qide::Run(argc, argv);
 }

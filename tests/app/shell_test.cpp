@@ -4,16 +4,23 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/commands.h"
 #include "app/desktop.h"
+#include "app/editor/editor_harness.h"
 #include "app/ide.h"
 #include "app/ide_exit.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
+#include "support/scratch_dir.h"
+#include "support/strings.h"
 #include "term/keys.h"
+#include "ui/widget_test_kit.h"
 
 namespace qide {
 namespace {
@@ -134,6 +141,65 @@ TEST(Desktop, ClippedOnATinyScreen) {
   EXPECT_EQ(screen.CellChar(21, 6), ' ');  // beyond the screen: untouched
 }
 
+TEST_F(Shell80x25, TheStatusLineTellsWhetherTheWindowIsChanged) {
+  const std::string long_name = "/home/u/" + std::string(60, 'd') + "/prog.qps";
+  const struct {
+    const char* name;
+    bool modified, saved;
+    std::string file;
+    std::string middle;
+  } cases[] = {
+      {"as loaded", false, false, "/src/a.qps", ""},
+      {"changed", true, false, "/src/a.qps", "Modified"},
+      {"saved", false, true, "/src/a.qps", "Saved /src/a.qps"},
+      {"changed after a save", true, true, "/src/a.qps", "Modified"},
+      {"a long name loses its start", false, true, long_name,
+       "Saved ..." + long_name.substr(long_name.size() - 44)},
+  };
+  TEditWindow& w = AddWindow();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.Modified = c.modified;
+    w.ShowSaved = c.saved;
+    w.FileName = c.file;
+    DrawStatusLine(*ide_);
+    EXPECT_EQ(Row(25, 1, 14), std::string(" QIDE v2.0.0 ") + static_cast<char>(kVerticalLine));
+    EXPECT_EQ(Row(25, 16, 53), c.middle + std::string(53 - c.middle.size(), ' '));
+    EXPECT_EQ(Row(25, 70, 11), static_cast<char>(kVerticalLine) + std::string(" ESC/Menu "));
+    EXPECT_EQ(screen_.CellAttr(16, 25), kStatusAttr);
+  }
+}
+
+TEST_F(Shell80x25, TheStatusLineIsDrawnAgainOnlyWhenItsTextChanges) {
+  TEditWindow& w = AddWindow();
+  DrawStatusLine(*ide_);
+  screen_.DrawText(16, 25, kStatusAttr, "x");  // stands for a cell nobody needs to send again
+  UpdateStatusLine(*ide_);
+  EXPECT_EQ(screen_.CellChar(16, 25), 'x');
+  w.Modified = true;
+  UpdateStatusLine(*ide_);
+  EXPECT_EQ(Row(25, 16, 8), "Modified");
+}
+
+TEST(StatusLine, SavingTypingAndUndoingThroughTheKeys) {
+  qide::testing::ScratchDir dir;
+  const std::string file = dir.Write("s.qps", "x\n");
+  test::EditorHarness h;
+  h.AddWindow({"x"}, file);
+  const auto middle = [&h] { return TrimRightChar(h.Text(16, 25, 53), ' '); };
+  h.Feed("");
+  EXPECT_EQ(middle(), "");
+  h.Feed("a");
+  EXPECT_EQ(middle(), "Modified");
+  h.Feed(test::kF2);
+  EXPECT_EQ(middle(), "Saved " + file);
+  h.Feed("b");
+  EXPECT_EQ(middle(), "Modified");
+  h.Feed("\x1a");  // undo: the text as saved again
+  EXPECT_EQ(middle(), "Saved " + file);
+  EXPECT_NE(h.Text(1, 1, 80).find(" " + file + " [1] "), std::string::npos);  // the title as it was
+}
+
 TEST(PositionField, Layout) {
   const std::string d(1, static_cast<char>(kDoubleHorizontal));
   EXPECT_EQ(PositionField(12, 7), d + d + "12:7" + d + d);
@@ -197,202 +263,252 @@ TEST_F(Shell80x25, ShowPositionWithoutWindowDrawsNothing) {
   EXPECT_EQ(Row(24), std::string(80, static_cast<char>(kLightShade)));
 }
 
-// ---- key tables and dispatch ----
+// ---- keys and their commands ----
 
-TEST(KeyTables, PlainKeys) {
-  EXPECT_EQ(PlainKeyCommand(8), IdeCommand::kBackspaceKey);
-  EXPECT_EQ(PlainKeyCommand(9), IdeCommand::kInsertTab);
-  EXPECT_EQ(PlainKeyCommand(11), IdeCommand::kCutLine);
-  EXPECT_EQ(PlainKeyCommand(13), IdeCommand::kNewLine);
-  EXPECT_EQ(PlainKeyCommand(21), IdeCommand::kPasteLines);
-  EXPECT_EQ(PlainKeyCommand(25), IdeCommand::kDeleteLine);
-  EXPECT_EQ(PlainKeyCommand(27), IdeCommand::kMainMenu);
-  for (int b = 32; b <= 254; ++b) {
-    EXPECT_EQ(PlainKeyCommand(static_cast<uint8_t>(b)), IdeCommand::kInsertChar) << b;
-  }
-  for (int b : {0, 1, 3, 10, 12, 26, 31, 255}) {
-    EXPECT_EQ(PlainKeyCommand(static_cast<uint8_t>(b)), IdeCommand::kNone) << b;
-  }
-}
-
-TEST(KeyTables, ExtendedKeys) {
-  const std::pair<int, IdeCommand> bound[] = {
-      {45, IdeCommand::kQuit},        {60, IdeCommand::kSaveWindow},  {61, IdeCommand::kOpenFile},
-      {62, IdeCommand::kCloseWindow}, {66, IdeCommand::kRunCurrent},  {67, IdeCommand::kCompileCurrent},
-      {71, IdeCommand::kCursorHome},  {72, IdeCommand::kCursorUp},    {73, IdeCommand::kPageUp},
-      {75, IdeCommand::kCursorLeft},  {77, IdeCommand::kCursorRight}, {79, IdeCommand::kCursorEnd},
-      {80, IdeCommand::kCursorDown},  {81, IdeCommand::kPageDown},    {83, IdeCommand::kDeleteChar},
-  };
-  for (const auto& [code, command] : bound) {
-    EXPECT_EQ(ExtendedKeyCommand(static_cast<uint8_t>(code)), command) << code;
-  }
-  for (int code = 120; code <= 128; ++code) {
-    EXPECT_EQ(ExtendedKeyCommand(static_cast<uint8_t>(code)), IdeCommand::kSelectWindow);
-  }
-  for (int code : {0, 59, 63, 64, 65, 68, 82, 129, 133, 255}) {
-    EXPECT_EQ(ExtendedKeyCommand(static_cast<uint8_t>(code)), IdeCommand::kNone) << code;
-  }
-}
-
-TEST_F(Shell80x25, AltXQuitsAndUnboundKeysDoNothing) {
-  EXPECT_TRUE(Keys("abc\r\t\x08\x0b\x15\x19\x1b[A\x1bOP\x1b[20~"));  // no commands installed, no window
+TEST_F(Shell80x25, AltXQuitsAndKeysThatNeedAWindowDoNothingWithout) {
+  DrawDesktop(*ide_);
+  const auto before = Row(12);
+  EXPECT_TRUE(Keys("abc\r\t\x08\x0b\x15\x19\x1a\x12\x1b[A\x1bOP\x1b[20~\x1b[19~\x1b[12~\x1b[14~"));
+  EXPECT_EQ(ide_->WindowCount, 0);
+  EXPECT_EQ(Row(12), before);
   EXPECT_FALSE(Keys("\x1bx"));
 }
 
-TEST_F(Shell80x25, EditingKeysReachTheEditorOnlyWithAWindow) {
-  std::vector<std::string> calls;
-  auto record = [&calls](const char* name) { return [&calls, name](TIde&) { calls.push_back(name); }; };
-  TIdeCommands& c = ide_->Commands;
-  c.InsertChar = [&calls](TIde&, uint8_t ch) {
-    calls.push_back(std::string("char ") + static_cast<char>(ch));
-  };
-  c.BackspaceKey = record("backspace");
-  c.InsertTab = record("tab");
-  c.NewLine = record("newline");
-  c.DeleteLine = [&calls](TIde&, bool redraw) {
-    calls.push_back(redraw ? "deleteline redraw" : "deleteline");
-  };
-  c.CursorHome = record("home");
-  c.CursorUp = record("up");
-  c.PageUp = record("pgup");
-  c.CursorLeft = record("left");
-  c.CursorRight = record("right");
-  c.CursorEnd = record("end");
-  c.CursorDown = record("down");
-  c.PageDown = record("pgdn");
-  c.DeleteChar = record("delete");
-
-  const std::string keys = "a\x08\t\r\x19\x1b[H\x1b[A\x1b[5~\x1b[D\x1b[C\x1b[F\x1b[B\x1b[6~\x1b[3~\xff";
-  EXPECT_TRUE(Keys(keys));
-  EXPECT_TRUE(calls.empty());
-
-  AddWindow();
-  EXPECT_TRUE(Keys(keys));
-  EXPECT_EQ(calls,
-            (std::vector<std::string>{"char a", "backspace", "tab", "newline", "deleteline redraw", "home",
-                                      "up", "pgup", "left", "right", "end", "down", "pgdn", "delete"}));
-}
-
+// Each key from a window on two lines, the cursor at the start.
 // A size change reaches the main loop, which does nothing with it yet;
 // neither does it with the wheel, whose keys are no arrows.
 TEST_F(Shell80x25, SizeChangesAndTheWheelRunNoCommand) {
-  std::vector<std::string> calls;
-  TIdeCommands& c = ide_->Commands;
-  c.InsertChar = [&calls](TIde&, uint8_t ch) {
-    calls.push_back(std::string("char ") + static_cast<char>(ch));
-  };
-  c.CursorUp = [&calls](TIde&) { calls.push_back("up"); };
-  c.CursorDown = [&calls](TIde&) { calls.push_back("down"); };
-  AddWindow();
+  TEditWindow& w = AddWindow({"abc", "def"});
   EXPECT_TRUE(Keys(std::string("\0\xF2", 2) + "\x1b[M`!!\x1b[Ma!!\x1b[<64;1;1M"));
-  EXPECT_TRUE(calls.empty());
-  EXPECT_TRUE(Keys("\x1b[A"));
-  EXPECT_EQ(calls, std::vector<std::string>{"up"});
+  EXPECT_EQ(w.Lines, (std::vector<std::string>{"abc", "def"}));
+  EXPECT_EQ(w.CurLine, 1);
+  EXPECT_FALSE(w.Modified);
+  EXPECT_TRUE(Keys("\x1b[B"));
+  EXPECT_EQ(w.CurLine, 2);
 }
 
-TEST_F(Shell80x25, WindowAndCompileKeys) {
-  std::vector<std::string> calls;
-  TIdeCommands& c = ide_->Commands;
-  c.SaveWindow = [&calls](TIde&, int slot, bool ask, bool name) {
-    calls.push_back("save " + std::to_string(slot) + (ask ? " ask" : "") + (name ? " name" : ""));
-    return true;
+TEST(Keys, EachKeyReachesItsCommand) {
+  using test::kBackspace;
+  using test::kDel;
+  using test::kDown;
+  using test::kEnd;
+  using test::kEnter;
+  using test::kHome;
+  using test::kLeft;
+  using test::kPgDn;
+  using test::kPgUp;
+  using test::kRight;
+  using test::kTab;
+  using test::kUp;
+  using test::Times;
+  using Lines = std::vector<std::string>;
+  const Lines start = {"abc", "def"};
+  const struct {
+    const char* name;
+    std::string keys;
+    Lines lines;
+    int line, pos;
+  } cases[] = {
+      {"a character", "x", {"xabc", "def"}, 1, 2},
+      {"Right", kRight, start, 1, 2},
+      {"Right, Left", kRight + kLeft, start, 1, 1},
+      {"End", kEnd, start, 1, 4},
+      {"End, Home", kEnd + kHome, start, 1, 1},
+      {"Down", kDown, start, 2, 1},
+      {"Down, Up", kDown + kUp, start, 1, 1},
+      {"PgDn", kPgDn, start, 2, 1},
+      {"PgDn, PgUp", kPgDn + kPgUp, start, 1, 1},
+      {"Delete", kDel, {"bc", "def"}, 1, 1},
+      {"Backspace", kEnd + kBackspace, {"ab", "def"}, 1, 3},
+      {"Enter", kEnter, {"", "abc", "def"}, 2, 1},
+      {"Tab", kTab, {"  abc", "def"}, 1, 3},
+      {"Ctrl-Y", "\x19", {"def"}, 1, 1},
+      {"Ctrl-K, Ctrl-U, Down, Ctrl-U", "\x0b\x15" + kDown + "\x15", {"abc", "abc", "def"}, 2, 1},
+      {"Ctrl-Z", "xy\x1a", start, 1, 1},
+      {"Ctrl-Z, Ctrl-R", "xy\x1a\x12", {"xyabc", "def"}, 1, 3},
+      {"Ctrl-G",
+       "\x07"
+       "2" +
+           kEnter,
+       start, 2, 1},
+      {"Ctrl-F, found on the next line",
+       "\x06"
+       "EF" +
+           kEnter,
+       start, 2, 2},
+      {"Ctrl-F, found after the cursor",
+       "c\x06"
+       "C" +
+           kEnter,
+       {"cabc", "def"},
+       1,
+       4},
+      {"Ctrl-F, Ctrl-L",
+       "c\x06"
+       "C" +
+           kEnter + "\x0c",
+       {"cabc", "def"},
+       1,
+       1},
+      {"Ctrl-E, then A",
+       "\x05"
+       "c" +
+           kEnter + "C!" + kEnter + "A",
+       {"abC!", "def"},
+       1,
+       3},
+      {"Ctrl-E, then ESC",
+       "\x05"
+       "c" +
+           kEnter + "C!" + kEnter + "\x1b",
+       start, 1, 3},
   };
-  c.CloseWindow = [&calls](TIde& ide) {
-    calls.push_back("close");
-    ide.Windows[ide.WindowCount--].reset();
-    ide.CurWindow = ide.WindowCount;
-  };
-  c.OpenFileDialog = [&calls](TIde& ide, const std::string& mask, std::string& dir, std::string& name) {
-    calls.push_back("dialog " + mask + " " + dir);
-    EXPECT_EQ(dir, ide.StartDir);
-    dir = "/src/";
-    name = "prog.qps";
-    return true;
-  };
-  c.OpenWindow = [&calls](TIde&, const std::string& name) { calls.push_back("open " + name); };
-  c.CompileCurrent = [&calls](TIde&) {
-    calls.push_back("compile");
-    return true;
-  };
-  c.RunCurrent = [&calls](TIde&) { calls.push_back("run"); };
-  c.DrawEditWindow = [&calls](TIde&, int slot) { calls.push_back("draw " + std::to_string(slot)); };
-  ide_->StartDir = "/home/u/";
-
-  // With no window: F2 and F4 do nothing; F3, F9 and F8 run.
-  EXPECT_TRUE(Keys("\x1b[12~\x1b[14~\x1b[13~\x1b[20~\x1b[19~"));
-  EXPECT_EQ(calls,
-            (std::vector<std::string>{"dialog *.qps /home/u/", "open /src/prog.qps", "compile", "run"}));
-  calls.clear();
-
-  AddWindow();
-  AddWindow();
-  EXPECT_TRUE(Keys("\x1b[12~"));  // F2: the current window, no questions
-  EXPECT_TRUE(
-      Keys("\x1b"
-           "1\x1b"
-           "3\x1b"
-           "2"));                 // Alt-1, Alt-3 (no such window), Alt-2
-  EXPECT_TRUE(Keys("\x1b[14~"));  // F4
-  EXPECT_EQ(calls, (std::vector<std::string>{"save 2", "draw 1", "draw 2", "close"}));
-  EXPECT_EQ(ide_->WindowCount, 1);
-}
-
-TEST_F(Shell80x25, OpenFileDoesNothingWithTenWindows) {
-  bool asked = false;
-  ide_->Commands.OpenFileDialog = [&asked](TIde&, const std::string&, std::string&, std::string&) {
-    asked = true;
-    return false;
-  };
-  for (int i = 0; i < kMaxWindows; ++i) {
-    AddWindow();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::EditorHarness h;
+    const TEditWindow& w = h.AddWindow(start);
+    EXPECT_TRUE(h.Run(c.keys));
+    EXPECT_EQ(w.Lines, c.lines);
+    EXPECT_EQ(w.CurLine, c.line);
+    EXPECT_EQ(w.Pos(), c.pos);
   }
-  EXPECT_TRUE(Keys("\x1b[13~"));
-  EXPECT_FALSE(asked);
 }
 
-TEST_F(Shell80x25, EscapeOpensTheMenuWhichMayQuit) {
-  int menus = 0;
-  ide_->Commands.MainMenu = [&menus](TIde&) { return ++menus == 2; };
-  EXPECT_TRUE(Keys("\x1b"));
-  EXPECT_FALSE(Keys("\x1b"));
-  EXPECT_EQ(menus, 2);
+TEST(Keys, SaveSwitchAndCloseWindows) {
+  qide::testing::ScratchDir dir;
+  test::EditorHarness h;
+  const std::string a = dir.Write("a.qps", "a\n");
+  const std::string b = dir.Write("b.qps", "b\n");
+  h.AddWindow({"a changed"}, a).Modified = true;
+  h.AddWindow({"b"}, b);
+  EXPECT_TRUE(h.Run(test::kF2 + test::Alt(1) + test::Alt(3) + test::kF2 + test::kF4));
+  EXPECT_EQ(qide::testing::ScratchDir::Read(b), "b\n");          // F2 saved window 2 as it was
+  EXPECT_EQ(qide::testing::ScratchDir::Read(a), "a changed\n");  // Alt-1 made window 1 current, F2 saved it
+  ASSERT_EQ(h.ide->WindowCount, 1);                              // Alt-3 found no window; F4 closed 1
+  EXPECT_EQ(h.ide->Windows[1]->FileName, b);
+  EXPECT_TRUE(h.Prompts.empty());  // nothing was changed when closed: no question
+}
+
+TEST(Keys, F3OpensTheChosenFileAndDoesNothingWithTenWindows) {
+  qide::testing::ScratchDir dir;
+  const std::string file = dir.Write("only.qps", "x := 1;\n");
+  // Whether the open dialog was on the screen at some wait for a key.
+  const auto watch = [](test::EditorHarness& h, bool& shown) {
+    h.AtWait = [&h, &shown] { shown = shown || h.Text(1, 5, 80).find(" Open a file ") != std::string::npos; };
+  };
+
+  test::EditorHarness cancelled;
+  cancelled.ide->StartDir = dir.Path() + "/";
+  bool shown = false;
+  watch(cancelled, shown);
+  EXPECT_TRUE(cancelled.Run(test::kF3));  // the dialog, left as with ESC when the input ends
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(cancelled.ide->WindowCount, 0);
+
+  test::EditorHarness chosen;
+  chosen.ide->StartDir = dir.Path() + "/";
+  EXPECT_TRUE(chosen.Run(test::kF3 + test::kEnter));  // the dialog's first file
+  ASSERT_EQ(chosen.ide->WindowCount, 1);
+  EXPECT_EQ(chosen.ide->Windows[1]->FileName, file);
+
+  test::EditorHarness full;
+  full.ide->StartDir = dir.Path() + "/";
+  for (int i = 0; i < kMaxWindows; ++i) {
+    full.AddWindow({""}, dir.File("w" + std::to_string(i)));
+  }
+  bool dialog = false;
+  watch(full, dialog);
+  EXPECT_TRUE(full.Run(test::kF3));
+  EXPECT_FALSE(dialog);
+  EXPECT_EQ(full.ide->WindowCount, kMaxWindows);
+}
+
+TEST(Keys, EscapeOpensTheMenuWhichMayQuit) {
+  test::EditorHarness stays;
+  EXPECT_TRUE(stays.Run("\x1b\x1b"));  // the bar, left again
+  EXPECT_FALSE(stays.ide->QuitRequested);
+  test::EditorHarness quits;
+  EXPECT_FALSE(
+      quits.Run("\x1b"
+                "FX"));
+  EXPECT_TRUE(quits.ide->QuitRequested);
+}
+
+// ---- the command table and the key lists ----
+
+TEST(CommandTable, EveryRowHasItsFunction) {
+  for (const TCommand& c : CommandTable()) {
+    EXPECT_NE(c.Run, nullptr) << c.Description;
+  }
+  EXPECT_NE(CommandRow(CommandId::kOpenFile).ChooseFile, nullptr);
+  EXPECT_NE(CommandRow(CommandId::kNewFile).ChooseFile, nullptr);
+}
+
+TEST(CommandTable, EveryMenuRowRunsItsOwnCommand) {
+  // Within a menu the hot keys differ, so each row can be chosen.
+  for (const TCommand& a : CommandTable()) {
+    for (const TCommand& b : CommandTable()) {
+      if (&a != &b && a.Menu != MenuId::kNone && a.Menu == b.Menu && a.Menu != MenuId::kWindows) {
+        EXPECT_NE(a.HotKey, b.HotKey) << a.Label << " and " << b.Label;
+      }
+    }
+  }
+  for (const CommandId id : {CommandId::kUndo, CommandId::kRedo, CommandId::kFind, CommandId::kReplace}) {
+    EXPECT_EQ(CommandRow(id).Menu, MenuId::kEdit);
+  }
+}
+
+// The README's table of keys, as the command table gives it.
+std::string ReadmeKeyTable() {
+  std::string table = "| key | does |\n|---|---|\n";
+  for (const TKeyHelp& k : KeyList()) {
+    table += "| " + std::string(k.Key) + " | " + std::string(k.Does) + " |\n";
+  }
+  return table;
+}
+
+std::string ReadSource(const std::string& name) {
+  return qide::testing::ScratchDir::Read(std::string(QIDE_TEST_SOURCE_DIR) + "/" + name);
+}
+
+TEST(CommandTable, TheReadmeListsTheKeysOfTheTable) {
+  const std::string readme = ReadSource("README.md");
+  ASSERT_FALSE(readme.empty());
+  EXPECT_NE(readme.find(ReadmeKeyTable()), std::string::npos) << "The README's key table should read:\n"
+                                                              << ReadmeKeyTable();
+}
+
+TEST(CommandTable, TheManualPageNamesEveryKey) {
+  const std::string page = ReadSource("doc/qide.1");
+  ASSERT_FALSE(page.empty());
+  for (const TKeyHelp& k : KeyList()) {
+    // Key names are written in bold, "-" escaped as "\-".
+    std::string name(k.Key);
+    for (size_t at = name.find('-'); at != std::string::npos; at = name.find('-', at + 2)) {
+      name.replace(at, 1, "\\-");
+    }
+    EXPECT_NE(page.find(name), std::string::npos) << k.Key;
+  }
+}
+
+TEST(CommandTable, TheHelpOptionPrintsTheKeyList) {
+  const std::string help = HelpText();
+  for (const TKeyHelp& k : KeyList()) {
+    EXPECT_NE(help.find(std::string(k.Key)), std::string::npos) << k.Key;
+    EXPECT_NE(help.find(std::string(k.Does)), std::string::npos) << k.Does;
+  }
 }
 
 // ---- cut and paste ----
 
-// The document operations the cut buffer relies on, as the editor does them.
-void InstallLineOperations(TIde& ide) {
-  ide.Commands.DeleteLine = [](TIde& ide, bool) {
-    TEditWindow& w = *ide.Current();
-    if (w.LineCount == 1 || w.CurLine == w.LineCount) {
-      w.Lines[w.CurLine - 1].clear();
-      if (w.LineCount > 1) {
-        w.Lines.erase(w.Lines.begin() + (w.CurLine - 1));
-        w.Lines.push_back("");
-      }
-      return;
-    }
-    w.Lines.erase(w.Lines.begin() + (w.CurLine - 1));
-    --w.LineCount;
-  };
-  ide.Commands.InsertEmptyLine = [](TIde& ide, int n) {
-    TEditWindow& w = *ide.Current();
-    if (w.LineCount >= kMaxLines) {
-      return;
-    }
-    w.Lines.insert(w.Lines.begin() + (n - 1), "");
-    ++w.LineCount;
-  };
-}
-
 TEST_F(Shell80x25, CutLinesCollectAndPasteInOrder) {
-  InstallLineOperations(*ide_);
   TEditWindow& w = AddWindow({"one", "two", "three", "four", "five", "six"});
   w.CurLine = 1;
   EXPECT_TRUE(Keys("\x0b\x0b\x0b\x0b"));  // four cuts
   EXPECT_EQ(w.Lines, (std::vector<std::string>{"five", "six"}));
   EXPECT_EQ(ide_->CutCount(), 4);
   w.CurLine = 2;
+  w.CurRow = 2;
   EXPECT_TRUE(Keys("\x15"));  // paste above "six"
   EXPECT_EQ(w.Lines, (std::vector<std::string>{"five", "one", "two", "three", "four", "six"}));
   EXPECT_EQ(w.CurLine, 2);
@@ -407,7 +523,6 @@ TEST_F(Shell80x25, CutLinesCollectAndPasteInOrder) {
 }
 
 TEST_F(Shell80x25, CutBufferHoldsAtMost200Lines) {
-  InstallLineOperations(*ide_);
   std::vector<std::string> lines;
   for (int i = 1; i <= 250; ++i) {
     lines.push_back("line " + std::to_string(i));
@@ -422,7 +537,6 @@ TEST_F(Shell80x25, CutBufferHoldsAtMost200Lines) {
 }
 
 TEST_F(Shell80x25, PasteStopsAtTheLineLimit) {
-  InstallLineOperations(*ide_);
   TEditWindow& w = AddWindow({"a", "b", "c"});
   EXPECT_TRUE(Keys("\x0b\x0b"));
   w.Lines.resize(kMaxLines - 1, "x");
@@ -435,12 +549,6 @@ TEST_F(Shell80x25, PasteStopsAtTheLineLimit) {
 // ---- quitting ----
 
 TEST_F(Shell80x25, QuitClosesEveryWindowClearsAndWritesTheBanner) {
-  int closes = 0;
-  ide_->Commands.CloseWindow = [&closes](TIde& ide) {
-    ++closes;
-    ide.Windows[ide.CurWindow].reset();
-    ide.CurWindow = --ide.WindowCount;
-  };
   AddWindow();
   AddWindow();
   AddWindow();
@@ -448,7 +556,6 @@ TEST_F(Shell80x25, QuitClosesEveryWindowClearsAndWritesTheBanner) {
   DrawDesktop(*ide_);
   screen_.ChangeColor(0x1F);
   QuitIde(*ide_);
-  EXPECT_EQ(closes, 3);
   EXPECT_EQ(ide_->WindowCount, 0);
   EXPECT_TRUE(ide_->CutBuffer.empty());
   EXPECT_EQ(Row(1, 1, 48), "Qorvan Integrated Development Environment v2.0.0");
@@ -461,6 +568,7 @@ TEST_F(Shell80x25, QuitClosesEveryWindowClearsAndWritesTheBanner) {
 TEST_F(Shell80x25, QuitEndsEvenWhenAWindowWillNotClose) {
   AddWindow();
   AddWindow();
+  ide_->Windows[2].reset();  // counted, but not there: closing it closes nothing
   QuitIde(*ide_);
   EXPECT_EQ(ide_->WindowCount, 0);
 }
@@ -478,14 +586,18 @@ TEST(ExitPath, StatusesForEveryReason) {
 // An exception that escapes the IDE's body keeps the changed windows and
 // gives the terminal back, then ends the process as an uncaught one would.
 TEST_F(Shell80x25, AnEscapedExceptionKeepsWindowsReleasesAndAborts) {
+  qide::testing::ScratchDir dir;
+  TEditWindow& w = AddWindow({"kept"});
+  w.FileName = dir.File("changed.qps");
+  w.Modified = true;
+  const std::string file = w.FileName;
   EXPECT_EXIT(
       {
-        std::string order;
-        ide_->Commands.SaveRecoveryCopies = [&order](TIde&) { order += "save "; };
-        ide_->ReleaseTerminal = [&order] {
-          order += "release";
-          if (order != "save release") _exit(99);
-          // The terminal is given back: the abort is the end of the story.
+        // The copy is on disk before the terminal is given back.
+        ide_->ReleaseTerminal = [&file] {
+          if (qide::testing::ScratchDir::Read(file + ".save") != "kept\n") {
+            _exit(99);
+          }
           static_cast<void>(write(STDERR_FILENO, "released\n", 9));
         };
         RunGuarded(*ide_, [] { throw std::length_error("too long"); });
@@ -501,6 +613,8 @@ TEST_F(Shell80x25, ABodyThatReturnsReturns) {
 }
 
 TEST_F(Shell80x25, EndOfInputKeepsChangedWindowsThenReleasesTheTerminal) {
+  qide::testing::ScratchDir dir;
+  const std::string file = dir.File("changed.qps");
   EXPECT_EXIT(
       {
         // A keyboard of the child's own whose input has ended.
@@ -509,11 +623,14 @@ TEST_F(Shell80x25, EndOfInputKeepsChangedWindowsThenReleasesTheTerminal) {
         close(fds[1]);
         TInput keyboard(fds[0]);
         TIde ide(screen_, keyboard);
-        std::string order;
-        ide.Commands.SaveRecoveryCopies = [&order](TIde&) { order += "save "; };
-        ide.ReleaseTerminal = [&order] {
-          order += "release";
-          if (order != "save release") _exit(99);
+        ide.Windows[1] = std::make_unique<TEditWindow>();
+        ide.Windows[1]->FileName = file;
+        ide.Windows[1]->Lines = {"kept"};
+        ide.Windows[1]->Modified = true;
+        ide.WindowCount = ide.CurWindow = 1;
+        // The copy is on disk before the terminal is given back.
+        ide.ReleaseTerminal = [&file] {
+          if (qide::testing::ScratchDir::Read(file + ".save") != "kept\n") _exit(99);
         };
         keyboard.OnInputEnded = [&ide] { IdeExit(ide, InputEndReason()); };
         keyboard.NextKey();
@@ -523,12 +640,12 @@ TEST_F(Shell80x25, EndOfInputKeepsChangedWindowsThenReleasesTheTerminal) {
 }
 
 TEST_F(Shell80x25, QuitPathSavesNoRecoveryCopies) {
-  EXPECT_EXIT(
-      {
-        ide_->Commands.SaveRecoveryCopies = [](TIde&) { _exit(97); };
-        IdeExit(*ide_, ExitReason::kQuit);
-      },
-      ::testing::ExitedWithCode(0), "");
+  qide::testing::ScratchDir dir;
+  TEditWindow& w = AddWindow({"changed"});
+  w.FileName = dir.File("q.qps");
+  w.Modified = true;
+  EXPECT_EXIT(IdeExit(*ide_, ExitReason::kQuit), ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(std::filesystem::exists(w.FileName + ".save"));
 }
 
 }  // namespace

@@ -5,42 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "builtin_rows.h"
 
 namespace qide {
 namespace {
 
-struct FixtureRow {
-  std::string Kind;  // routine, variable, module, field
-  std::vector<std::string> Fields;
-  int Line = 0;
-};
+using FixtureRow = testing::BuiltinRow;
 
 std::vector<FixtureRow> ReadFixture() {
-  const std::string path = std::string(QIDE_COMPILER_TEST_DATA) + "/builtin_tables.txt";
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << "cannot open " << path;
-  std::vector<FixtureRow> rows;
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (line.empty() || line[0] == '#') {
-      continue;
-    }
-    std::istringstream words(line);
-    FixtureRow row;
-    row.Line = number;
-    words >> row.Kind;
-    for (std::string w; words >> w;) {
-      row.Fields.push_back(w);
-    }
-    rows.push_back(row);
-  }
-  return rows;
+  return testing::ReadBuiltinRows();
 }
 
 std::vector<FixtureRow> RowsOfKind(const std::vector<FixtureRow>& rows, const std::string& kind) {

@@ -145,6 +145,20 @@ TEST_F(CompileTest, TheTextStandsForItsOwnName) {
   EXPECT_EQ(result.Status.FileName, dir.File("notes.txt"));
 }
 
+// An empty window, even one whose text was never set, is a source that
+// ends at once.
+TEST_F(CompileTest, AnEmptyTextEndsAtOnce) {
+  CompileRequest request = FromFile(dir.File("empty.qps"), CompileOutput::CheckOnly);
+  request.FromText = true;
+  request.Text = {};
+  request.WantSymbols = true;
+  const CompileResult result = Compile(request);
+  EXPECT_EQ(result.Error.Code, kErrEndOfFile);
+  EXPECT_EQ(result.Error.At.Line, 1);
+  EXPECT_EQ(result.Error.At.Offset, 0);
+  EXPECT_TRUE(result.Symbols.empty());
+}
+
 TEST_F(CompileTest, TheFirstErrorWithItsExactPlace) {
   const struct {
     const char* what;
@@ -217,6 +231,22 @@ TEST_F(CompileTest, TooManyIncludesLiesInTheFileWithTheDirective) {
   EXPECT_EQ(result.Error.At.File, dir.File("inc9.qps"));
   EXPECT_EQ(result.Status.FileName, dir.File("inc10.qps"));
   EXPECT_EQ(result.Error.IncludedFrom.size(), 9u);
+}
+
+// Recording names reads include files whole, through the same open as the
+// compile: a file that is not a regular one is not found, at once.
+TEST_F(CompileTest, AnIncludeThatIsNoRegularFileIsNotFoundWhenNamesAreKept) {
+  ASSERT_EQ(::mkfifo(dir.File("pipe.qps").c_str(), 0600), 0);
+  fs::create_directory(dir.File("folder.qps"));
+  for (const char* include : {"pipe.qps", "folder.qps"}) {
+    SCOPED_TRACE(include);
+    const std::string text = std::string("begin\ninclude ") + include + "\nend.\n";
+    CompileRequest request = FromText(dir.File("main.qps"), text);
+    request.WantSymbols = true;
+    const CompileResult result = Compile(request);
+    EXPECT_EQ(result.Error.Code, kErrFileNotFound);
+    EXPECT_EQ(result.Error.Message, "File not found: " + dir.File(include));
+  }
 }
 
 TEST_F(CompileTest, ProgressIsReportedThroughTheRequest) {
@@ -295,20 +325,6 @@ TEST_F(CompileTest, ALinkAtTheModuleNameNeverLeadsTheWriteElsewhere) {
     // Nothing but the source, the victim and the module (if any).
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), result.ModuleWritten ? 3 : 2);
   }
-}
-
-TEST_F(CompileTest, AModuleThatCannotBeWrittenReadsNoSource) {
-  const std::string path = Write("busy.qps", "begin end.\n");
-  fs::create_directory(dir.File("busy.qpx"));
-  std::vector<uint8_t> modes;
-  CompileRequest request = FromFile(path);
-  request.Progress = [&modes](CompileStatus& s) { modes.push_back(s.Mode); };
-  const CompileResult result = Compile(request);
-  EXPECT_EQ(result.Error.Code, kErrWritingOutput);
-  EXPECT_EQ(result.Error.Message, "Error writing output file: File could be in use");
-  EXPECT_EQ(result.Error.At.File, "");
-  EXPECT_EQ(modes, std::vector<uint8_t>{kStatusFinished});
-  EXPECT_TRUE(fs::is_directory(dir.File("busy.qpx")));
 }
 
 }  // namespace

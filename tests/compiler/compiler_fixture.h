@@ -1,7 +1,7 @@
 #pragma once
 
-// Small source files in a temporary directory, an engine reading them, and a
-// record of every status report the engine made.
+// Small source files in a temporary directory, a reader reading them, and a
+// record of every status report it made.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/engine.h"
+#include "compiler/source_reader.h"
 #include "support/scratch_dir.h"
 
 namespace qide::testing {
@@ -27,25 +27,31 @@ class SourceDir : public ScratchDir {
   bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
 };
 
-class CompilerTest : public ::testing::Test {
+class ReaderTest : public ::testing::Test {
  protected:
-  CompilerTest() : engine(std::make_unique<TParserEngine>(Recorder())) {}
+  ReaderTest() : reader(std::make_unique<SourceReader>(Recorder())) {
+    // The names a required identifier may be: here a single one.
+    known.Add(kKnownName, 1);
+    reader->KnowNames(&known);
+  }
 
   StatusProcType Recorder() {
     return [this](CompileStatus& s) { reports.push_back(s); };
   }
 
-  // Opens `content` as the main source file of the engine.
+  // Opens `content` as the main source file of the reader.
   void Open(const std::string& content, const std::string& name = "main.qps") {
-    ASSERT_FALSE(engine->OpenSource(dir.Write(name, content))) << "file starts with library";
+    ASSERT_FALSE(reader->OpenSource(dir.Write(name, content))) << "file starts with library";
   }
 
-  std::string ErrorText() const { return engine->Status.ErrorText; }
-  int ErrorCode() const { return engine->Status.ErrorCode; }
+  std::string ErrorText() const { return reader->Status.ErrorText; }
+  int ErrorCode() const { return reader->Status.ErrorCode; }
 
+  static constexpr std::string_view kKnownName = "writeln";
   SourceDir dir;
   std::vector<CompileStatus> reports;
-  std::unique_ptr<TParserEngine> engine;
+  NameIndex known;
+  std::unique_ptr<SourceReader> reader;
 };
 
 }  // namespace qide::testing

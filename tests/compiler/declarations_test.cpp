@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "compiler_fixture.h"
 #include "parser_fixture.h"
 
 namespace qide::testing {
@@ -116,38 +115,45 @@ TEST_F(DeclarationTest, ConstantAsArrayBound) {
 
 // ---- constants
 
-using ConstTest = CompilerTest;
-
-TEST_F(ConstTest, ValuesAreKeptAsText) {
-  Open("a = 5; b = $FF; c = 'x'; d = -1.5; e = true; f = false; g = #65; h = 'it''s\nover'; i = .5;");
-  for (int i = 0; i < 9; ++i)
-    engine->ParseConstDecl();
-  ASSERT_EQ(ErrorText(), "");
-  struct Expected {
-    const char* name;
-    uint8_t type;
-    const char* value;
+// A constant's value is kept as the text it was written as, with the type
+// that text has, and written where the constant is used.
+TEST_F(DeclarationTest, ConstantValuesAreKeptAsText) {
+  const struct {
+    const char* declaration;
+    const char* target;  // a variable of the constant's type
+    std::string value;   // the bytes of that value
+  } cases[] = {
+      {"a = 5", "l", "num\"5\""},
+      {"a = $FF", "l", "num\"255\""},
+      {"a = 'x'", "s", "Literal t\"x\""},
+      {"a = -1.5", "r", "num\"-1.5\""},
+      {"a = true", "o", "TrueConst"},
+      {"a = false", "o", "FalseConst"},
+      {"a = #65", "s", "Literal t\"A\""},
+      {"a = 'it''s\nover'", "s", "Literal 09 \"it's\" 0A \"over\""},  // a text may run over line ends
+      {"a = .5", "r", "num\".5\""},
   };
-  const Expected expected[] = {
-      {"a", kTypeLongint, "5"}, {"b", kTypeLongint, "255"},       {"c", kTypeString, "x"},
-      {"d", kTypeReal, "-1.5"}, {"e", kTypeBoolean, "1"},         {"f", kTypeBoolean, "0"},
-      {"g", kTypeString, "A"},  {"h", kTypeString, "it's\nover"}, {"i", kTypeReal, ".5"},
+  const auto declared = [](const std::string& letter) {
+    if (letter == "s") {
+      return std::string("VarDecl 's' StrLenMark num\"255\" ScalarMark w1 w597 ");
+    }
+    return "VarDecl '" + letter + "' ScalarMark w1 w597 ";
   };
-  ASSERT_EQ(engine->ConstTable.size(), std::size(expected));
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    SCOPED_TRACE(expected[i].name);
-    const ConstEntry& c = engine->ConstTable[i];
-    EXPECT_EQ(c.Name, expected[i].name);
-    EXPECT_EQ(c.TypeCode, expected[i].type);
-    EXPECT_EQ(c.Value, expected[i].value);
+  const auto type_name = [](const std::string& letter) {
+    return letter == "l" ? "longint" : letter == "s" ? "string" : letter == "r" ? "real" : "boolean";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declaration);
+    ExpectMain(
+        "const " + std::string(c.declaration) + ";\nvar v: " + type_name(c.target) + ";\nbegin v := a end.\n",
+        declared(c.target) + "Assign w597 " + c.value);
   }
 }
 
-TEST_F(ConstTest, LongTextIsCut) {
-  Open("s = '" + std::string(300, 'x') + "' ");
-  engine->ParseConstDecl();
-  ASSERT_EQ(ErrorText(), "");
-  EXPECT_EQ(engine->ConstTable.at(0).Value, std::string(255, 'x'));
+TEST_F(DeclarationTest, LongConstantTextIsCut) {
+  ExpectMain("const a = '" + std::string(300, 'x') + "';\nvar s: string;\nbegin s := a end.\n",
+             "VarDecl 's' StrLenMark num\"255\" ScalarMark w1 w597 Assign w597 Literal t\"" +
+                 std::string(255, 'x') + "\"");
 }
 
 // Constants are compared with constants only: a variable may share a

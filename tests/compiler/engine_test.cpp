@@ -1,6 +1,8 @@
-// The engine: Compile's steps, the module output, the first-error model with
-// its positions, and the status reports.
+// The engine as a compile runs it: Compile's steps, the module output, the
+// first error with its place, and the status reports, through the
+// compiler's API.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -9,15 +11,34 @@
 #include <string>
 #include <vector>
 
-#include "compiler/engine.h"
-#include "compiler_fixture.h"
+#include "compiler/compile.h"
+#include "parser_fixture.h"
 
 namespace qide::testing {
 namespace {
 
-using EngineTest = CompilerTest;
+namespace fs = std::filesystem;
 
 const std::string kHeader = std::string("[QPX 11247C]") + '\x1A';
+
+class EngineTest : public ParserTest {
+ protected:
+  // Compiles `path` to its module, every status report kept.
+  CompileResult CompileFile(const std::string& path) {
+    CompileRequest request;
+    request.FileName = path;
+    request.Progress = [this](CompileStatus& s) { reports.push_back(s); };
+    return Compile(request);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    fs::create_directories(fs::path(dir.File(name)).parent_path());
+    return dir.Write(name, text);
+  }
+  bool Exists(const std::string& name) const { return fs::exists(dir.File(name)); }
+  std::string Read(const std::string& name) const { return ScratchDir::Read(dir.File(name)); }
+
+  std::vector<CompileStatus> reports;
+};
 
 std::vector<uint8_t> Modes(const std::vector<CompileStatus>& reports) {
   std::vector<uint8_t> modes;
@@ -28,61 +49,76 @@ std::vector<uint8_t> Modes(const std::vector<CompileStatus>& reports) {
   return modes;
 }
 
+// The descriptors this process holds open: a compile must leave as many as
+// it found, whatever files it opened and however it ended.
+size_t OpenDescriptors() {
+  size_t count = 0;
+  for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
 // ---- Compile
 
 TEST_F(EngineTest, EmptyProgramIsHeaderAndEmptyBlock) {
-  dir.Write("prog.qps", "begin end.");
-  EXPECT_TRUE(engine->Compile(dir.File("prog.qps")));
-  EXPECT_EQ(dir.Read("prog.qpx"), kHeader + std::string("\x00\x01\x00\x01", 4));
-  EXPECT_EQ(ErrorCode(), 0);
+  const CompileResult result = CompileFile(Write("prog.qps", "begin end."));
+  EXPECT_TRUE(result.Ok);
+  EXPECT_EQ(Read("prog.qpx"), kHeader + std::string("\x00\x01\x00\x01", 4));
+  EXPECT_EQ(result.Status.ErrorCode, 0);
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.front().Mode, kStatusMainOpened);
   EXPECT_EQ(reports.back().Mode, kStatusFinished);
 }
 
 TEST_F(EngineTest, NameWithBackslashesAndAnyExtension) {
-  dir.Write("dir/sub/prog.qps", "begin end\n");
-  EXPECT_TRUE(engine->Compile(dir.Path() + "/dir\\sub\\prog.txt"));
-  EXPECT_EQ(engine->SourceName, dir.Path() + "/dir/sub/prog.txt");
-  EXPECT_TRUE(dir.Exists("dir/sub/prog.qpx"));
+  Write("dir/sub/prog.qps", "begin end\n");
+  const CompileResult result = CompileFile(dir.Path() + "/dir\\sub\\prog.txt");
+  EXPECT_TRUE(result.Ok) << result.Error.Message;
+  EXPECT_EQ(result.ModulePath, dir.Path() + "/dir/sub/prog.qpx");
+  EXPECT_TRUE(Exists("dir/sub/prog.qpx"));
   EXPECT_EQ(reports.front().FileName, dir.File("dir/sub/prog.qps"));
 }
 
 TEST_F(EngineTest, LibraryProducesNoModuleAndErasesAnOldOne) {
-  dir.Write("lib.qpx", "old module");
-  dir.Write("lib.qps", "  Library\nbegin this is never read");
-  EXPECT_TRUE(engine->Compile(dir.File("lib.qps")));
-  EXPECT_EQ(ErrorCode(), 0);
-  EXPECT_FALSE(dir.Exists("lib.qpx"));
+  Write("lib.qpx", "old module");
+  const CompileResult result = CompileFile(Write("lib.qps", "  Library\nbegin this is never read"));
+  EXPECT_TRUE(result.Ok);
+  EXPECT_EQ(result.Status.ErrorCode, 0);
+  EXPECT_FALSE(Exists("lib.qpx"));
   EXPECT_EQ(reports.back().Mode, kStatusFinished);
 }
 
 TEST_F(EngineTest, ErrorErasesTheModule) {
-  dir.Write("bad.qps", "begin ? end.");
-  EXPECT_FALSE(engine->Compile(dir.File("bad.qps")));
-  EXPECT_EQ(ErrorCode(), 14);
-  EXPECT_FALSE(dir.Exists("bad.qpx"));
-  EXPECT_EQ(engine->Depth, 0);
+  const size_t open_before = OpenDescriptors();
+  const CompileResult result = CompileFile(Write("bad.qps", "begin ? end."));
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Status.ErrorCode, 14);
+  EXPECT_FALSE(Exists("bad.qpx"));
+  EXPECT_EQ(OpenDescriptors(), open_before);
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back().Mode, kStatusFinished);
   EXPECT_EQ(reports.back().ErrorCode, 14);
 }
 
 TEST_F(EngineTest, MissingSourceIsFileNotFoundAtLineOne) {
-  EXPECT_FALSE(engine->Compile(dir.File("absent.txt")));
-  EXPECT_EQ(ErrorText(), "File not found: " + dir.File("absent.qps"));
-  EXPECT_EQ(engine->Status.ErrorLine, 1);
-  EXPECT_EQ(engine->Status.ErrorColumn, 0);
-  EXPECT_FALSE(dir.Exists("absent.qpx"));
+  const CompileResult result = CompileFile(dir.File("absent.txt"));
+  EXPECT_EQ(result.Error.Message, "File not found: " + dir.File("absent.qps"));
+  EXPECT_EQ(result.Status.ErrorLine, 1);
+  EXPECT_EQ(result.Status.ErrorColumn, 0);
+  EXPECT_FALSE(Exists("absent.qpx"));
 }
 
 TEST_F(EngineTest, ModuleThatCannotBeCreatedReadsNoSource) {
-  dir.Write("busy.qps", "begin end.");
-  dir.Write("busy.qpx/blocker", "");  // a directory where the module should go
-  EXPECT_FALSE(engine->Compile(dir.File("busy.qps")));
-  EXPECT_EQ(ErrorText(), "Error writing output file: File could be in use");
+  const std::string path = Write("busy.qps", "begin end.");
+  Write("busy.qpx/blocker", "");  // a directory where the module should go
+  const CompileResult result = CompileFile(path);
+  EXPECT_EQ(result.Error.Code, kErrWritingOutput);
+  EXPECT_EQ(result.Error.Message, "Error writing output file: File could be in use");
+  EXPECT_EQ(result.Error.At.File, "");
   // No file opened, but the outcome is still reported.
   EXPECT_EQ(Modes(reports), std::vector<uint8_t>{kStatusFinished});
+  EXPECT_TRUE(fs::is_directory(dir.File("busy.qpx")));
 }
 
 // A file-size limit makes the module's write fail (with the signal it
@@ -109,179 +145,115 @@ class FileSizeLimit {
 };
 
 TEST_F(EngineTest, FailedModuleWriteIsAnErrorNotASuccess) {
-  dir.Write("full.qps", "begin end.");
-  dir.Write("full.qpx", "old");
+  const std::string path = Write("full.qps", "begin end.");
+  Write("full.qpx", "old");
+  CompileResult result;
   {
     const FileSizeLimit limit(8);  // the module has 17 bytes
-    EXPECT_FALSE(engine->Compile(dir.File("full.qps")));
+    result = CompileFile(path);
   }
-  EXPECT_EQ(ErrorText(), "Error writing output file: Write failed");
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Error.Message, "Error writing output file: Write failed");
   ASSERT_FALSE(reports.empty());
   EXPECT_EQ(reports.back().Mode, kStatusFinished);
   EXPECT_EQ(reports.back().ErrorCode, 4);
   // No module, and nothing of the attempt left beside it.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
-  EXPECT_TRUE(dir.Exists("full.qps"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), {}), 1);
+  EXPECT_TRUE(Exists("full.qps"));
 }
 
 TEST_F(EngineTest, ModuleReplacesALinkAtItsNameInsteadOfWritingThroughIt) {
-  if (!std::filesystem::exists("/dev/full")) {
+  if (!fs::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full";
   }
-  dir.Write("full.qps", "begin end.");
-  std::filesystem::create_symlink("/dev/full", dir.File("full.qpx"));  // every write: no space left
-  EXPECT_TRUE(engine->Compile(dir.File("full.qps"))) << ErrorText();
-  EXPECT_FALSE(std::filesystem::is_symlink(dir.File("full.qpx")));
-  EXPECT_EQ(dir.Read("full.qpx"), kHeader + std::string("\x00\x01\x00\x01", 4));
+  const std::string path = Write("full.qps", "begin end.");
+  fs::create_symlink("/dev/full", dir.File("full.qpx"));  // every write: no space left
+  const CompileResult result = CompileFile(path);
+  EXPECT_TRUE(result.Ok) << result.Error.Message;
+  EXPECT_FALSE(fs::is_symlink(dir.File("full.qpx")));
+  EXPECT_EQ(Read("full.qpx"), kHeader + std::string("\x00\x01\x00\x01", 4));
 }
 
 TEST_F(EngineTest, FinalEndAtEndOfFileIsEndOfFileInPascal) {
-  dir.Write("a.qps", "begin end");
-  EXPECT_FALSE(engine->Compile(dir.File("a.qps")));
-  EXPECT_EQ(ErrorCode(), 1);
-  TParserEngine iplc(nullptr);
-  dir.Write("b.qps", "{$syntax iplc}{}");
-  EXPECT_TRUE(iplc.Compile(dir.File("b.qps")));
+  EXPECT_EQ(CompileFile(Write("a.qps", "begin end")).Error.Code, 1);
+  EXPECT_TRUE(CompileFile(Write("b.qps", "{$syntax iplc}{}")).Ok);
 }
 
+// Two compiles in one process: the second starts with the pascal syntax,
+// knows none of the first one's names and numbers its own from where every
+// program starts.
 TEST_F(EngineTest, SecondCompileSeesNothingOfTheFirst) {
-  dir.Write("one.qps", "{$syntax iplc} { }");
-  EXPECT_TRUE(engine->Compile(dir.File("one.qps")));
-  engine->NewIdent("leftover");
-  TParserEngine second(nullptr);
-  EXPECT_EQ(second.SyntaxMode, Syntax::Pascal);
-  EXPECT_EQ(second.FindIdent("leftover"), 0);
-  EXPECT_EQ(second.NextId, engine->NextId - 1);
-  dir.Write("two.qps", "begin end.");
-  EXPECT_TRUE(second.Compile(dir.File("two.qps")));
+  CompileRequest request;
+  request.FileName = Write("one.qps", "{$syntax iplc} @ integer leftover { }");
+  request.WantIdNames = true;
+  const CompileResult first = Compile(request);
+  ASSERT_TRUE(first.Ok) << first.Error.Message;
+  EXPECT_EQ(first.Names.at(kFirstProgramId), "leftover");
+  EXPECT_EQ(CompileFile(Write("two.qps", "begin leftover := 1; end.")).Error.Message,
+            "Unknown identifier: leftover");
+  request.FileName = Write("three.qps", "var again: integer; begin end.");
+  const CompileResult third = Compile(request);
+  ASSERT_TRUE(third.Ok) << third.Error.Message;
+  EXPECT_EQ(third.Names, (IdNames{{kFirstProgramId, "again"}}));
 }
 
 // ---- output
 
+// Length words are written as placeholders and patched once their block
+// has ended, low byte first.
 TEST_F(EngineTest, OutputWordsArePatchedInPlace) {
-  engine->EmitBytes("ab");
-  const uint32_t at = engine->OutputPos();
-  engine->EmitWord(0);
-  engine->EmitByte(0x7F);
-  engine->PatchWord(at, 0x1234);
-  EXPECT_EQ(engine->OutputPos(), 5u);
-  EXPECT_EQ(engine->Output.Bytes, (std::vector<uint8_t>{'a', 'b', 0x34, 0x12, 0x7F}));
+  std::string body;
+  for (int i = 0; i < 40; ++i) {
+    body += "  writeln('line');\n";  // 10 bytes each: Call w1 Literal t"line" ArgEnd
+  }
+  const CompileResult result = CompileFile(Write("long.qps", "begin\n" + body + "end.\n"));
+  ASSERT_TRUE(result.Ok) << result.Error.Message;
+  const std::string module = Read("long.qpx");
+  ASSERT_EQ(module.size(), 13u + 3u + 40u * 10u + 1u);
+  EXPECT_EQ(static_cast<uint8_t>(module[14]), (40 * 10 + 1) & 0xFF);
+  EXPECT_EQ(static_cast<uint8_t>(module[15]), (40 * 10 + 1) >> 8);
 }
 
+// A text is its length byte and at most 255 characters: a constant text of
+// 300 is cut.
 TEST_F(EngineTest, TextsCarryTheirLength) {
-  engine->EmitText("12.5");
-  engine->EmitText(std::string(300, 'x'));  // a text holds at most 255 characters
-  ASSERT_EQ(engine->Output.Bytes.size(), 5u + 256u);
-  EXPECT_EQ(engine->Output.Bytes[0], 4);
-  EXPECT_EQ(engine->Output.Bytes[5], 255);
+  ExpectMain("const long = '" + std::string(300, 'x') +
+                 "';\nvar s: string; r: real;\nbegin s := long; r := 12.5 end.\n",
+             "VarDecl 's' StrLenMark num\"255\" ScalarMark w1 w597 VarDecl 'r' ScalarMark w1 w598 "
+             "Assign w597 Literal t\"" +
+                 std::string(255, 'x') + "\" Assign w598 num\"12.5\"");
 }
 
+// A field reference is looked at without writing (to find its type) before
+// it is written: the module holds it once, and nothing is written after an
+// error.
 TEST_F(EngineTest, OutputIsSilentWhileDisabledOrAfterAnError) {
-  engine->EmitWord(0x0102);
-  engine->OutputEnabled = false;
-  engine->EmitBytes("xyz");
-  engine->EmitWord(7);
-  engine->PatchWord(0, 0xFFFF);
-  engine->OutputEnabled = true;
-  engine->ReportError(7);
-  engine->EmitBytes("xyz");
-  engine->PatchWord(0, 0xFFFF);
-  EXPECT_EQ(engine->Output.Bytes, (std::vector<uint8_t>{0x02, 0x01}));
+  ExpectMain("type r = record a: integer; end; var v: r; b: boolean;\nbegin b := v.a > 0; end.\n",
+             "VarDecl 'x' RecordMark w2 ScalarMark w1 w597 VarDecl 'o' ScalarMark w1 w598 "
+             "Assign w598 NumStart VarRef w597 'i' w2 w0 w0 NumEnd RelGreater num\"0\"");
+  const Outcome failed = Build("var b: boolean; begin b := true; ? end.\n");
+  EXPECT_FALSE(failed.Ok);
+  EXPECT_TRUE(failed.Body.empty());
+  EXPECT_FALSE(dir.Exists("prog.qpx"));
 }
 
 // ---- errors
 
-TEST_F(EngineTest, ErrorMessagesWithTheirTexts) {
-  struct Case {
-    int n;
-    const char* text;
-    const char* message;
-  };
-  const Case cases[] = {
-      {1, "", "Unexpected end of file"},
-      {2, "x.qps", "File not found: x.qps"},
-      {3, "", "Too many include files: Max 10"},
-      {5, "begin", "Expected: begin"},
-      {8, "abc", "Identifier too long: abc (Max 30)"},
-      {10, "", "Too many variables: Max 2500"},
-      {12, "", "Too many vars in statement: Max 20"},
-      {14, "", "Syntax error "},
-      {16, "", "String too long: Max 255 characters"},
-      {17, "", "Too many parameters: Max 12"},
-      {22, "", "Too many dimensions in array: Max 3"},
-      {30, "", "Too many vars in one case statement: Max 20"},
-      {31, "", "Too many fields in record: Max 40"},
-      {32, "", "Structure too large: Max 65535 bytes"},
-      {33, "", "Too many const vars: Max 100"},
-      {24, "x", ""},
-      {26, "x", ""},
-      {99, "x", ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(TParserEngine::ErrorMessage(c.n, c.text), c.message) << c.n;
-  }
-}
-
-TEST_F(EngineTest, OnlyTheFirstErrorCounts) {
-  Open("ab\ncd");
-  engine->ReadChar();
-  engine->ReportError(13);
-  const CompileStatus first = engine->Status;
-  engine->ReadChar();
-  engine->ReadChar();
-  engine->ReportError(6, "other");
-  EXPECT_EQ(engine->Status.ErrorCode, 13);
-  EXPECT_EQ(engine->Status.ErrorText, "Type mismatch");
-  EXPECT_EQ(engine->Status.ErrorLine, first.ErrorLine);
-  EXPECT_EQ(engine->Status.ErrorColumn, first.ErrorColumn);
-  EXPECT_EQ(engine->Ch, 0);  // reading stops once an error is recorded
-}
-
-TEST_F(EngineTest, ErrorPositionRules) {
-  struct Case {
-    const char* name;
-    const char* source;
-    int consumed;  // characters read before the error
-    int line;
-    int column;
-  };
-  const Case cases[] = {
-      {"first character", "abc", 0, 1, 1},
-      {"third character", "abc", 2, 1, 3},
-      {"on a line feed: after its line", "ab\ncd", 2, 1, 3},
-      {"start of the next line", "ab\ncd", 3, 2, 1},
-      {"line feed of an empty line", "ab\n\ncd", 3, 2, 1},
-      {"tabs and carriage returns take no column", "\ta\r\n\tb", 5, 2, 1},
-      {"past the end of the file", "ab", 2, 1, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TParserEngine e(nullptr);
-    ASSERT_FALSE(e.OpenSource(dir.Write("pos.qps", c.source)));
-    for (int i = 0; i < c.consumed; ++i) {
-      e.ReadChar();
-    }
-    e.ReportError(7);
-    EXPECT_EQ(e.Status.ErrorLine, c.line);
-    EXPECT_EQ(e.Status.ErrorColumn, c.column);
-  }
-}
-
 TEST_F(EngineTest, ErrorInsideAnIncludeIsPlacedInThatFile) {
-  dir.Write("inc.qps", "\n\n   ?");
-  dir.Write("main.qps", "include inc.qps\nbegin end.");
-  EXPECT_FALSE(engine->Compile(dir.File("main.qps")));
-  EXPECT_EQ(ErrorCode(), 14);
-  EXPECT_EQ(engine->Status.FileName, dir.File("inc.qps"));
-  EXPECT_EQ(engine->Status.ErrorLine, 3);
-  EXPECT_EQ(engine->Status.ErrorColumn, 4);
-  EXPECT_EQ(engine->Depth, 0);  // the include left open by the error is released
+  const size_t open_before = OpenDescriptors();
+  Write("inc.qps", "\n\n   ?");
+  const CompileResult result = CompileFile(Write("main.qps", "include inc.qps\nbegin end."));
+  EXPECT_EQ(result.Error.Code, 14);
+  EXPECT_EQ(result.Status.FileName, dir.File("inc.qps"));
+  EXPECT_EQ(result.Status.ErrorLine, 3);
+  EXPECT_EQ(result.Status.ErrorColumn, 4);
+  EXPECT_EQ(OpenDescriptors(), open_before);  // the include left open by the error is released
 }
 
 // ---- include depth
 
 // main includes inc1, inc1 includes inc2, ... down to `levels` nested files.
-void WriteIncludeChain(const SourceDir& dir, int levels) {
+void WriteIncludeChain(const ScratchDir& dir, int levels) {
   dir.Write("main.qps", "include inc1.qps\nbegin end.");
   for (int i = 1; i <= levels; ++i) {
     const std::string next = i < levels ? "include inc" + std::to_string(i + 1) + ".qps\n" : "";
@@ -291,7 +263,8 @@ void WriteIncludeChain(const SourceDir& dir, int levels) {
 
 TEST_F(EngineTest, NineNestedIncludesOpen) {
   WriteIncludeChain(dir, 9);
-  EXPECT_TRUE(engine->Compile(dir.File("main.qps"))) << ErrorText();
+  const CompileResult result = CompileFile(dir.File("main.qps"));
+  EXPECT_TRUE(result.Ok) << result.Error.Message;
   int opened = 0;
   for (const CompileStatus& s : reports) {
     opened += s.Mode == kStatusIncludeOpened;
@@ -301,74 +274,16 @@ TEST_F(EngineTest, NineNestedIncludesOpen) {
 
 TEST_F(EngineTest, TenthNestedIncludeIsTooMany) {
   WriteIncludeChain(dir, 10);
-  EXPECT_FALSE(engine->Compile(dir.File("main.qps")));
-  EXPECT_EQ(ErrorText(), "Too many include files: Max 10");
+  EXPECT_EQ(CompileFile(dir.File("main.qps")).Error.Message, "Too many include files: Max 10");
 }
 
 // ---- status reports
 
-// The progress percentages reported while Position takes the given values,
-// worked out from the throttle rule one character at a time.
-std::vector<int> ExpectedPercents(const std::vector<int>& positions, int size) {
-  std::vector<int> percents;
-  int last = 0;
-  for (int position : positions) {
-    const int percent = position * 100 / size;
-    if (percent >= 100 || percent >= last + 10) {
-      percents.push_back(percent);
-      last = percent;
-    }
-  }
-  return percents;
-}
-
-TEST_F(EngineTest, ProgressIsThrottledToTenPercentSteps) {
-  for (int size : {1, 7, 37, 999, 1000, 12345}) {
-    SCOPED_TRACE(size);
-    std::vector<CompileStatus> got;
-    TParserEngine e([&got](CompileStatus& s) { got.push_back(s); });
-    ASSERT_FALSE(e.OpenSource(dir.Write("p.qps", std::string(static_cast<size_t>(size), 'x'))));
-    for (int i = 0; i < size; ++i) {
-      e.ReadChar();
-    }
-    std::vector<int> percents;
-    for (const CompileStatus& s : got) {
-      if (s.Mode == kStatusProgress) {
-        percents.push_back(s.Percent);
-      }
-    }
-    // Opening reads one character to look for "library", then steps back.
-    std::vector<int> positions{2};
-    for (int p = 2; p <= size + 1; ++p) {
-      positions.push_back(p);
-    }
-    EXPECT_EQ(percents, ExpectedPercents(positions, size));
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.front().Mode, kStatusMainOpened);
-    EXPECT_EQ(got.back().Position, size + 1);
-    EXPECT_EQ(got.back().FileSize, size);
-  }
-}
-
-TEST_F(EngineTest, ThousandByteFileReportsAboutEveryHundredBytes) {
-  Open(std::string(1000, 'x'));
-  for (int i = 0; i < 1000; ++i) {
-    engine->ReadChar();
-  }
-  engine->CloseSource();
-  std::vector<int> positions;
-  for (const CompileStatus& s : reports) {
-    if (s.Mode == kStatusProgress) {
-      positions.push_back(s.Position);
-    }
-  }
-  EXPECT_EQ(positions, (std::vector<int>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1001, 1000}));
-}
-
 TEST_F(EngineTest, IncludeStatusIsParkedAndRestored) {
-  dir.Write("inc.qps", std::string(50, ' '));
-  dir.Write("main.qps", "include inc.qps\n" + std::string(300, ' ') + "begin end.");
-  EXPECT_TRUE(engine->Compile(dir.File("main.qps")));
+  Write("inc.qps", std::string(50, ' '));
+  const CompileResult result =
+      CompileFile(Write("main.qps", "include inc.qps\n" + std::string(300, ' ') + "begin end."));
+  EXPECT_TRUE(result.Ok);
   ASSERT_GE(reports.size(), 4u);
   size_t i = 0;
   while (i < reports.size() && reports[i].Mode != kStatusIncludeOpened) {
@@ -390,20 +305,6 @@ TEST_F(EngineTest, IncludeStatusIsParkedAndRestored) {
   EXPECT_TRUE(back_in_main);
   EXPECT_EQ(reports.back().Mode, kStatusFinished);
   EXPECT_EQ(reports.back().FileName, dir.File("main.qps"));
-}
-
-// ---- nesting limit
-
-TEST_F(EngineTest, NestingLimit) {
-  for (int i = 0; i < kMaxNesting; ++i) {
-    ASSERT_TRUE(engine->EnterNesting());
-  }
-  EXPECT_FALSE(engine->EnterNesting());
-  EXPECT_EQ(ErrorText(), "Syntax error Nesting too deep: Max 256");
-  for (int i = 0; i <= kMaxNesting; ++i) {
-    engine->LeaveNesting();
-  }
-  EXPECT_EQ(engine->NestDepth, 0);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/engine.h"
+#include "compiler/compile.h"
 #include "compiler/module_listing.h"
 #include "compiler/module_reader.h"
 #include "module_notation.h"
@@ -39,28 +39,28 @@ std::vector<uint8_t> Bytes(const std::string& s) {
 class GoldenTest : public ::testing::Test {
  protected:
   GoldenTest() {
-    for (const auto& entry : fs::directory_iterator(kCorpus))
+    for (const auto& entry : fs::directory_iterator(kCorpus)) {
       fs::copy_file(entry.path(), fs::path(dir.Path()) / entry.path().filename());
+    }
   }
 
   // Compiles one corpus file; the module's bytes, or empty with the error
   // added as a failure. `names`, when given, receives the names the compiler
   // entered by Id.
   std::vector<uint8_t> CompileCorpus(const std::string& file, IdNames* names = nullptr) {
-    TParserEngine engine(nullptr);
-    engine.RecordNames = names != nullptr;
-    const std::string path = dir.File(file);
-    const bool compiled = engine.Compile(path);
+    CompileRequest request;
+    request.FileName = dir.File(file);
+    request.WantIdNames = names != nullptr;
+    CompileResult result = Compile(request);
     if (names != nullptr) {
-      *names = engine.RecordedNames;
+      *names = std::move(result.Names);
     }
-    if (!compiled) {
-      ADD_FAILURE() << file << ": error " << int{engine.Status.ErrorCode} << " " << engine.Status.ErrorText
-                    << " (line " << engine.Status.ErrorLine << ", col " << int{engine.Status.ErrorColumn}
-                    << ")";
+    if (!result.Ok) {
+      ADD_FAILURE() << file << ": error " << result.Error.Code << " " << result.Error.Message << " (line "
+                    << result.Error.At.Line << ", col " << result.Error.At.Column << ")";
       return {};
     }
-    return Bytes(ReadFile(fs::path(path).replace_extension(".qpx")));
+    return Bytes(ReadFile(result.ModulePath));
   }
 
   ScratchDir dir;
@@ -71,10 +71,14 @@ class GoldenTest : public ::testing::Test {
 TEST_F(GoldenTest, EveryCorpusProgramCompiles) {
   int programs = 0;
   for (const auto& entry : fs::directory_iterator(kCorpus)) {
-    if (entry.path().extension() != ".qps") continue;
+    if (entry.path().extension() != ".qps") {
+      continue;
+    }
     SCOPED_TRACE(entry.path().filename().string());
-    TParserEngine engine(nullptr);
-    EXPECT_TRUE(engine.Compile(dir.File(entry.path().filename().string()))) << engine.Status.ErrorText;
+    CompileRequest request;
+    request.FileName = dir.File(entry.path().filename().string());
+    const CompileResult result = Compile(request);
+    EXPECT_TRUE(result.Ok) << result.Error.Message;
     ++programs;
   }
   EXPECT_GT(programs, 0);
@@ -83,7 +87,9 @@ TEST_F(GoldenTest, EveryCorpusProgramCompiles) {
 TEST_F(GoldenTest, ModulesMatchTheBytesWrittenByHand) {
   int checked = 0;
   for (const auto& golden : fs::directory_iterator(kGolden)) {
-    if (golden.path().extension() != ".hex") continue;
+    if (golden.path().extension() != ".hex") {
+      continue;
+    }
     const std::string name = golden.path().stem().string();
     SCOPED_TRACE(name);
     std::string error;
@@ -94,7 +100,9 @@ TEST_F(GoldenTest, ModulesMatchTheBytesWrittenByHand) {
 
     int sources = 0;
     for (const std::string& file : {name + ".qps", name + "_pascal.qps", name + "_iplc.qps"}) {
-      if (!fs::exists(kCorpus / file)) continue;
+      if (!fs::exists(kCorpus / file)) {
+        continue;
+      }
       ++sources;
       SCOPED_TRACE(file);
       const std::vector<uint8_t> actual = CompileCorpus(file);
@@ -113,7 +121,9 @@ TEST_F(GoldenTest, ModulesMatchTheBytesWrittenByHand) {
 TEST_F(GoldenTest, CorpusModulesDecode) {
   for (const auto& entry : fs::directory_iterator(kCorpus)) {
     const std::string file = entry.path().filename().string();
-    if (entry.path().extension() != ".qps" || file.find("_part_") != std::string::npos) continue;
+    if (entry.path().extension() != ".qps" || file.find("_part_") != std::string::npos) {
+      continue;
+    }
     SCOPED_TRACE(file);
     const std::vector<uint8_t> module = CompileCorpus(file);
     const DecodedModule decoded = DecodeModule(module);
@@ -127,12 +137,16 @@ TEST_F(GoldenTest, CorpusModulesDecode) {
 TEST_F(GoldenTest, ListingsMatchTheGoldenText) {
   int checked = 0;
   for (const auto& golden : fs::directory_iterator(kGolden)) {
-    if (golden.path().extension() != ".listing") continue;
+    if (golden.path().extension() != ".listing") {
+      continue;
+    }
     const std::string name = golden.path().stem().string();
     const std::string expected = ReadFile(golden.path());
     int sources = 0;
     for (const std::string& file : {name + ".qps", name + "_pascal.qps", name + "_iplc.qps"}) {
-      if (!fs::exists(kCorpus / file)) continue;
+      if (!fs::exists(kCorpus / file)) {
+        continue;
+      }
       ++sources;
       SCOPED_TRACE(file);
       IdNames names;
@@ -152,10 +166,14 @@ TEST_F(GoldenTest, BothSyntaxesGiveTheSameModule) {
   for (const auto& entry : fs::directory_iterator(kCorpus)) {
     const std::string file = entry.path().filename().string();
     const std::string suffix = "_pascal.qps";
-    if (file.size() <= suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+    if (file.size() <= suffix.size() ||
+        file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) {
       continue;
+    }
     const std::string name = file.substr(0, file.size() - suffix.size());
-    if (!fs::exists(kCorpus / (name + "_iplc.qps"))) continue;
+    if (!fs::exists(kCorpus / (name + "_iplc.qps"))) {
+      continue;
+    }
     SCOPED_TRACE(name);
     const std::vector<uint8_t> pascal = CompileCorpus(name + "_pascal.qps");
     const std::vector<uint8_t> iplc = CompileCorpus(name + "_iplc.qps");

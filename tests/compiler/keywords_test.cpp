@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "compiler/engine.h"
 #include "compiler/keywords.h"
+#include "compiler/source_reader.h"
 
 namespace qide {
 namespace {
@@ -57,12 +57,12 @@ TEST(Keywords, ModeRules) {
 }
 
 TEST(Keywords, WholeWordsIgnoreCase) {
-  TParserEngine engine(nullptr);
-  EXPECT_TRUE(engine.IsWord("FOR", Tok::For));
-  EXPECT_FALSE(engine.IsWord("fore", Tok::For));
-  EXPECT_FALSE(engine.IsWord("switch", Tok::Case));
-  engine.SetSyntax(Syntax::Iplc);
-  EXPECT_TRUE(engine.IsWord("Switch", Tok::Case));
+  SourceReader reader(nullptr);
+  EXPECT_TRUE(reader.IsWord("FOR", Tok::For));
+  EXPECT_FALSE(reader.IsWord("fore", Tok::For));
+  EXPECT_FALSE(reader.IsWord("switch", Tok::Case));
+  reader.SetSyntax(Syntax::Iplc);
+  EXPECT_TRUE(reader.IsWord("Switch", Tok::Case));
 }
 
 }  // namespace

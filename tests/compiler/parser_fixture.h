@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/engine.h"
+#include "compiler/compile.h"
 #include "compiler/module_reader.h"
 #include "module_notation.h"
 #include "support/scratch_dir.h"
@@ -44,11 +44,12 @@ class ParserTest : public ::testing::Test {
  protected:
   // Compiles `source` as prog.qps (other files may be written beside it first).
   Outcome Build(const std::string& source) {
-    const std::string path = dir.Write("prog.qps", source);
-    TParserEngine engine(nullptr);
+    CompileRequest request;
+    request.FileName = dir.Write("prog.qps", source);
+    const CompileResult result = Compile(request);
     Outcome out;
-    out.Ok = engine.Compile(path);
-    out.Status = engine.Status;
+    out.Ok = result.Ok;
+    out.Status = result.Status;
     if (out.Ok) {
       const std::string module = ScratchDir::Read(dir.File("prog.qpx"));
       const std::vector<uint8_t> header = ModuleHeader();

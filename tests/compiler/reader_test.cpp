@@ -5,13 +5,11 @@
 
 #include <string>
 
-#include "compiler/engine.h"
+#include "compiler/source_reader.h"
 #include "compiler_fixture.h"
 
 namespace qide::testing {
 namespace {
-
-using ReaderTest = CompilerTest;
 
 struct SkipCase {
   const char* name;
@@ -38,7 +36,7 @@ TEST_F(ReaderTest, SkipBlanksPassesBlanksCommentsAndSemicolons) {
   };
   for (const SkipCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TParserEngine e(nullptr);
+    SourceReader e(nullptr);
     ASSERT_FALSE(e.OpenSource(dir.Write("skip.qps", std::string(c.source) + "\n")));
     e.SkipBlanks();
     EXPECT_EQ(e.Ch, c.significant);
@@ -48,16 +46,16 @@ TEST_F(ReaderTest, SkipBlanksPassesBlanksCommentsAndSemicolons) {
 
 TEST_F(ReaderTest, CharacterAfterLoneBracketIsReadAgain) {
   Open("(x");
-  engine->SkipBlanks();
-  EXPECT_EQ(engine->Ch, '(');
-  engine->ReadChar();
-  EXPECT_EQ(engine->Ch, 'x');
+  reader->SkipBlanks();
+  EXPECT_EQ(reader->Ch, '(');
+  reader->ReadChar();
+  EXPECT_EQ(reader->Ch, 'x');
 }
 
 TEST_F(ReaderTest, UnclosedCommentIsEndOfFile) {
   for (const char* source : {"(* never closed *", "/* (* *) */ /* open", "// no line end"}) {
     SCOPED_TRACE(source);
-    TParserEngine e(nullptr);
+    SourceReader e(nullptr);
     ASSERT_FALSE(e.OpenSource(dir.Write("open.qps", source)));
     e.SkipBlanks();
     EXPECT_EQ(e.Status.ErrorCode, 1);
@@ -68,36 +66,36 @@ TEST_F(ReaderTest, UnclosedCommentIsEndOfFile) {
 
 TEST_F(ReaderTest, SemicolonsSeparateNothing) {
   Open("x;;;y ");
-  ASSERT_TRUE(engine->ReadIdentifier(false));
-  EXPECT_EQ(engine->Ident, "x");
-  ASSERT_TRUE(engine->ReadIdentifier(false));
-  EXPECT_EQ(engine->Ident, "y");
+  ASSERT_TRUE(reader->ReadIdentifier(false));
+  EXPECT_EQ(reader->Ident, "x");
+  ASSERT_TRUE(reader->ReadIdentifier(false));
+  EXPECT_EQ(reader->Ident, "y");
 }
 
 TEST_F(ReaderTest, UnreadCharAtFirstPositionStaysThere) {
   Open("ab");
-  engine->UnreadChar();
-  EXPECT_EQ(engine->CurPosition(), 1);
-  engine->ReadChar();
-  EXPECT_EQ(engine->Ch, 'a');
-  EXPECT_EQ(engine->CurPosition(), 2);
-  engine->UnreadChar();
-  engine->UnreadChar();
-  EXPECT_EQ(engine->CurPosition(), 1);
-  engine->ReadChar();
-  EXPECT_EQ(engine->Ch, 'a');
+  reader->UnreadChar();
+  EXPECT_EQ(reader->CurPosition(), 1);
+  reader->ReadChar();
+  EXPECT_EQ(reader->Ch, 'a');
+  EXPECT_EQ(reader->CurPosition(), 2);
+  reader->UnreadChar();
+  reader->UnreadChar();
+  EXPECT_EQ(reader->CurPosition(), 1);
+  reader->ReadChar();
+  EXPECT_EQ(reader->Ch, 'a');
 }
 
 TEST_F(ReaderTest, MarkAndRestoreReturnToTheMarkedCharacter) {
   Open("abcdef");
-  engine->ReadChar();
-  engine->MarkPosition();
-  engine->ReadChar();
-  engine->ReadChar();
-  engine->RestorePosition();
-  EXPECT_EQ(engine->CurPosition(), 2);
-  engine->ReadChar();
-  EXPECT_EQ(engine->Ch, 'b');
+  reader->ReadChar();
+  reader->MarkPosition();
+  reader->ReadChar();
+  reader->ReadChar();
+  reader->RestorePosition();
+  EXPECT_EQ(reader->CurPosition(), 2);
+  reader->ReadChar();
+  EXPECT_EQ(reader->Ch, 'b');
 }
 
 // The reader keeps one block of the file in memory: stepping back, returning
@@ -108,7 +106,7 @@ TEST_F(ReaderTest, LookAheadAcrossTheEndOfABlock) {
   for (size_t shift = 0; shift < text.size() + 3; ++shift) {
     SCOPED_TRACE("text starts " + std::to_string(shift) + " bytes before the block's end");
     const size_t lead = static_cast<size_t>(kSourceBufSize) - shift;
-    TParserEngine e(nullptr);
+    SourceReader e(nullptr);
     ASSERT_FALSE(e.OpenSource(dir.Write("edge.qps", std::string(lead, ' ') + text + "\n")));
     ASSERT_TRUE(e.ReadIdentifier(false));
     EXPECT_EQ(e.Ident, "alpha");
@@ -159,7 +157,7 @@ TEST_F(ReaderTest, SyntaxDirective) {
   };
   for (const DirectiveCase& c : cases) {
     SCOPED_TRACE(c.source);
-    TParserEngine e(nullptr);
+    SourceReader e(nullptr);
     ASSERT_FALSE(e.OpenSource(dir.Write("dir.qps", std::string(c.source) + "\n")));
     e.SkipBlanks();
     EXPECT_EQ(e.SyntaxMode, c.mode);
@@ -173,10 +171,10 @@ TEST_F(ReaderTest, SyntaxDirective) {
 
 TEST_F(ReaderTest, DirectiveSwitchesTheTokenTable) {
   Open("{$syntax iplc} { a == b }");
-  EXPECT_TRUE(engine->MatchToken(Tok::Begin, false));
-  EXPECT_EQ(engine->Kw(Tok::Begin), "{");
-  EXPECT_EQ(engine->Kw(Tok::QuoteOpen), "\"");
-  EXPECT_FALSE(engine->Rules().DoRequired);
+  EXPECT_TRUE(reader->MatchToken(Tok::Begin, false));
+  EXPECT_EQ(reader->Kw(Tok::Begin), "{");
+  EXPECT_EQ(reader->Kw(Tok::QuoteOpen), "\"");
+  EXPECT_FALSE(reader->Rules().DoRequired);
 }
 
 TEST_F(ReaderTest, DirectivesNestedWithoutEndAreAnErrorNotACrash) {
@@ -185,7 +183,7 @@ TEST_F(ReaderTest, DirectivesNestedWithoutEndAreAnErrorNotACrash) {
     source += "{$ ";
   }
   Open(source);
-  engine->SkipBlanks();
+  reader->SkipBlanks();
   EXPECT_EQ(ErrorCode(), 14);
   EXPECT_EQ(ErrorText(), "Syntax error Nesting too deep: Max 256");
 }
@@ -215,7 +213,7 @@ TEST_F(ReaderTest, MatchTokenPrefixAndDelimiter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " / " + c.token);
-    TParserEngine e(nullptr);
+    SourceReader e(nullptr);
     ASSERT_FALSE(e.OpenSource(dir.Write("tok.qps", std::string(c.source) + "\n")));
     EXPECT_EQ(e.MatchToken(c.token, false, c.delimiter), c.matches);
     EXPECT_EQ(e.Status.ErrorCode, 0);
@@ -248,7 +246,7 @@ TEST_F(ReaderTest, TokenMatchLeavesTheSameStateHoweverItIsFound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " against " + c.token);
-    TParserEngine e(nullptr);
+    SourceReader e(nullptr);
     ASSERT_FALSE(e.OpenSource(dir.Write("t.qps", std::string(c.source) + "\n")));
     EXPECT_EQ(e.MatchToken(c.token, c.required, c.delimiter), c.matched);
     EXPECT_EQ(e.Ch, c.ch);
@@ -264,33 +262,33 @@ TEST_F(ReaderTest, TokenMatchLeavesTheSameStateHoweverItIsFound) {
 
 TEST_F(ReaderTest, RequiredTokenMissingIsErrorFiveAtTokenStart) {
   Open("x\n  y z");
-  ASSERT_TRUE(engine->ReadIdentifier(false));
-  ASSERT_TRUE(engine->ReadIdentifier(false));  // its blanks began on the line feed
-  EXPECT_FALSE(engine->MatchToken(":=", true, false));
+  ASSERT_TRUE(reader->ReadIdentifier(false));
+  ASSERT_TRUE(reader->ReadIdentifier(false));  // its blanks began on the line feed
+  EXPECT_FALSE(reader->MatchToken(":=", true, false));
   EXPECT_EQ(ErrorCode(), 5);
   EXPECT_EQ(ErrorText(), "Expected: :=");
   // The line feed is reported after the last character of its line.
-  EXPECT_EQ(engine->Status.ErrorLine, 1);
-  EXPECT_EQ(engine->Status.ErrorColumn, 2);
+  EXPECT_EQ(reader->Status.ErrorLine, 1);
+  EXPECT_EQ(reader->Status.ErrorColumn, 2);
 }
 
 TEST_F(ReaderTest, RequiredTokenWithoutDelimiterIsErrorFourteen) {
   Open("endx");
-  EXPECT_FALSE(engine->MatchToken("end", true, true));
+  EXPECT_FALSE(reader->MatchToken("end", true, true));
   EXPECT_EQ(ErrorCode(), 14);
   EXPECT_EQ(ErrorText(), "Syntax error ");
 }
 
 TEST_F(ReaderTest, DelimiterCheckAtEndOfFileIsEndOfFile) {
   Open("end");
-  EXPECT_FALSE(engine->MatchToken(Tok::End, true));
+  EXPECT_FALSE(reader->MatchToken(Tok::End, true));
   EXPECT_EQ(ErrorCode(), 1);
 }
 
 TEST_F(ReaderTest, IplcElseNeedsADelimiter) {
   Open("{$syntax iplc} else{ ");
-  EXPECT_FALSE(engine->MatchToken(Tok::Else, false));
-  TParserEngine e(nullptr);
+  EXPECT_FALSE(reader->MatchToken(Tok::Else, false));
+  SourceReader e(nullptr);
   ASSERT_FALSE(e.OpenSource(dir.Write("b.qps", "{$syntax iplc} else { ")));
   EXPECT_TRUE(e.MatchToken(Tok::Else, false));
   EXPECT_TRUE(e.MatchToken(Tok::Begin, false));
@@ -298,8 +296,8 @@ TEST_F(ReaderTest, IplcElseNeedsADelimiter) {
 
 TEST_F(ReaderTest, EndNeedsADelimiterInPascalOnly) {
   Open("end}");
-  EXPECT_FALSE(engine->MatchToken(Tok::End, false));
-  TParserEngine e(nullptr);
+  EXPECT_FALSE(reader->MatchToken(Tok::End, false));
+  SourceReader e(nullptr);
   ASSERT_FALSE(e.OpenSource(dir.Write("b.qps", "{$syntax iplc}}x ")));
   EXPECT_TRUE(e.MatchToken(Tok::End, false));
 }
@@ -309,30 +307,30 @@ TEST_F(ReaderTest, EndNeedsADelimiterInPascalOnly) {
 TEST_F(ReaderTest, IdentifierLengthLimit) {
   const std::string thirty(30, 'a');
   Open(thirty + " _b9" + std::string(31, 'c') + " ");
-  ASSERT_TRUE(engine->ReadIdentifier(false));
-  EXPECT_EQ(engine->Ident, thirty);
-  EXPECT_FALSE(engine->ReadIdentifier(false));
+  ASSERT_TRUE(reader->ReadIdentifier(false));
+  EXPECT_EQ(reader->Ident, thirty);
+  EXPECT_FALSE(reader->ReadIdentifier(false));
   EXPECT_EQ(ErrorCode(), 8);
   EXPECT_EQ(ErrorText(), "Identifier too long: _b9" + std::string(31, 'c') + " (Max 30)");
 }
 
 TEST_F(ReaderTest, IdentifierKeepsCaseAndLeavesTheEndingCharacter) {
   Open("  WriteLn(x) ");
-  ASSERT_TRUE(engine->ReadIdentifier(true));  // a built-in: found ignoring case
-  EXPECT_EQ(engine->Ident, "WriteLn");
-  engine->ReadChar();
-  EXPECT_EQ(engine->Ch, '(');
+  ASSERT_TRUE(reader->ReadIdentifier(true));  // a known name: found ignoring case
+  EXPECT_EQ(reader->Ident, "WriteLn");
+  reader->ReadChar();
+  EXPECT_EQ(reader->Ch, '(');
 }
 
 TEST_F(ReaderTest, IdentifierErrors) {
   Open("9x");
-  EXPECT_FALSE(engine->ReadIdentifier(false));
+  EXPECT_FALSE(reader->ReadIdentifier(false));
   EXPECT_EQ(ErrorCode(), 0);
-  TParserEngine e(nullptr);
+  SourceReader e(nullptr);
   ASSERT_FALSE(e.OpenSource(dir.Write("b.qps", "9x ")));
   EXPECT_FALSE(e.ReadIdentifier(true));
   EXPECT_EQ(e.Status.ErrorText, "Identifier expected");
-  TParserEngine u(nullptr);
+  SourceReader u(nullptr);
   ASSERT_FALSE(u.OpenSource(dir.Write("c.qps", "nosuchname ")));
   EXPECT_FALSE(u.ReadIdentifier(true));
   EXPECT_EQ(u.Status.ErrorText, "Unknown identifier: nosuchname");
@@ -340,9 +338,9 @@ TEST_F(ReaderTest, IdentifierErrors) {
 
 TEST_F(ReaderTest, LineArgumentIsLowerCasedAndTrimmed) {
   Open("  Lib/Util.QPS \t \nnext");
-  EXPECT_EQ(engine->ReadLineArgument(), "lib/util.qps \t");
-  engine->ReadChar();
-  EXPECT_EQ(engine->Ch, 'n');
+  EXPECT_EQ(reader->ReadLineArgument(), "lib/util.qps \t");
+  reader->ReadChar();
+  EXPECT_EQ(reader->Ch, 'n');
 }
 
 // ---- literals
@@ -361,7 +359,7 @@ TEST_F(ReaderTest, DecimalNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    TParserEngine e(nullptr);
+    SourceReader e(nullptr);
     ASSERT_FALSE(e.OpenSource(dir.Write("n.qps", std::string(c.source) + "\n")));
     e.SkipBlanks();
     EXPECT_EQ(e.ReadDecimalNumber(), c.text);
@@ -369,17 +367,17 @@ TEST_F(ReaderTest, DecimalNumbers) {
     EXPECT_EQ(e.Ch, c.next);
   }
   Open("1.2.3 ");
-  engine->SkipBlanks();
-  engine->ReadDecimalNumber();
+  reader->SkipBlanks();
+  reader->ReadDecimalNumber();
   EXPECT_EQ(ErrorCode(), 7);
 }
 
 TEST_F(ReaderTest, NumberTextIsCutToWhatATextHolds) {
   Open(std::string(1000, '7') + "x");
-  engine->SkipBlanks();
-  EXPECT_EQ(engine->ReadDecimalNumber(), std::string(255, '7'));
-  engine->ReadChar();
-  EXPECT_EQ(engine->Ch, 'x');  // all the digits were consumed
+  reader->SkipBlanks();
+  EXPECT_EQ(reader->ReadDecimalNumber(), std::string(255, '7'));
+  reader->ReadChar();
+  EXPECT_EQ(reader->Ch, 'x');  // all the digits were consumed
 }
 
 // The number read in place, where it can be, gives what ReadDecimalNumber
@@ -388,8 +386,8 @@ TEST_F(ReaderTest, DigitsReadInPlaceAgreeWithTheDecimalNumber) {
   const std::string sources[] = {"7 ", "1234567)", "1..5", "12.50x", "3.)", std::string(300, '9') + "+"};
   for (const std::string& source : sources) {
     SCOPED_TRACE(source);
-    TParserEngine quick(nullptr);
-    TParserEngine full(nullptr);
+    SourceReader quick(nullptr);
+    SourceReader full(nullptr);
     ASSERT_FALSE(quick.OpenSource(dir.Write("q.qps", source + "\n")));
     ASSERT_FALSE(full.OpenSource(dir.Write("f.qps", source + "\n")));
     quick.SkipBlanks();
@@ -409,9 +407,9 @@ TEST_F(ReaderTest, DigitsReadInPlaceAgreeWithTheDecimalNumber) {
 
 TEST_F(ReaderTest, RangeAfterNumberKeepsBothDots) {
   Open("1..5 ");
-  engine->SkipBlanks();
-  EXPECT_EQ(engine->ReadDecimalNumber(), "1");
-  EXPECT_TRUE(engine->MatchToken(Tok::Range, true));
+  reader->SkipBlanks();
+  EXPECT_EQ(reader->ReadDecimalNumber(), "1");
+  EXPECT_TRUE(reader->MatchToken(Tok::Range, true));
 }
 
 TEST_F(ReaderTest, HexNumbers) {
@@ -430,7 +428,7 @@ TEST_F(ReaderTest, HexNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source.substr(0, 20));
-    TParserEngine e(nullptr);
+    SourceReader e(nullptr);
     ASSERT_FALSE(e.OpenSource(dir.Write("h.qps", c.source + "\n")));
     EXPECT_EQ(e.ReadHexNumber(), c.text);
     EXPECT_EQ(e.Status.ErrorCode, 0);
@@ -450,7 +448,7 @@ TEST_F(ReaderTest, CharacterCodesAreModulo256) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source.substr(0, 10));
-    TParserEngine e(nullptr);
+    SourceReader e(nullptr);
     ASSERT_FALSE(e.OpenSource(dir.Write("c.qps", c.source + "\n")));
     EXPECT_EQ(e.ReadCharCode(), c.code);
     e.ReadChar();
@@ -460,33 +458,33 @@ TEST_F(ReaderTest, CharacterCodesAreModulo256) {
 
 TEST_F(ReaderTest, StringLiterals) {
   Open("  'it''s' x");
-  EXPECT_EQ(engine->ReadStringLiteral(254), "it's");
-  engine->SkipBlanks();
-  EXPECT_EQ(engine->Ch, 'x');
+  EXPECT_EQ(reader->ReadStringLiteral(254), "it's");
+  reader->SkipBlanks();
+  EXPECT_EQ(reader->Ch, 'x');
 
-  TParserEngine eol(nullptr);
+  SourceReader eol(nullptr);
   ASSERT_FALSE(eol.OpenSource(dir.Write("eol.qps", "'abc\n'")));
   eol.ReadStringLiteral(254);
   EXPECT_EQ(eol.Status.ErrorCode, 15);
 
-  TParserEngine longer(nullptr);
+  SourceReader longer(nullptr);
   ASSERT_FALSE(longer.OpenSource(dir.Write("long.qps", "'" + std::string(255, 'a') + "' ")));
   longer.ReadStringLiteral(254);
   EXPECT_EQ(longer.Status.ErrorCode, 16);
 
-  TParserEngine most(nullptr);
+  SourceReader most(nullptr);
   ASSERT_FALSE(most.OpenSource(dir.Write("most.qps", "'" + std::string(254, 'a') + "' ")));
   EXPECT_EQ(most.ReadStringLiteral(254).size(), 254u);
   EXPECT_EQ(most.Status.ErrorCode, 0);
 
-  TParserEngine iplc(nullptr);
+  SourceReader iplc(nullptr);
   ASSERT_FALSE(iplc.OpenSource(dir.Write("iplc.qps", "{$syntax iplc} \"a'b\" ")));
   EXPECT_EQ(iplc.ReadStringLiteral(254), "a'b");
 }
 
 TEST_F(ReaderTest, ApostropheIsNoQuoteInIplc) {
   Open("{$syntax iplc} 'x' ");
-  engine->ReadStringLiteral(254);
+  reader->ReadStringLiteral(254);
   EXPECT_EQ(ErrorCode(), 5);
   EXPECT_EQ(ErrorText(), "Expected: \"");
 }
@@ -495,56 +493,56 @@ TEST_F(ReaderTest, ApostropheIsNoQuoteInIplc) {
 
 TEST_F(ReaderTest, IncludeIsReadInPlaceAndReadingResumesAfterTheDirective) {
   dir.Write("inc.qps", "library\nmiddle");
-  engine->SourceName = dir.File("main.qps");
+  reader->SourceName = dir.File("main.qps");
   Open("first include INC.QPS\nlast ", "main.qps");
-  ASSERT_TRUE(engine->ReadIdentifier(false));
-  ASSERT_TRUE(engine->MatchToken(Tok::Include, false));
-  engine->ParseInclude();  // the leading library token of an include is skipped
-  EXPECT_EQ(engine->Depth, 2);
-  ASSERT_TRUE(engine->ReadIdentifier(false));
-  EXPECT_EQ(engine->Ident, "middle");  // ended by the include file's end
-  EXPECT_EQ(engine->Depth, 1);
-  ASSERT_TRUE(engine->ReadIdentifier(false));
-  EXPECT_EQ(engine->Ident, "last");
+  ASSERT_TRUE(reader->ReadIdentifier(false));
+  ASSERT_TRUE(reader->MatchToken(Tok::Include, false));
+  reader->ParseInclude();  // the leading library token of an include is skipped
+  EXPECT_EQ(reader->Depth, 2);
+  ASSERT_TRUE(reader->ReadIdentifier(false));
+  EXPECT_EQ(reader->Ident, "middle");  // ended by the include file's end
+  EXPECT_EQ(reader->Depth, 1);
+  ASSERT_TRUE(reader->ReadIdentifier(false));
+  EXPECT_EQ(reader->Ident, "last");
   EXPECT_EQ(ErrorCode(), 0);
 }
 
 TEST_F(ReaderTest, IncludeNameIsTakenFromTheMainFilesDirectory) {
   dir.Write("src/util.qps", "inside ");
   // The source name has a directory: the include's own directory part is dropped.
-  engine->SourceName = dir.File("src/main.qps");
-  ASSERT_FALSE(engine->OpenSource(dir.Write("src/main.qps", "include other/util.qps\n")));
-  ASSERT_TRUE(engine->MatchToken(Tok::Include, false));
-  engine->ParseInclude();
+  reader->SourceName = dir.File("src/main.qps");
+  ASSERT_FALSE(reader->OpenSource(dir.Write("src/main.qps", "include other/util.qps\n")));
+  ASSERT_TRUE(reader->MatchToken(Tok::Include, false));
+  reader->ParseInclude();
   EXPECT_EQ(ErrorCode(), 0);
-  EXPECT_EQ(engine->Status.FileName, dir.File("src/util.qps"));
+  EXPECT_EQ(reader->Status.FileName, dir.File("src/util.qps"));
 }
 
 TEST_F(ReaderTest, IncludesEndingTogetherAreNoToken) {
-  engine->SourceName = dir.File("main.qps");
+  reader->SourceName = dir.File("main.qps");
   dir.Write("a.qps", "include b.qps\n");
   dir.Write("b.qps", "include c.qps\n");
   dir.Write("c.qps", "");
   Open("include a.qps\nbegin");
   for (int level = 0; level < 2; ++level) {
-    ASSERT_TRUE(engine->MatchToken(Tok::Include, false));
-    engine->ParseInclude();
+    ASSERT_TRUE(reader->MatchToken(Tok::Include, false));
+    reader->ParseInclude();
   }
-  ASSERT_TRUE(engine->MatchToken(Tok::Include, false));
-  engine->ParseInclude();  // c is empty: its end is met at once
-  engine->SkipToItem();    // the ends of b and a pass like blanks
-  EXPECT_EQ(engine->Ch, 'b');
-  EXPECT_EQ(engine->Depth, 1);
+  ASSERT_TRUE(reader->MatchToken(Tok::Include, false));
+  reader->ParseInclude();  // c is empty: its end is met at once
+  reader->SkipToItem();    // the ends of b and a pass like blanks
+  EXPECT_EQ(reader->Ch, 'b');
+  EXPECT_EQ(reader->Depth, 1);
   EXPECT_EQ(ErrorCode(), 0);
 }
 
 TEST_F(ReaderTest, MissingIncludeIsFileNotFoundAndPopped) {
   Open("include missing.qps\n x");
-  ASSERT_TRUE(engine->MatchToken(Tok::Include, false));
-  engine->ParseInclude();
+  ASSERT_TRUE(reader->MatchToken(Tok::Include, false));
+  reader->ParseInclude();
   EXPECT_EQ(ErrorCode(), 2);
   EXPECT_EQ(ErrorText(), "File not found: missing.qps");
-  EXPECT_EQ(engine->Depth, 1);
+  EXPECT_EQ(reader->Depth, 1);
 }
 
 }  // namespace

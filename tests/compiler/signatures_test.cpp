@@ -7,44 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "builtin_rows.h"
 #include "compiler/compile.h"
 
 namespace qide::testing {
 namespace {
-
-struct Row {
-  std::string kind;  // routine, variable, module, field
-  std::vector<std::string> words;
-  int line = 0;
-};
-
-std::vector<Row> ReadRows() {
-  const std::string path = std::string(QIDE_COMPILER_TEST_DATA) + "/builtin_tables.txt";
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << "cannot open " << path;
-  std::vector<Row> rows;
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (line.empty() || line[0] == '#') {
-      continue;
-    }
-    std::istringstream words(line);
-    Row row;
-    row.line = number;
-    words >> row.kind;
-    for (std::string w; words >> w;) {
-      row.words.push_back(w);
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 // The type names of the signature letters, as the language defines them.
 const std::map<char, std::string> kLetterTypes = {
@@ -76,17 +47,17 @@ std::string ExpectedSignature(const std::string& name, const std::string& letter
 TEST(Signatures, EveryRoutineOfTheTable) {
   const std::span<const BuiltinRoutine> routines = BuiltinRoutines();
   size_t i = 0;
-  for (const Row& row : ReadRows()) {
-    if (row.kind != "routine") {
+  for (const BuiltinRow& row : ReadBuiltinRows()) {
+    if (row.Kind != "routine") {
       continue;
     }
-    SCOPED_TRACE("listing line " + std::to_string(row.line));
-    ASSERT_EQ(row.words.size(), 4u);
+    SCOPED_TRACE("listing line " + std::to_string(row.Line));
+    ASSERT_EQ(row.Fields.size(), 4u);
     ASSERT_LT(i, routines.size());
     const BuiltinRoutine& r = routines[i++];
-    EXPECT_EQ(std::to_string(r.Id), row.words[0]);
-    EXPECT_EQ(r.Name, row.words[1]);
-    EXPECT_EQ(RoutineSignature(r), ExpectedSignature(row.words[1], row.words[2], row.words[3]));
+    EXPECT_EQ(std::to_string(r.Id), row.Fields[0]);
+    EXPECT_EQ(r.Name, row.Fields[1]);
+    EXPECT_EQ(RoutineSignature(r), ExpectedSignature(row.Fields[1], row.Fields[2], row.Fields[3]));
   }
   EXPECT_EQ(i, routines.size());
 }
@@ -95,22 +66,22 @@ TEST(Signatures, EveryPredefinedVariableOfTheTable) {
   const std::vector<BuiltinVariable> variables = BuiltinVariables();
   std::string module;
   size_t i = 0;
-  for (const Row& row : ReadRows()) {
-    if (row.kind == "module") {
-      module = row.words.at(0);
+  for (const BuiltinRow& row : ReadBuiltinRows()) {
+    if (row.Kind == "module") {
+      module = row.Fields.at(0);
       continue;
     }
-    if (row.kind != "variable" && row.kind != "field") {
+    if (row.Kind != "variable" && row.Kind != "field") {
       continue;
     }
-    SCOPED_TRACE("listing line " + std::to_string(row.line));
-    ASSERT_EQ(row.words.size(), 4u);
+    SCOPED_TRACE("listing line " + std::to_string(row.Line));
+    ASSERT_EQ(row.Fields.size(), 4u);
     ASSERT_LT(i, variables.size());
     const BuiltinVariable& v = variables[i++];
-    EXPECT_EQ(std::to_string(v.Number), row.words[0]);
-    EXPECT_EQ(v.Name, row.words[1]);
+    EXPECT_EQ(std::to_string(v.Number), row.Fields[0]);
+    EXPECT_EQ(v.Name, row.Fields[1]);
     EXPECT_EQ(v.Module, module);
-    const std::string expected = row.words[1] + (row.words[3] == "1" ? "[]" : "") + ": " + row.words[2] +
+    const std::string expected = row.Fields[1] + (row.Fields[3] == "1" ? "[]" : "") + ": " + row.Fields[2] +
                                  (module.empty() ? "" : " (uses " + module + ")");
     EXPECT_EQ(VariableSignature(v), expected);
   }

@@ -12,7 +12,8 @@ for f in bin/qide bin/qplc share/man/man1/qide.1.gz share/man/man1/qplc.1.gz sha
 done
 
 version=$("$prefix/bin/qplc" --version)
-[ "$version" = "QPL Engine: 11247C" ] || { echo "qplc --version printed: $version"; exit 1; }
+[ "$version" = "qplc (QIDE) 2.0.0
+QPL Engine: 11247C" ] || { echo "qplc --version printed: $version"; exit 1; }
 
 for page in qide qplc; do
   warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)

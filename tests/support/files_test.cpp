@@ -1,9 +1,12 @@
 #include "support/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -331,6 +334,45 @@ TEST(PathHelpers, ALinkThatLeadsNowhereStillTakesItsName) {
     EXPECT_EQ(PathExists(c.name), c.exists) << c.what;
     EXPECT_EQ(NameExists(c.name), c.taken) << c.what;
   }
+}
+
+// Runs `body` in `dir` and goes back to where the test was.
+template <typename F>
+void InDirectory(const std::string& dir, F body) {
+  const int back = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(back, 0);
+  ASSERT_EQ(::chdir(dir.c_str()), 0);
+  body();
+  ASSERT_EQ(::fchdir(back), 0);
+  ::close(back);
+}
+
+TEST(PathHelpers, CurrentDirectoryOfAnyLength) {
+  ScratchDir dir;
+  InDirectory(dir.Path(), [&] {
+    EXPECT_EQ(CurrentDirectory(), std::filesystem::canonical(dir.Path()).string());
+    // Deeper than any fixed buffer of a path's usual size: entered one step
+    // at a time, as no single name of that length could be.
+    const std::string part(200, 'd');
+    std::string expected = std::filesystem::canonical(dir.Path()).string();
+    for (int i = 0; i < 25; ++i) {
+      ASSERT_EQ(::mkdir(part.c_str(), 0700), 0);
+      ASSERT_EQ(::chdir(part.c_str()), 0);
+      expected += "/" + part;
+    }
+    ASSERT_GT(expected.size(), 4096u);
+    EXPECT_EQ(CurrentDirectory(), expected);
+  });
+}
+
+TEST(PathHelpers, CurrentDirectoryThatWasRemovedIsEmpty) {
+  ScratchDir dir;
+  const std::string gone = dir.File("gone");
+  ASSERT_EQ(::mkdir(gone.c_str(), 0700), 0);
+  InDirectory(gone, [&] {
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+    EXPECT_EQ(CurrentDirectory(), "");
+  });
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(CompileTest, SuccessShowsTheFullBarAndWaitsForAKey) {
   EXPECT_EQ(CellIn(box, 70, 14).ch, 0xDB);
   // Closed again, and the window drawn.
   EXPECT_NE(t.Text(11, 13, 59).find("Compile"), 0u);
-  EXPECT_EQ(drawn, std::vector<int>{1});
+  EXPECT_NE(t.Text(1, 1, 80).find(" " + w.FileName + " [1] "), std::string::npos);
 }
 
 TEST_F(CompileTest, TheBoxBeforeTheFirstReportAndAProgressReport) {
@@ -180,27 +180,35 @@ TEST_F(CompileTest, AModuleThatCannotBeCreatedIsReportedAndTheCursorStays) {
 }
 
 TEST_F(CompileTest, AChangedWindowIsOfferedForSavingFirst) {
-  TEditWindow& w = Program("begin end.\n");
-  w.Modified = true;
-  save_answer = false;  // the user says NO
-  t.Type("");
-  EXPECT_FALSE(CompileCurrent(ide));
-  ASSERT_EQ(saves.size(), 1u);
-  EXPECT_EQ(saves[0].slot, 1);
-  EXPECT_TRUE(saves[0].ask_if_changed);
-  EXPECT_FALSE(saves[0].ask_name);
-  EXPECT_FALSE(std::filesystem::exists(Module()));
-  EXPECT_TRUE(waits.empty());  // no status box, no key wait
-
-  save_answer = true;
-  EXPECT_TRUE(CompileCurrent(ide));
-  EXPECT_TRUE(std::filesystem::exists(Module()));
+  const struct {
+    const char* answer;
+    bool compiled;
+    const char* file;
+  } cases[] = {
+      {"n", false, "begin\n"},      // not saved: the compiler would read the old text
+      {"y", true, "begin end.\n"},  // saved, then compiled
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ScreenAndKeys keys;
+    TIde run(keys.screen, keys.keyboard);
+    const std::string file = dir.Write("prog.qps", "begin\n");
+    std::filesystem::remove(Module());
+    run.Windows[1] = std::make_unique<TEditWindow>();
+    run.Windows[1]->FileName = file;
+    run.Windows[1]->Lines = {"begin end."};
+    run.Windows[1]->Modified = true;
+    run.WindowCount = run.CurWindow = 1;
+    keys.Type(c.answer);
+    EXPECT_EQ(CompileCurrent(run), c.compiled);
+    EXPECT_EQ(std::filesystem::exists(Module()), c.compiled);
+    EXPECT_EQ(qide::testing::ScratchDir::Read(file), c.file);
+  }
 }
 
 TEST_F(CompileTest, NoWindowCompilesNothing) {
   t.Type("");
   EXPECT_FALSE(CompileCurrent(ide));
-  EXPECT_TRUE(saves.empty());
   EXPECT_TRUE(waits.empty());
 }
 

@@ -1,5 +1,5 @@
-// An IDE on an in-memory screen, its keyboard fed through a pipe, with
-// stand-ins for the window commands that record how they were called.
+// An IDE on an in-memory screen, its keyboard fed through a pipe, starting
+// in a scratch directory of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,12 +15,6 @@
 
 namespace qide::test {
 
-struct SaveCall {
-  int slot;
-  bool ask_if_changed;
-  bool ask_name;
-};
-
 class IdeFixture : public ::testing::Test {
  protected:
   IdeFixture() : ide(t.screen, t.keyboard) {
@@ -31,21 +25,6 @@ class IdeFixture : public ::testing::Test {
       auto image = t.Image();
       if (waits.empty() || waits.back() != image) waits.push_back(std::move(image));
     };
-    ide.Commands.SaveWindow = [this](TIde& i, int slot, bool ask, bool name) {
-      saves.push_back({slot, ask, name});
-      TEditWindow* w = i.Windows[static_cast<size_t>(slot)].get();
-      if (!w) return false;
-      if (ask && !w->Modified) return true;
-      if (!save_answer) return false;
-      w->Modified = false;
-      return true;
-    };
-    ide.Commands.OpenWindow = [this](TIde& i, const std::string& name) {
-      opened.push_back(name);
-      AddWindow(name);
-      (void)i;
-    };
-    ide.Commands.DrawEditWindow = [this](TIde&, int slot) { drawn.push_back(slot); };
   }
 
   // A window in the next slot, made current.
@@ -81,10 +60,6 @@ class IdeFixture : public ::testing::Test {
   TIde ide;
   qide::testing::ScratchDir dir;
   std::vector<std::vector<Cell>> waits;
-  std::vector<SaveCall> saves;
-  std::vector<std::string> opened;
-  std::vector<int> drawn;
-  bool save_answer = true;
 };
 
 }  // namespace qide::test

@@ -30,10 +30,11 @@ class MenuTest : public IdeFixture {
   // The menu that a picture shows pulled down, or "bar".
   std::string OpenMenu(const std::vector<Cell>& image) const {
     for (const Tab& tab : kTabs) {
-      const std::string title = tab.title;
+      std::string title = tab.title;
       if (CellIn(image, tab.x, 2).ch == 221 &&
-          TextIn(image, tab.x + 3, 2, static_cast<int>(title.size())) == title)
+          TextIn(image, tab.x + 3, 2, static_cast<int>(title.size())) == title) {
         return title;
+      }
     }
     return CellIn(image, 1, 1).ch == 220 ? "bar" : "none";
   }
@@ -67,8 +68,8 @@ TEST_F(MenuTest, MovingBetweenTheBarAndTheMenus) {
       {"Up on the first entry of Help", "H" + kUp, "bar"},
       {"Up after Down and Up", "F" + kDown + kUp + kUp, "bar"},
       {"Up on the first title does nothing", kUp, "bar"},
-      {"Find", "EF", "bar"},
-      {"Replace", "ER", "bar"},
+      {"Find without a window leaves the menu", "EF", "none"},
+      {"Replace without a window leaves the menu", "ER", "none"},
       {"Index", "HI", "bar"},
       {"Under Cursor", "HU", "bar"},
       {"Help on Help", "HH", "bar"},
@@ -81,7 +82,9 @@ TEST_F(MenuTest, MovingBetweenTheBarAndTheMenus) {
     TIde menu_ide(keys.screen, keys.keyboard);
     std::string shown = "none";
     keys.keyboard.OnInputEnded = [&] {
-      if (shown == "none") shown = OpenMenu(keys.Image());
+      if (shown == "none") {
+        shown = OpenMenu(keys.Image());
+      }
     };
     keys.Type(c.keys);
     EXPECT_FALSE(MainMenu(menu_ide));
@@ -113,8 +116,9 @@ TEST_F(MenuTest, TheBarWithTheHelpOfItsTitleOnTheStatusLine) {
   // Row 4 is kept for the menus' boxes; leaving puts all four rows back and
   // draws the status line.
   const auto after = t.Image();
-  for (int i = 0; i < 4 * 80; ++i)
+  for (int i = 0; i < 4 * 80; ++i) {
     ASSERT_EQ(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)]) << i;
+  }
   EXPECT_EQ(t.Text(1, 25, 13), " QIDE v2.0.0 ");
 }
 
@@ -131,7 +135,7 @@ TEST_F(MenuTest, EveryMenuHasItsEntriesAndHelpTexts) {
        {"  New", "  Open...    F3", "  Close      F4", "  Save       F2", "  Save as...  ", "  Save all  ",
         "  Exit      A+X"},
        "Create a new file"},
-      {"E", 16, 5, {"  Find  ", "  Replace  "}, "Search for text"},
+      {"E", 16, 5, {"  Find  ", "  Replace  ", "  Undo    C+Z ", "  Redo    C+R "}, "Search for text"},
       {"C", 28, 5, {"  Run      F8 ", "  Compile  F9 "}, "Compile and then execute QPL program"},
       {"O", 43, 5, {"  Editor Options  "}, ""},
       {"H", 62, 5, {"  About  ", "  Index  ", "  Under Cursor  ", "  Help on Help  "}, "About"},
@@ -142,16 +146,23 @@ TEST_F(MenuTest, EveryMenuHasItsEntriesAndHelpTexts) {
     TIde menu_ide(keys.screen, keys.keyboard);
     std::vector<Cell> image;
     keys.keyboard.OnInputEnded = [&] {
-      if (image.empty()) image = keys.Image();
+      if (image.empty()) {
+        image = keys.Image();
+      }
     };
     keys.Type(c.keys);
     MainMenu(menu_ide);
     ASSERT_FALSE(image.empty());
     const int width = c.keys == "F" ? 16 : c.keys == "O" ? 18 : c.keys == "H" ? 16 : 14;
-    for (size_t i = 0; i < c.labels.size(); ++i)
+    for (size_t i = 0; i < c.labels.size(); ++i) {
       EXPECT_EQ(TextIn(image, c.x, c.first_row + static_cast<int>(i), width),
                 PadRight(c.labels[i], width, ' '));
+    }
     EXPECT_EQ(TextIn(image, 16, 25, 52), PadRight(c.first_help, 52, ' '));
+    // The box holds every row: its bottom line is just below the last.
+    const int bottom = c.first_row + static_cast<int>(c.labels.size());
+    EXPECT_EQ(CellIn(image, c.x - 1, bottom).ch, 0xDF);
+    EXPECT_EQ(CellIn(image, c.x - 1, bottom - 1).ch, 0xDB);
   }
 }
 
@@ -178,106 +189,105 @@ TEST_F(MenuTest, TheRaisedTab) {
 }
 
 TEST_F(MenuTest, EscDownDownEnterRunsOpenWhileTheBarIsShown) {
-  ide.Commands.MainMenu = MainMenu;
-  std::vector<std::string> masks;
-  uint8_t bar_cell = 0;
-  ide.Commands.OpenFileDialog = [&](TIde&, const std::string& mask, std::string& d, std::string& name) {
-    masks.push_back(mask);
-    EXPECT_EQ(d, ide.StartDir);
-    bar_cell = t.screen.CellChar(1, 1);
-    d = "/somewhere/";
-    name = "chosen.qps";
-    return true;
-  };
-  // ESC as the main loop reads it, then the menu's keys.
-  t.Type(kDown + kDown + kEnter);
+  const std::string file = dir.Write("chosen.qps", "x := 1;\n");
+  // ESC as the main loop reads it, then the menu's keys and the dialog's
+  // Enter on its first file.
+  t.Type(kDown + kDown + kEnter + kEnter);
   ASSERT_TRUE(HandleKey(ide, kKeyEscape));
-  EXPECT_EQ(masks, std::vector<std::string>{"*.qps"});
-  EXPECT_EQ(bar_cell, 220);
-  EXPECT_EQ(opened, std::vector<std::string>{"/somewhere/chosen.qps"});
+  ASSERT_EQ(ide.WindowCount, 1);
+  EXPECT_EQ(ide.Windows[1]->FileName, file);
+  EXPECT_EQ(ide.Windows[1]->Lines, std::vector<std::string>{"x := 1;"});
   EXPECT_EQ(ide.CurWindow, 1);
-  EXPECT_NE(t.screen.CellChar(1, 1), 220);  // the bar is gone
+  EXPECT_NE(t.Text(1, 1, 80).find(" " + file + " [1] "), std::string::npos);  // the window, not the bar
+}
+
+TEST_F(MenuTest, TheOpenDialogRunsOverTheBar) {
+  dir.Write("a.qps", "a\n");
+  t.Type("FO");
+  EXPECT_FALSE(MainMenu(ide));
+  ASSERT_FALSE(waits.empty());
+  EXPECT_TRUE(Shows(waits.front(), " Open a file "));
+  EXPECT_EQ(CellIn(waits.front(), 1, 1).ch, 220);  // the bar's top row
 }
 
 TEST_F(MenuTest, ACancelledOpenOpensTheFileMenuAgain) {
-  int dialogs = 0;
-  ide.Commands.OpenFileDialog = [&](TIde&, const std::string&, std::string&, std::string&) {
-    ++dialogs;
-    return false;
-  };
-  t.Type("FO");
+  t.Type("FO");  // the dialog is left as by ESC when the input ends
   EXPECT_FALSE(MainMenu(ide));
-  EXPECT_EQ(dialogs, 1);
-  ASSERT_FALSE(waits.empty());
-  EXPECT_EQ(OpenMenu(waits.front()), "File");
-  EXPECT_TRUE(opened.empty());
+  ASSERT_EQ(waits.size(), 2u);
+  EXPECT_TRUE(Shows(waits[0], " Open a file "));
+  EXPECT_EQ(OpenMenu(waits[1]), "File");
+  EXPECT_EQ(ide.WindowCount, 0);
 }
 
 TEST_F(MenuTest, OpenAndNewDoNothingWithTenWindows) {
-  for (int i = 1; i <= kMaxWindows; ++i)
+  for (int i = 1; i <= kMaxWindows; ++i) {
     AddWindow("w" + std::to_string(i));
-  bool asked = false;
-  ide.Commands.OpenFileDialog = [&](TIde&, const std::string&, std::string&, std::string&) {
-    return asked = true;
-  };
+  }
   t.Type("FOFN");
   EXPECT_FALSE(MainMenu(ide));
   EXPECT_FALSE(MainMenu(ide));
-  EXPECT_FALSE(asked);
-  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(ide.WindowCount, kMaxWindows);
   EXPECT_TRUE(waits.empty());  // no dialog waited for a key
 }
 
 TEST_F(MenuTest, ExitIsTheOnlyCommandThatQuits) {
-  ide.Commands.MainMenu = MainMenu;
   t.Type("FX");
   EXPECT_FALSE(HandleKey(ide, kKeyEscape));
+  EXPECT_TRUE(ide.QuitRequested);
 }
 
-TEST_F(MenuTest, FileCommandsCallTheWindowCommands) {
-  AddWindow(dir.File("a.qps"));
-  AddWindow(dir.File("b.qps"));
+TEST_F(MenuTest, SaveSaveAsSaveAllAndClose) {
+  const std::string a = dir.Write("a.qps", "old a\n");
+  const std::string b = dir.Write("b.qps", "old b\n");
+  AddWindow(a, {"new a"}).Modified = true;
+  AddWindow(b, {"new b"}).Modified = true;
   ide.CurWindow = 1;
-  int closes = 0;
-  uint8_t row1_at_close = 0;
-  ide.Commands.CloseWindow = [&](TIde&) {
-    ++closes;
-    row1_at_close = t.screen.CellChar(1, 1);
-  };
-  t.screen.DrawText(1, 1, 7, "x");
-  t.Type("FS" + std::string("FA") + "FL" + "FC");
-  for (int i = 0; i < 4; ++i)
-    EXPECT_FALSE(MainMenu(ide));
-  ASSERT_EQ(saves.size(), 4u);
-  EXPECT_EQ(saves[0].slot, 1);  // Save: no question, no name prompt
-  EXPECT_FALSE(saves[0].ask_if_changed);
-  EXPECT_FALSE(saves[0].ask_name);
-  EXPECT_TRUE(saves[1].ask_name);  // Save as
-  EXPECT_FALSE(saves[1].ask_if_changed);
-  EXPECT_EQ(saves[2].slot, 1);  // Save all: every window, changed or not
-  EXPECT_EQ(saves[3].slot, 2);
-  EXPECT_FALSE(saves[3].ask_if_changed);
-  EXPECT_EQ(closes, 1);
-  EXPECT_EQ(row1_at_close, 'x');  // the command runs once the rows are back
+  const std::string renamed = dir.File("renamed.qps");
+  t.Type("FS" + std::string("FA") + kCtrlY + renamed + kEnter + "FL" + "FC");
+
+  EXPECT_FALSE(MainMenu(ide));  // Save: the current window, no questions
+  EXPECT_EQ(qide::testing::ScratchDir::Read(a), "new a\n");
+  EXPECT_EQ(qide::testing::ScratchDir::Read(b), "old b\n");
+  EXPECT_FALSE(ide.Windows[1]->Modified);
+
+  EXPECT_FALSE(MainMenu(ide));  // Save as, under the name typed
+  EXPECT_EQ(ide.Windows[1]->FileName, renamed);
+  EXPECT_EQ(qide::testing::ScratchDir::Read(renamed), "new a\n");
+
+  EXPECT_FALSE(MainMenu(ide));  // Save all, changed or not
+  EXPECT_EQ(qide::testing::ScratchDir::Read(b), "new b\n");
+  EXPECT_FALSE(ide.Windows[2]->Modified);
+
+  EXPECT_FALSE(MainMenu(ide));  // Close: nothing left to ask about
+  ASSERT_EQ(ide.WindowCount, 1);
+  EXPECT_EQ(ide.Windows[1]->FileName, b);
+  EXPECT_TRUE(waits.empty());
 }
 
-TEST_F(MenuTest, CompileRunOptionsAndAbout) {
-  int compiles = 0;
-  int runs = 0;
-  ide.Commands.CompileCurrent = [&](TIde&) {
-    ++compiles;
-    return true;
-  };
-  ide.Commands.RunCurrent = [&](TIde&) { ++runs; };
-  t.Type("CCCROEHA");
-  for (int i = 0; i < 3; ++i)
-    EXPECT_FALSE(MainMenu(ide));
-  EXPECT_EQ(compiles, 1);
-  EXPECT_EQ(runs, 1);
-  EXPECT_EQ(opened, std::vector<std::string>{ide.StartDir + "qide.ini"});
+TEST_F(MenuTest, CompileOptionsAndAbout) {
+  const std::string program = dir.Write("prog.qps", "begin end.\n");
+  dir.Write("qide.ini", "[General]\n");
+  AddWindow(program, {"begin end."});
+  // Compile waits for a key at its end, so a space follows it.
+  t.Type("CC" + std::string(" ") + "OE" + "HA");
+  EXPECT_FALSE(MainMenu(ide));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("prog.qpx")));
+  EXPECT_FALSE(MainMenu(ide));
+  ASSERT_EQ(ide.WindowCount, 2);
+  EXPECT_EQ(ide.Windows[2]->FileName, ide.StartDir + "qide.ini");
   EXPECT_FALSE(MainMenu(ide));  // About, waiting for its key when the input ends
   ASSERT_FALSE(waits.empty());
   EXPECT_TRUE(Shows(waits.front(), "(PRESS A KEY)"));
+}
+
+TEST_F(MenuTest, TheEditMenuRunsFindAndUndo) {
+  AddWindow(dir.File("e.qps"), {"alpha", "beta", "gamma"});
+  t.Type("EF" + std::string("gam") + kEnter + "EU");
+  EXPECT_FALSE(MainMenu(ide));  // Find
+  EXPECT_EQ(ide.Windows[1]->CurLine, 3);
+  EXPECT_EQ(ide.LastFind, "gam");
+  EXPECT_FALSE(MainMenu(ide));  // Undo: nothing to undo yet, nothing happens
+  EXPECT_EQ(ide.Windows[1]->Lines, (std::vector<std::string>{"alpha", "beta", "gamma"}));
 }
 
 TEST_F(MenuTest, TheWindowsMenuListsTheSlots) {
@@ -305,7 +315,7 @@ TEST_F(MenuTest, ChoosingAWindowMakesItCurrent) {
   t.Type("W51");
   EXPECT_FALSE(MainMenu(ide));
   EXPECT_EQ(ide.CurWindow, 1);
-  EXPECT_EQ(drawn, std::vector<int>{1});
+  EXPECT_NE(t.Text(1, 1, 80).find(" /home/u/first.qps [1] "), std::string::npos);
 }
 
 class NewFileTest : public MenuTest {
@@ -315,28 +325,38 @@ class NewFileTest : public MenuTest {
     t.Type("FN" + kCtrlY + name + kEnter + answer);
     EXPECT_FALSE(MainMenu(ide));
   }
+  // The files of the open windows.
+  static std::vector<std::string> Opened(const TIde& i) {
+    std::vector<std::string> names;
+    for (int slot = 1; slot <= i.WindowCount; ++slot) {
+      names.push_back(i.Windows[static_cast<size_t>(slot)]->FileName);
+    }
+    return names;
+  }
 };
 
 TEST_F(NewFileTest, CreatesTheFileWithItsFirstLineAndOpensIt) {
   New(dir.File("fresh"));
   const std::string file = dir.File("fresh.qps");
   EXPECT_EQ(qide::testing::ScratchDir::Read(file), "// New QPL Program\n");
-  EXPECT_EQ(opened, std::vector<std::string>{file});
+  EXPECT_EQ(Opened(ide), std::vector<std::string>{file});
+  EXPECT_EQ(ide.Windows[1]->Lines, std::vector<std::string>{"// New QPL Program"});
 }
 
 TEST_F(NewFileTest, AnExistingFileIsOverwrittenOnlyOnYes) {
   const std::string file = dir.Write("old.qps", "precious\n");
   New(file, "N");
   EXPECT_EQ(qide::testing::ScratchDir::Read(file), "precious\n");
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Opened(ide).empty());
 
   waits.clear();
   ScreenAndKeys again;
   TIde second(again.screen, again.keyboard);
-  second.Commands.OpenWindow = ide.Commands.OpenWindow;
   std::vector<Cell> question;
   again.keyboard.OnInputEnded = [&] {
-    if (question.empty()) question = again.Image();
+    if (question.empty()) {
+      question = again.Image();
+    }
   };
   again.Type("FN" + kCtrlY + file + kEnter);
   EXPECT_FALSE(MainMenu(second));
@@ -345,22 +365,20 @@ TEST_F(NewFileTest, AnExistingFileIsOverwrittenOnlyOnYes) {
 
   ScreenAndKeys yes;
   TIde third(yes.screen, yes.keyboard);
-  third.Commands.OpenWindow = ide.Commands.OpenWindow;
   yes.Type("FN" + kCtrlY + file + kEnter + "Y");
   EXPECT_FALSE(MainMenu(third));
   EXPECT_EQ(qide::testing::ScratchDir::Read(file), "// New QPL Program\n");
-  EXPECT_EQ(opened, std::vector<std::string>{file});
+  EXPECT_EQ(Opened(third), std::vector<std::string>{file});
 }
 
 TEST_F(NewFileTest, AnEmptyNameOrEscCreatesNothing) {
   New("");
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Opened(ide).empty());
   ScreenAndKeys esc;
   TIde second(esc.screen, esc.keyboard);
-  second.Commands.OpenWindow = ide.Commands.OpenWindow;
   esc.Type("FN" + kEsc);
   EXPECT_FALSE(MainMenu(second));
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Opened(second).empty());
 }
 
 TEST_F(NewFileTest, ARelativeNameIsTheCurrentDirectorysFile) {
@@ -369,20 +387,22 @@ TEST_F(NewFileTest, ARelativeNameIsTheCurrentDirectorysFile) {
   New("rel");
   ASSERT_EQ(chdir(here.c_str()), 0);
   const std::string file = std::filesystem::canonical(dir.Path()).string() + "/rel.qps";
-  EXPECT_EQ(opened, std::vector<std::string>{file});
+  EXPECT_EQ(Opened(ide), std::vector<std::string>{file});
   EXPECT_EQ(qide::testing::ScratchDir::Read(file), "// New QPL Program\n");
 }
 
 TEST_F(NewFileTest, AFileThatCannotBeCreatedIsReported) {
   std::vector<Cell> box;
   t.keyboard.OnInputEnded = [&] {
-    if (box.empty()) box = t.Image();
+    if (box.empty()) {
+      box = t.Image();
+    }
   };
   const std::string name = dir.File("no/such/dir/x.qps");
   t.Type("FN" + kCtrlY + name + kEnter);
   EXPECT_FALSE(MainMenu(ide));
   EXPECT_TRUE(Shows(box, name + " could not be created."));
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(Opened(ide).empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop.h"
 #include "app/dialogs/compile_run.h"
 #include "app/dialogs/ide_fixture.h"
 #include "support/strings.h"
@@ -66,6 +67,7 @@ class RunTest : public IdeFixture {
     ide.Settings.Password = "Tulip";
     std::filesystem::create_directories(dir.File("scripts"));
     window = &AddWindow(dir.Write("scripts/test.qps", "begin end.\n"), {"begin end."});
+    RedrawCurrent(ide);  // the IDE's screen that Run puts back
   }
 
   void StandIn(const std::string& content = kStandIn, mode_t mode = 0755) const {
@@ -203,7 +205,7 @@ TEST_F(RunTest, AProgramThatCannotStartIsNamedWithTheReason) {
     run.Windows[1]->FileName = window->FileName;
     run.WindowCount = run.CurWindow = 1;
     run.RunData = "kept";
-    run.Commands.DrawEditWindow = [](TIde&, int) {};
+    RedrawCurrent(run);
     std::vector<std::vector<Cell>> pictures;
     keys.keyboard.OnInputEnded = [&] { pictures.push_back(keys.Image()); };
     const auto before = keys.Image();

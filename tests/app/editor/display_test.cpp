@@ -237,7 +237,9 @@ class CapturedScreen : public ::testing::Test {
 TEST_F(CapturedScreen, TypingSendsOnlyTheRowThePositionAndTheThumb) {
   std::vector<std::string> lines(40, "  begin x := x + 1; // count");
   h.AddWindow(lines);
-  h.Feed(Times(kDown, 5) + kEnd);
+  // The first change puts "Modified" on the status line; the next one has
+  // nothing to say there.
+  h.Feed(Times(kDown, 5) + kEnd + "p");
   Sent();
   h.Feed("q");
   const std::string sent = Sent();

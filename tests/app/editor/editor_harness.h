@@ -1,7 +1,7 @@
-// An IDE on an in-memory screen of a chosen size, with the editor's
-// commands installed, whose keyboard reads a pipe. The keys of a test are
-// written at once and the input is then ended, so that the main loop's
-// dispatch runs them one by one and every dialog comes to an end.
+// An IDE on an in-memory screen of a chosen size whose keyboard reads a
+// pipe. The keys of a test are written at once and the input is then ended,
+// so that the main loop's dispatch runs them one by one and every dialog
+// comes to an end.
 #pragma once
 
 #include <fcntl.h>
@@ -10,16 +10,27 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/desktop.h"
 #include "app/editor/editor_commands.h"
+#include "app/editor/text_pos.h"
 #include "app/ide.h"
 #include "app/main_loop.h"
 #include "term/input.h"
 #include "term/output.h"
 #include "ui/menu_box.h"
+
+namespace qide {
+
+// A place in the text prints as line:pos in a failed expectation.
+inline void PrintTo(const TTextPos& place, std::ostream* os) {
+  *os << place.Line << ":" << place.Pos;
+}
+
+}  // namespace qide
 
 namespace qide::test {
 
@@ -30,6 +41,13 @@ inline std::string Ext(uint8_t code) {
 }
 inline const std::string kCtrlK = "\x0b";
 inline const std::string kCtrlU = "\x15";
+// Undo, redo, find, find again, replace and go to line.
+inline const std::string kCtrlZ = "\x1a";
+inline const std::string kCtrlR = "\x12";
+inline const std::string kCtrlF = "\x06";
+inline const std::string kCtrlL = "\x0c";
+inline const std::string kCtrlE = "\x05";
+inline const std::string kCtrlG = "\x07";
 inline const std::string kF2 = Ext(60);
 inline const std::string kF3 = Ext(61);
 inline const std::string kF4 = Ext(62);
@@ -52,7 +70,6 @@ class EditorHarness {
     keyboard = std::make_unique<TInput>(fds_[0]);
     ide = std::make_unique<TIde>(screen, *keyboard);
     ide->StartDir = "/";
-    InstallEditorCommands(*ide);
   }
   ~EditorHarness() {
     ide.reset();
@@ -78,13 +95,15 @@ class EditorHarness {
   }
   TEditWindow& W() { return *ide->Current(); }
 
-  // Runs the keys through the main loop's dispatch, then ends the input and
+  // Runs the keys as the main loop does (the status line and the position
+  // brought up to date before each key), then ends the input and
   // runs until the keyboard has nothing more; `after_each` runs after every
   // key. False when a key asked to quit.
   bool Run(const std::string& keys, const std::function<void()>& after_each = nullptr) {
     Write(keys);
     EndInput();
     for (;;) {
+      UpdateStatusLine(*ide);
       ShowPosition(*ide);
       const uint8_t key = keyboard->NextKey();
       if (key == 0 && !keyboard->InputOpen) return true;
@@ -97,9 +116,11 @@ class EditorHarness {
   void Feed(const std::string& keys) {
     Write(keys);
     while (keyboard->WaitInput(0)) {
+      UpdateStatusLine(*ide);
       ShowPosition(*ide);
       HandleKey(*ide, keyboard->NextKey());
     }
+    UpdateStatusLine(*ide);
     ShowPosition(*ide);
   }
 
@@ -110,6 +131,9 @@ class EditorHarness {
     if (fds_[1] >= 0) close(fds_[1]);
     fds_[1] = -1;
     keyboard->OnInputEnded = [this] {
+      if (AtWait) {
+        AtWait();
+      }
       const std::string text = BoxText(Text(1, 12, screen.ScreenCols));
       if (!text.empty() && (Prompts.empty() || Prompts.back() != text)) {
         Prompts.push_back(text);
@@ -123,6 +147,7 @@ class EditorHarness {
     EndInput();
   }
   std::vector<std::string> Prompts;
+  std::function<void()> AtWait;     // called whenever a key is awaited after the input ended
   std::vector<std::string> Fields;  // row 13 of each prompt: an input box's field
 
   std::string Text(int x, int y, int n) const {

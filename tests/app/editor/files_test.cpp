@@ -107,13 +107,13 @@ class LoadFileTest : public ::testing::Test {
 
 TEST_F(LoadFileTest, TheLimitsAreReportedAndOpenNoWindow) {
   h.EndInput();
-  h.ide->Commands.OpenWindow(*h.ide, dir.Write("long.qps", "ok\n" + std::string(300, 'x') + "\n"));
+  OpenWindow(*h.ide, dir.Write("long.qps", "ok\n" + std::string(300, 'x') + "\n"));
   std::string many;
   for (int i = 0; i <= kMaxLines; ++i) {
     many += "x\n";
   }
-  h.ide->Commands.OpenWindow(*h.ide, dir.Write("many.qps", many));
-  h.ide->Commands.OpenWindow(*h.ide, dir.File("missing.qps"));
+  OpenWindow(*h.ide, dir.Write("many.qps", many));
+  OpenWindow(*h.ide, dir.File("missing.qps"));
   EXPECT_EQ(h.Prompts, (std::vector<std::string>{"Line length cannot be more than 254 chars",
                                                  "File cannot be more than 10000 lines"}));
   EXPECT_EQ(h.ide->WindowCount, 0);
@@ -122,9 +122,9 @@ TEST_F(LoadFileTest, TheLimitsAreReportedAndOpenNoWindow) {
 
 TEST_F(LoadFileTest, AFailedOpenLeavesTheOtherWindows) {
   h.EndInput();
-  h.ide->Commands.OpenWindow(*h.ide, dir.Write("a.qps", "a\n"));
-  h.ide->Commands.OpenWindow(*h.ide, dir.Write("b.qps", "b\n"));
-  h.ide->Commands.OpenWindow(*h.ide, dir.File("missing.qps"));
+  OpenWindow(*h.ide, dir.Write("a.qps", "a\n"));
+  OpenWindow(*h.ide, dir.Write("b.qps", "b\n"));
+  OpenWindow(*h.ide, dir.File("missing.qps"));
   EXPECT_EQ(h.ide->WindowCount, 2);
   EXPECT_EQ(h.ide->CurWindow, 2);
   ASSERT_TRUE(h.ide->Windows[2]);
@@ -142,7 +142,7 @@ TEST_F(LoadFileTest, NoEleventhWindow) {
   h.EndInput();
   // Eleven different files: the same file twice would not make a second window.
   for (int i = 0; i < 11; ++i) {
-    h.ide->Commands.OpenWindow(*h.ide, dir.Write(std::to_string(i) + ".qps", "a\n"));
+    OpenWindow(*h.ide, dir.Write(std::to_string(i) + ".qps", "a\n"));
   }
   EXPECT_EQ(h.ide->WindowCount, kMaxWindows);
   EXPECT_EQ(h.ide->CurWindow, kMaxWindows);

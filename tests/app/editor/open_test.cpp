@@ -23,7 +23,7 @@ using qide::testing::ScratchDir;
 
 class OpenTest : public ::testing::Test {
  protected:
-  void Open(const std::string& name) { h.ide->Commands.OpenWindow(*h.ide, name); }
+  void Open(const std::string& name) { OpenWindow(*h.ide, name); }
 
   ScratchDir dir;
   EditorHarness h{80, 25};
@@ -151,10 +151,18 @@ TEST_F(RecoveryOfferTest, YesOpensTheCopysTextUnderTheFilesName) {
   EXPECT_TRUE(w.Modified);
   // The copy goes once its text has been saved.
   EXPECT_TRUE(std::filesystem::exists(copy));
-  ASSERT_TRUE(h.ide->Commands.SaveWindow(*h.ide, 1, false, false));
+  ASSERT_TRUE(SaveWindow(*h.ide, 1, false, false));
   EXPECT_EQ(ScratchDir::Read(file), "recovered text\n");
   EXPECT_FALSE(std::filesystem::exists(copy));
   EXPECT_FALSE(h.W().Modified);
+}
+
+TEST_F(RecoveryOfferTest, UndoingBackToTheCopysTextLeavesTheWindowChanged) {
+  h.Answer("y" + std::string("x") + kCtrlZ);  // yes, then a change taken back
+  Open(file);
+  h.Run("");
+  EXPECT_EQ(h.W().Lines, Lines{"recovered text"});
+  EXPECT_TRUE(h.W().Modified);  // the file on disk still holds the older text
 }
 
 TEST_F(RecoveryOfferTest, NoOpensTheFileAndKeepsTheCopy) {
@@ -163,7 +171,7 @@ TEST_F(RecoveryOfferTest, NoOpensTheFileAndKeepsTheCopy) {
   EXPECT_EQ(h.Prompts, Lines{"Recovery copy r.qps.save is newer.  Open it instead?"});
   EXPECT_EQ(h.W().Lines, Lines{"saved text"});
   EXPECT_FALSE(h.W().Modified);
-  h.ide->Commands.SaveWindow(*h.ide, 1, false, false);
+  SaveWindow(*h.ide, 1, false, false);
   EXPECT_TRUE(std::filesystem::exists(copy));
 }
 
@@ -198,7 +206,7 @@ TEST_F(OpenTest, SavingOverALinkThatLeadsNowhereAsksFirst) {
   ASSERT_EQ(symlink("nowhere/evil.qps", dir.File("dangling.qps").c_str()), 0);
   h.W().Modified = true;
   h.Answer(kCtrlY + dir.File("dangling") + kEnter);
-  EXPECT_FALSE(h.ide->Commands.SaveWindow(*h.ide, 1, false, true));
+  EXPECT_FALSE(SaveWindow(*h.ide, 1, false, true));
   EXPECT_EQ(h.Prompts, (Lines{dir.File("dangling.qps") + " already exists.  Overwrite?"}));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("dangling.qps")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere")));

@@ -21,11 +21,11 @@ using qide::testing::ScratchDir;
 class WindowsTest : public ::testing::Test {
  protected:
   TEditWindow& Open(const std::string& name, const std::string& content) {
-    h.ide->Commands.OpenWindow(*h.ide, dir.Write(name, content));
+    OpenWindow(*h.ide, dir.Write(name, content));
     return h.W();
   }
   bool Save(int slot, bool ask_if_changed, bool ask_name) {
-    return h.ide->Commands.SaveWindow(*h.ide, slot, ask_if_changed, ask_name);
+    return SaveWindow(*h.ide, slot, ask_if_changed, ask_name);
   }
 
   ScratchDir dir;
@@ -190,7 +190,7 @@ TEST_F(WindowsTest, RecoveryCopiesOfTheChangedWindows) {
   h.Feed(Alt(1) + "x" + Alt(3) + "z");
   dir.Write("1.qps.save", "an older copy\n");
   std::filesystem::remove_all(dir.File("sub"));
-  h.ide->Commands.SaveRecoveryCopies(*h.ide);
+  SaveRecoveryCopies(*h.ide);
   EXPECT_EQ(ScratchDir::Read(dir.File("1.qps")), "one\n");
   EXPECT_EQ(ScratchDir::Read(dir.File("1.qps.save")), "an older copy\n");
   EXPECT_EQ(ScratchDir::Read(dir.File("1.qps.save.1")), "xone\n");

@@ -37,12 +37,20 @@ std::string QplcPath() {
 class QplcTest : public ::testing::Test {
  protected:
   // Runs qplc with `args` in the scratch directory, standard input empty.
-  Outcome Run(const std::vector<std::string>& args) {
-    const std::string program = QplcPath();
+  Outcome Run(const std::vector<std::string>& args) { return RunIn(dir.Path(), {}, args); }
+
+  // Runs qplc in `cwd` through the program and arguments of `prefix` (none:
+  // directly), which end with qplc's own path.
+  Outcome RunIn(const std::string& cwd, const std::vector<std::string>& prefix,
+                const std::vector<std::string>& args) {
+    std::vector<std::string> words = prefix;
+    words.push_back(QplcPath());
+    words.insert(words.end(), args.begin(), args.end());
+    const std::string program = words.front();
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) {
-      argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.reserve(words.size() + 1);
+    for (std::string& word : words) {
+      argv.push_back(word.data());
     }
     argv.push_back(nullptr);
 
@@ -53,10 +61,10 @@ class QplcTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t pid = -1;
     Outcome outcome;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
       ADD_FAILURE() << "cannot start " << program;
@@ -196,10 +204,10 @@ TEST_F(QplcTest, VerboseShowsFilesReadAndModuleSizes) {
   EXPECT_EQ(run.err, "bad.qps:1:4: error 5: Expected: begin\n");
 }
 
-TEST_F(QplcTest, VersionLine) {
+TEST_F(QplcTest, VersionLines) {
   const Outcome run = Run({"--version"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out, "QPL Engine: 11247C\n");
+  EXPECT_EQ(run.out, "qplc (QIDE) 2.0.0\nQPL Engine: 11247C\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -342,6 +350,119 @@ TEST_F(QplcTest, ChecksModules) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   }
   EXPECT_EQ(Run({"--check", "other.qpx"}).err.rfind("other.qpx:0: ", 0), 0u);
+}
+
+// ---- the module file: written beside its name and renamed into place
+
+constexpr const char* kGoodSource = "begin end.\n";
+constexpr const char* kBadSource = "begin\n  ?\nend.\n";
+
+// A link planted at the module's name never leads the write elsewhere: a
+// module replaces the link, an error removes the link, and the file it
+// points to (or would create) is never touched.
+TEST_F(QplcTest, APlantedLinkIsReplacedOrRemovedNeverWrittenThrough) {
+  const struct {
+    const char* what;
+    const char* source;
+    const char* target;  // relative to the scratch directory
+    bool target_exists;
+    int exit_status;
+  } cases[] = {
+      {"a module over a link to a file", kGoodSource, "victim/evil.qpx", true, 0},
+      {"an error over a link to a file", kBadSource, "victim/evil.qpx", true, 1},
+      {"a module over a dangling link", kGoodSource, "victim/new.qpx", false, 0},
+      {"an error over a dangling link", kBadSource, "victim/new.qpx", false, 1},
+  };
+  std::filesystem::create_directory(dir.File("victim"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir.File("x.qpx"));
+    std::filesystem::remove(dir.File(c.target));
+    if (c.target_exists) {
+      Write(c.target, "precious");
+    }
+    std::filesystem::create_symlink(dir.File(c.target), dir.File("x.qpx"));
+    Write("x.qps", c.source);
+    const Outcome run = Run({"x.qps"});
+    EXPECT_EQ(run.exit_status, c.exit_status) << run.err;
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("x.qpx")));
+    EXPECT_EQ(Exists("x.qpx"), c.exit_status == 0);
+    EXPECT_EQ(Exists(c.target), c.target_exists);
+    if (c.target_exists) {
+      EXPECT_EQ(Read(c.target), "precious");
+    }
+  }
+}
+
+// A module with a second name: a compile never writes into the file both
+// names share. Nothing but the sources and the modules remains.
+TEST_F(QplcTest, AModuleWithASecondNameIsNeverWrittenInPlace) {
+  for (const char* source : {kGoodSource, kBadSource}) {
+    SCOPED_TRACE(source);
+    Write("x.qps", source);
+    Write("x.qpx", "old module");
+    std::filesystem::remove(dir.File("keep.qpx"));
+    std::filesystem::create_hard_link(dir.File("x.qpx"), dir.File("keep.qpx"));
+    Run({"x.qps"});
+    EXPECT_EQ(Read("keep.qpx"), "old module");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}),
+              source == kGoodSource ? 3 : 2);
+  }
+}
+
+// Past a file-size limit the write fails: reported as the error it is, no
+// module and no part of one left, never a death by signal.
+TEST_F(QplcTest, AWriteBeyondTheFileSizeLimitIsAnError) {
+  std::string body;
+  for (int i = 0; i < 100; ++i) {
+    body += "  writeln('line');\n";  // 10 bytes of module each
+  }
+  Write("x.qps", "begin\n" + body + "end.\n");
+  Write("x.qpx", "old module");
+  // A limit of 512 bytes: the diagnostic fits, the module of 1017 does not.
+  const Outcome run = RunIn(dir.Path(), {"/bin/sh", "-c", "ulimit -f 1; exec \"$0\" \"$@\""}, {"x.qps"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "x.qps:1:0: error 4: Error writing output file: Write failed\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+// In a shared directory (world-writable, sticky), another user's link at
+// the module's name: an ordinary user's qplc neither writes through it nor
+// can replace or remove it, and says so; the file it points to stays whole.
+TEST_F(QplcTest, AnotherUsersLinkInASharedDirectoryIsLeftAlone) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to plant the link as another user";
+  }
+  if (::access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "no setpriv to run qplc as an ordinary user";
+  }
+  const std::vector<std::string> as_nobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                              "--clear-groups"};
+  ::chmod(dir.Path().c_str(), 0755);
+  const std::string shared = dir.File("shared");
+  std::filesystem::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  Write("victim.qpx", "precious");
+  ::chmod(dir.File("victim.qpx").c_str(), 0666);  // the user could write it, had the link been followed
+  std::filesystem::create_symlink(dir.File("victim.qpx"), shared + "/x.qpx");
+  const struct {
+    const char* source;
+    const char* err;
+  } cases[] = {
+      {kGoodSource, "x.qps:1:0: error 4: Error writing output file: File could be in use\n"},
+      {kBadSource, "x.qps:2:4: error 14: Syntax error \n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    Write("shared/x.qps", c.source);
+    ::chmod((shared + "/x.qps").c_str(), 0644);
+    const Outcome run = RunIn(shared, as_nobody, {"x.qps"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Read("victim.qpx"), "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink(shared + "/x.qpx"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), {}), 2);  // the source and the link
+  }
 }
 
 // Deep nesting is hostile input, not a reason to crash: the compile ends in

@@ -1,0 +1,258 @@
+#include "app/dialogs/find_replace.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "app/desktop.h"
+#include "app/dialogs/message_box.h"
+#include "app/editor/display.h"
+#include "app/editor/editor_commands.h"
+#include "app/editor/search.h"
+#include "support/strings.h"
+#include "term/keys.h"
+#include "ui/menu_box.h"
+#include "ui/widget_io.h"
+
+namespace qide {
+namespace {
+
+constexpr int kTextFieldWidth = 50;
+constexpr int kLineFieldWidth = 10;
+constexpr int kLineNumberLength = 10;
+constexpr uint8_t kMatchAttr = 0x70;  // the match Replace asks about
+constexpr uint8_t kAskTextAttr = 0x70;
+constexpr int kAskBoxRows = 3;  // frame, question, frame
+constexpr int kAskBoxTopRow = 3;
+constexpr int kMessageBoxMargin = 6;  // the box is its text and four columns wide, kept off the edges
+constexpr std::string_view kAskText = "Replace this one?  Y yes, N no, A all the rest, ESC stop";
+constexpr std::string_view kCutMark = "...";
+
+// A text shown in a box on one row of the screen: too long, it is cut and
+// marked so.
+std::string fitted(std::string text, int width) {
+  const size_t room = static_cast<size_t>(std::max(width, static_cast<int>(kCutMark.size()) + 1));
+  if (text.size() > room) {
+    text.resize(room - kCutMark.size());
+    text += kCutMark;
+  }
+  return text;
+}
+
+void tell(TIde& ide, const std::string& text) {
+  ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, fitted(text, ide.Screen.ScreenCols - kMessageBoxMargin));
+}
+
+void tellNotFound(TIde& ide, const std::string& text) {
+  tell(ide, "Not found: " + text);
+}
+
+std::optional<std::string> askText(TIde& ide, const std::string& title, const std::string& label,
+                                   const std::string& default_text) {
+  return AskForText(ide.Screen, ide.Keyboard, title, label, default_text, kTextFieldWidth,
+                    static_cast<int>(kMaxLineLength));
+}
+
+// The text to look for, offering the last one, which it becomes; nothing
+// for ESC or an empty answer.
+std::optional<std::string> askFindText(TIde& ide, const std::string& title) {
+  auto text = askText(ide, title, "Text to find:", ide.LastFind);
+  if (!text || text->empty()) {
+    return std::nullopt;
+  }
+  ide.LastFind = *text;
+  return text;
+}
+
+void findFrom(TIde& ide, TTextPos from) {
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
+  }
+  if (const auto found = FindForward(w->Lines, ide.LastFind, from)) {
+    ShowCursorAt(ide, *found, false, static_cast<int>(ide.LastFind.size()));
+  } else {
+    tellNotFound(ide, ide.LastFind);
+  }
+}
+
+enum class ReplaceAnswer : uint8_t { kYes, kNo, kAll, kStop };
+
+// The question in a small box over the half of the text area that the
+// match is not in.
+ReplaceAnswer askReplace(TIde& ide, const TEditWindow& w) {
+  TOutput& s = ide.Screen;
+  const int width = static_cast<int>(kAskText.size()) + 4;
+  const int x = std::max((s.ScreenCols - width) / 2, 1);
+  const bool match_below = w.CurRow + 1 > s.ScreenRows / 2;
+  const int y = match_below ? kAskBoxTopRow : std::max(s.ScreenRows - 2 - kAskBoxRows, 1);
+  TMenuBox box(s);
+  box.Title = " Replace ";
+  box.Open(x, y, x + width - 1, y + kAskBoxRows - 1);
+  s.DrawText(x + 2, y + 1, kAskTextAttr, std::string(kAskText));
+  s.MoveCursor(w.CurX + 1, w.CurRow + 1);
+  ReplaceAnswer answer = ReplaceAnswer::kStop;
+  for (bool asking = true; asking;) {
+    const WidgetKey key = ReadWidgetKey(ide.Keyboard);
+    asking = false;
+    if (key.ended()) {
+      answer = ReplaceAnswer::kStop;
+    } else if (key.extended()) {
+      asking = true;
+    } else {
+      switch (UpperKey(key.code)) {
+        case 'Y':
+          answer = ReplaceAnswer::kYes;
+          break;
+        case 'N':
+          answer = ReplaceAnswer::kNo;
+          break;
+        case 'A':
+          answer = ReplaceAnswer::kAll;
+          break;
+        case kKeyEscape:
+          answer = ReplaceAnswer::kStop;
+          break;
+        default:
+          asking = true;
+          break;
+      }
+    }
+  }
+  box.Close();
+  return answer;
+}
+
+// The match drawn over its row, as far as it is on view.
+void showMatch(TIde& ide, const TEditWindow& w, TTextPos match, size_t length) {
+  TOutput& s = ide.Screen;
+  const std::string& line = w.Line(match.Line);
+  const std::string text = line.substr(static_cast<size_t>(match.Pos - 1), length);
+  const int x = 1 + match.Pos - w.HScroll;
+  DrawClipped(s, x, w.CurRow + 1, kMatchAttr, text, 2, s.ScreenCols - 2);
+}
+
+// One replacement added to the step: a line replaced twice is one change.
+void record(TUndoStep& step, int line, std::string before, const std::string& after) {
+  if (!step.Changes.empty() && step.Changes.back().First == line && step.Changes.back().After.size() == 1) {
+    step.Changes.back().After.front() = after;
+    return;
+  }
+  step.Changes.push_back({line, {std::move(before)}, {after}});
+}
+
+}  // namespace
+
+std::string ReplaceReport(int replaced, int too_long) {
+  std::string text = IntToText(replaced) + (replaced == 1 ? " match replaced" : " matches replaced");
+  if (too_long > 0) {
+    text += "; " + IntToText(too_long) + " left, " + (too_long == 1 ? "its line" : "their lines") +
+            " would pass " + IntToText(static_cast<int64_t>(kMaxLineLength)) + " characters";
+  }
+  return text;
+}
+
+void FindText(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (w && askFindText(ide, "Find")) {
+    findFrom(ide, CursorPlace(*w));
+  }
+}
+
+void FindNext(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
+  }
+  if (ide.LastFind.empty()) {
+    FindText(ide);
+    return;
+  }
+  TTextPos from = CursorPlace(*w);
+  ++from.Pos;
+  findFrom(ide, from);
+}
+
+void ReplaceText(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
+  }
+  const auto text = askFindText(ide, "Replace");
+  if (!text) {
+    return;
+  }
+  const auto with = askText(ide, "Replace", "Replace with:", ide.LastReplace);
+  if (!with) {
+    return;
+  }
+  ide.LastReplace = *with;
+
+  TReplaceScan scan(*text, *with, CursorPlace(*w), kMaxLineLength);
+  TUndoStep step;
+  bool found = false;
+  bool all = false;
+  while (const auto match = scan.Next(w->Lines)) {
+    found = true;
+    if (!scan.MatchFits(w->Lines)) {
+      scan.ReplaceMatch(w->Lines);  // left, and counted
+      continue;
+    }
+    if (!all) {
+      ShowCursorAt(ide, *match, false, static_cast<int>(text->size()));
+      UpdateStatusLine(ide);
+      ShowPosition(ide);
+      showMatch(ide, *w, *match, text->size());
+      const ReplaceAnswer answer = askReplace(ide, *w);
+      DrawEditLine(ide, w->CurRow + 1, w->CurrentLine());
+      if (answer == ReplaceAnswer::kStop) {
+        break;
+      }
+      if (answer == ReplaceAnswer::kNo) {
+        scan.SkipMatch();
+        continue;
+      }
+      all = answer == ReplaceAnswer::kAll;
+    }
+    std::string before = w->Line(match->Line);
+    scan.ReplaceMatch(w->Lines);
+    w->Modified = true;
+    if (step.Changes.empty()) {
+      step.CursorBefore = *match;
+    }
+    record(step, match->Line, std::move(before), w->Line(match->Line));
+    step.CursorAfter = *match;
+    if (!all) {
+      DrawEditLine(ide, w->CurRow + 1, w->CurrentLine());
+    }
+  }
+  if (!step.Changes.empty()) {
+    const TTextPos last = step.CursorAfter;
+    w->Undo.Add(std::move(step));
+    ShowCursorAt(ide, last, true);
+  }
+  if (!found) {
+    tellNotFound(ide, *text);
+    return;
+  }
+  tell(ide, ReplaceReport(scan.Replaced, scan.TooLong));
+}
+
+void GoToLine(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
+  }
+  const auto text = AskForText(ide.Screen, ide.Keyboard, "Go to line", "Line number:", "", kLineFieldWidth,
+                               kLineNumberLength);
+  if (!text) {
+    return;
+  }
+  const int64_t line = TextToInt(*text);
+  if (line < 1) {
+    return;
+  }
+  ShowCursorAt(ide, {static_cast<int>(std::min<int64_t>(line, w->LineCount)), 1}, false);
+}
+
+}  // namespace qide

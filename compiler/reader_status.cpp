@@ -1,0 +1,265 @@
+// The reader's errors and progress reports, and the tables of the current
+// syntax.
+
+#include <algorithm>
+
+#include "compiler/source_reader.h"
+
+namespace qide {
+
+namespace {
+
+std::string CutText(std::string text) {
+  if (text.size() > static_cast<size_t>(kMaxTextLength)) {
+    text.resize(kMaxTextLength);
+  }
+  return text;
+}
+
+}  // namespace
+
+SourceReader::SourceReader(StatusProcType StatusProc)
+    : StatusProc(std::move(StatusProc)), Keywords(PascalKeywords) {
+  NoteTokenStarts();
+}
+
+SourceReader::~SourceReader() {
+  reader_ = nullptr;
+  while (Depth > 0) {
+    Current().Reader.reset();
+    --Depth;
+  }
+}
+
+// ---- the syntax
+
+void SourceReader::SetSyntax(Syntax Mode) {
+  SyntaxMode = Mode;
+  Keywords = KeywordsOf(Mode);
+  NoteTokenStarts();
+}
+
+void SourceReader::NoteTokenStarts() {
+  for (int t = 0; t < kTokenCount; ++t) {
+    token_starts_[t] = Keywords[t].empty() ? '\0' : FoldUpper(Keywords[t][0]);
+    token_delimited_[t] = TokenNeedsDelimiter(static_cast<Tok>(t), SyntaxMode);
+  }
+  start_flags_ = {};
+  const auto note = [this](Tok t, uint8_t flag) {
+    const char first = token_starts_[TokIndex(t)];
+    start_flags_[static_cast<unsigned char>(first)] |= flag;
+    start_flags_[static_cast<unsigned char>(FoldLower(first))] |= flag;
+  };
+  for (const Tok t : {Tok::BitAnd, Tok::BitOr, Tok::BitXor, Tok::Shl, Tok::Shr}) {
+    note(t, kStartsKeywordOperator);
+  }
+  for (const Tok t : kItemTokens) {
+    note(t, kStartsItemToken);
+  }
+}
+
+// ---- errors
+
+std::string CompileErrorMessage(int N, std::string_view Text) {
+  return SourceReader::ErrorMessage(N, Text);
+}
+
+std::string SourceReader::ErrorMessage(int N, std::string_view Text) {
+  const std::string t(Text);
+  switch (N) {
+    case 1:
+      return "Unexpected end of file";
+    case 2:
+      return "File not found: " + t;
+    case 3:
+      return "Too many include files: Max " + std::to_string(kMaxSourceDepth);
+    case 4:
+      return "Error writing output file: " + t;
+    case 5:
+      return "Expected: " + t;
+    case 6:
+      return "Unknown identifier: " + t;
+    case 7:
+      return "Error in statement";
+    case 8:
+      return "Identifier too long: " + t + " (Max " + std::to_string(kMaxIdentLength) + ")";
+    case 9:
+      return "Identifier expected";
+    case 10:
+      return "Too many variables: Max " + std::to_string(kMaxIdents);
+    case 11:
+      return "Duplicate identifier: " + t;
+    case 12:
+      return "Too many vars in statement: Max " + std::to_string(kMaxNamesPerDecl);
+    case 13:
+      return "Type mismatch";
+    case 14:
+      return "Syntax error " + t;
+    case 15:
+      return "String exceeds end of line";
+    case 16:
+      return "String too long: Max 255 characters";
+    case 17:
+      return "Too many parameters: Max " + std::to_string(kMaxParams);
+    case 18:
+      return "Invalid procedure reference";
+    case 19:
+      return "Numeric variable expected";
+    case 20:
+      return "Expected TO or DOWNTO";
+    case 21:
+      return "Operator expected";
+    case 22:
+      return "Too many dimensions in array: Max " + std::to_string(kMaxDims);
+    case 23:
+      return "Cannot init array with value";
+    case 27:
+      return "File parameters must be type FILE";
+    case 28:
+      return "Invalid function result type";
+    case 29:
+      return "Operand types do not match";
+    case 30:
+      return "Too many vars in one case statement: Max " + std::to_string(kMaxCaseValues);
+    case 31:
+      return "Too many fields in record: Max " + std::to_string(kMaxFields);
+    case 32:
+      return "Structure too large: Max " + std::to_string(kMaxItemSize) + " bytes";
+    case 33:
+      return "Too many const vars: Max " + std::to_string(kMaxConsts);
+    default:
+      return {};
+  }
+}
+
+void SourceReader::ReportError(int N, std::string_view Text) {
+  ReportErrorAt(CurPosition(), N, Text);
+}
+
+// The error lies at Position of the current file (a required token that is
+// missing lies where its blanks began).
+void SourceReader::ReportErrorAt(int32_t Position, int N, std::string_view Text) {
+  if (Failed() || N <= 0 || N > 255) {
+    return;
+  }
+  Status.ErrorCode = static_cast<uint8_t>(N);
+  Status.ErrorText = CutText(ErrorMessage(N, Text));
+  error_offset_ = std::max<int32_t>(Position - 1, 0);
+  error_file_ = Status.FileName;
+  NoteIncludeChain();
+  LocateError(Position);
+  if (Depth > 0) {
+    Current().Position = Position;
+  }
+  AttachCursor();  // ReadChar delivers 0 from now on
+}
+
+// Line and column of the character at Position, found by reading the file
+// again from its start: tabs and carriage returns take no column, and a line
+// feed counts as the column after the last character of its line.
+void SourceReader::LocateError(int32_t Position) {
+  Status.ErrorLine = 1;
+  Status.ErrorColumn = 0;
+  if (Depth == 0) {
+    return;
+  }
+  SourceEntry& src = Current();
+  SourceFile* reader = src.Reader.get();
+  if (reader == nullptr || !reader->IsOpen()) {
+    return;
+  }
+  reader->SeekTo(0);
+  int32_t line = 1;
+  uint8_t column = 0;
+  uint8_t line_end_column = 0;
+  while (!reader->AtEnd() && reader->Offset() < Position) {
+    const uint8_t b = reader->ReadByte();
+    if (b == 10) {
+      ++line;
+      line_end_column = column;
+      column = 0;
+    } else if (b != 9 && b != 13) {
+      ++column;  // an 8-bit count, as the status record holds it
+    }
+  }
+  if (column == 0 && line > 1) {
+    --line;
+    column = static_cast<uint8_t>(line_end_column + 1);
+  }
+  Status.ErrorLine = line;
+  Status.ErrorColumn = column;
+}
+
+// The include directives that led to the file being read, innermost first:
+// each including file is open below the current one, its directive's
+// offset kept in its entry.
+void SourceReader::NoteIncludeChain() {
+  error_includes_.clear();
+  for (int d = Depth - 2; d >= 0; --d) {
+    SourceEntry& includer = SourceStack[static_cast<size_t>(d)];
+    SourcePosition at;
+    at.File = includer.SavedStatus.FileName;
+    at.Offset = includer.IncludeAt;
+    at.Line = 1;
+    at.Column = 1;
+    SourceFile* reader = includer.Reader.get();
+    if (reader != nullptr && reader->IsOpen() && reader->SeekTo(0)) {
+      while (!reader->AtEnd() && reader->Offset() < at.Offset) {
+        const uint8_t b = reader->ReadByte();
+        if (b == '\n') {
+          ++at.Line;
+          at.Column = 1;
+        } else if (b != '\t' && b != '\r') {
+          ++at.Column;
+        }
+      }
+    }
+    error_includes_.push_back(std::move(at));
+  }
+}
+
+// ---- status
+
+void SourceReader::ReportStatus(uint8_t M) {
+  if (!StatusProc) {
+    return;
+  }
+  if (M == kStatusProgress && Depth == 0) {
+    return;  // no file to report on
+  }
+  Status.Mode = M;
+  if (M == kStatusProgress) {
+    const SourceEntry& src = Current();
+    const int32_t position = CurPosition();
+    const int64_t percent = src.FileSize > 0 ? int64_t{position} * 100 / src.FileSize : 0;
+    if (percent < 100 && percent < Status.Percent + 10) {
+      return;
+    }
+    // Above 100 for a file of a few bytes: reading its last character counts
+    // one past its size.
+    Status.Percent = static_cast<uint8_t>(std::clamp<int64_t>(percent, 0, 255));
+    Status.Position = position;
+    Status.FileSize = src.FileSize;
+    NoteProgressThreshold();
+  }
+  StatusProc(Status);
+}
+
+// The smallest Position whose percentage reaches min(Percent + 10, 100):
+// percentages only grow with Position, so below it every report is throttled.
+void SourceReader::NoteProgressThreshold() {
+  progress_at_ = std::numeric_limits<int64_t>::max();
+  const int64_t size = Depth > 0 ? Current().FileSize : 0;
+  if (StatusProc && size > 0) {
+    const int64_t target = std::min<int64_t>(Status.Percent + 10, 100);
+    progress_at_ = (target * size + 99) / 100;
+  }
+  UpdateStop();
+}
+
+bool SourceReader::NestingTooDeep() {
+  ReportError(kErrSyntax, "Nesting too deep: Max " + std::to_string(kMaxNesting));
+  return false;
+}
+
+}  // namespace qide
