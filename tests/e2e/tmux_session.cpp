@@ -136,6 +136,9 @@ bool TmuxSession::Start(const SessionOptions& options) {
   if (!options.stdin_path.empty()) {
     command += " < " + quoted(options.stdin_path);
   }
+  if (!options.before.empty()) {
+    command = "(" + options.before + "\nexec " + command + ")";
+  }
   const std::string script = "stty -g > stty.before\n" + command +
                              "\n"
                              "echo $? > exit.status.tmp\n"
@@ -197,6 +200,23 @@ void TmuxSession::logCapture(const std::string& keys) const {
       << screen;
 }
 
+void TmuxSession::Paste(const std::string& text) const {
+  tmux({"set-buffer", "--", text});
+  tmux({"paste-buffer", "-p", "-t", "0"});
+}
+
+void TmuxSession::Resize(int cols, int rows) const {
+  tmux({"resize-window", "-t", "0", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
+std::string TmuxSession::Format(const std::string& format) const {
+  std::string out = tmux({"display-message", "-p", "-t", "0", format});
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
+    out.pop_back();
+  }
+  return out;
+}
+
 std::string TmuxSession::Capture(bool escapes) const {
   std::vector<std::string> args = {"capture-pane", "-p", "-t", "0"};
   if (escapes) {
@@ -255,11 +275,7 @@ std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds deadline) 
 }
 
 std::string TmuxSession::PaneTty() const {
-  std::string tty = tmux({"display-message", "-p", "-t", "0", "#{pane_tty}"});
-  while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r')) {
-    tty.pop_back();
-  }
-  return tty;
+  return Format("#{pane_tty}");
 }
 
 std::string TmuxSession::TerminalSettings() const {
