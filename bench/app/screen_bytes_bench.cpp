@@ -184,7 +184,7 @@ const Scenario kScenarios[] = {
 void measure(benchmark::State& state, const Scenario& scenario, int cols, int rows) {
   const std::string key = scenario.key();
   Cost total;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     state.PauseTiming();
     BenchIde ide(cols, rows);
     // A change made and taken back first: the window counts as changed, as

@@ -30,7 +30,7 @@ void BM_PasteDecode(benchmark::State& state) {
   }
   uint64_t reads = 0;
   uint64_t sum = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     lseek(fd, 0, SEEK_SET);
     TInput keyboard(fd);
     for (size_t i = 0; i < kPasteBytes; ++i) {
@@ -90,7 +90,7 @@ void BM_DesktopRepaint(benchmark::State& state) {
   screen.UseUtf8 = utf8;
   const uint64_t writes0 = screen.WriteCalls;
   const uint64_t bytes0 = screen.BytesWritten;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     DrawDesktop(screen);
     screen.RepaintAll();
     screen.UpdateScreen();
@@ -137,7 +137,7 @@ void BM_RestoreFullScreen(benchmark::State& state) {
   const uint64_t writes0 = screen.WriteCalls;
   const uint64_t bytes0 = screen.BytesWritten;
   bool even = false;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     screen.RestoreRegion((even = !even) ? desktop : letters);
     screen.UpdateScreen();
   }

@@ -38,8 +38,11 @@ for path in "$build"/tests/e2e_*_tests; do
       grep -E '^\[  FAILED  \]' "$work/$side.$tests.out" | sort -u | sed 's/^/  /'
     fi
     touch "$work/$side.$tests.log"
-    # Each run works in a fresh directory, whose name shows in titles.
-    sed -E 's/qide-e2e-[A-Za-z0-9]{6}/qide-e2e-XXXXXX/g' "$work/$side.$tests.log" |
+    # Each run works in a fresh directory, whose name shows in titles, and
+    # makes its files anew: the open dialog shows their time.
+    sed -E -e 's/qide-e2e-[A-Za-z0-9]{6}/qide-e2e-XXXXXX/g' \
+      -e 's#([0-9]{2}/[0-9]{2}/[0-9]{4})((\x1b\[[0-9;]*m| )+)[0-9]{2}:[0-9]{2}#\1\2HH:MM#g' \
+      "$work/$side.$tests.log" |
       "$build/tests/visible_captures" >"$work/$side.$tests.visible"
   done
   screens=$(grep -c '^=== ' "$work/built.$tests.visible" || true)
