@@ -109,9 +109,6 @@ class TOutputLinux : public TObject {
   void SaveRegion(int left, int top, int right, int bottom, ScreenSnapshot& snapshot) const;
   void RestoreRegion(const ScreenSnapshot& snapshot);
 
-  // What the terminal shows, as far as the screen knows (for tests).
-  const TShownScreen& Shown() const { return shown_; }
-
   // Read-only views of the screen's state (written only by the screen).
   const int32_t& StartCols = start_cols_;
   const int32_t& StartRows = start_rows_;

@@ -78,12 +78,6 @@ class TShownScreen {
   // takes the target as what it shows.
   void Update(const TScreenTarget& target, std::string& out);
 
-  // The cell the terminal shows, as far as it is known (for tests).
-  TCell Shown(int x, int y) const {
-    return cells_[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)];
-  }
-  bool RowKnown(int y) const { return known_[static_cast<std::size_t>(y - 1)]; }
-
  private:
   friend class TUpdateWriter;
 
