@@ -31,9 +31,7 @@ uint8_t TMenuForm::PickColor(uint8_t Attr) {
   TMenuBox box(Screen);
   box.Title = " Select color ";
   box.Open(30, 7, 51, 18);
-
-  uint8_t result = Attr;
-  for (;;) {
+  auto draw_grid = [&] {
     for (int y = 8; y <= 17; ++y)
       Screen.DrawText(31, y, box.FrameColor, std::string(20, ' '));
     for (int b = 0; b < 8; ++b)
@@ -45,6 +43,16 @@ uint8_t TMenuForm::PickColor(uint8_t Attr) {
     Screen.DrawPipeText(31 + fore, 9 + back, 0x0F, 5, kSelectionMiddle);
     Screen.DrawPipeText(31 + fore, 10 + back, 0x0F, 5, kSelectionBottom);
     Screen.DrawText(33 + fore, 9 + back, chosen, std::string(1, kSquare));
+  };
+  const TScreenLayer layer(Screen.Layers, [&] {
+    box.Reopen(30, 7, 51, 18);
+    draw_grid();
+  });
+
+  uint8_t result = Attr;
+  for (;;) {
+    draw_grid();
+    const auto chosen = static_cast<uint8_t>(back * 16 + fore);
 
     const WidgetKey key = ReadFormKey();
     if (key.ended()) break;  // as Esc: the colour stays
@@ -67,8 +75,13 @@ uint8_t TMenuForm::PickColor(uint8_t Attr) {
 
 void TMenuForm::EditFlags(uint32_t& Flags) {
   TMenuBox box(Screen);
-  box.Open(25, 11, 56, 14);
-  Screen.DrawText(28, 13, 0x71, "A-Z to toggle, ESC to Quit");
+  auto draw_box = [&] {
+    box.Reopen(25, 11, 56, 14);
+    Screen.DrawText(28, 13, 0x71, "A-Z to toggle, ESC to Quit");
+    Screen.DrawText(28, 12, 0x70, FlagsText(Flags));
+  };
+  draw_box();
+  const TScreenLayer layer(Screen.Layers, draw_box);
   for (;;) {
     Screen.DrawText(28, 12, 0x70, FlagsText(Flags));
     const WidgetKey key = ReadFormKey();

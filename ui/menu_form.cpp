@@ -284,6 +284,14 @@ void TMenuForm::EditField() {
   Changed = Changed || Input.Changed;
 }
 
+void TMenuForm::DrawFields() {
+  for (uint16_t i = 1; i <= Count; ++i) {
+    DrawLabel(i);
+    DrawValue(i);
+  }
+  ShowCurrent();
+}
+
 void TMenuForm::MoveTo(uint16_t N) {
   DrawLabel(Current);
   Current = N;
@@ -316,11 +324,10 @@ uint8_t TMenuForm::Execute() {
   if (Current > Count) Current = Count;
   Input.TextColor = EditColor;
   Input.PadColor = EditPadColor;
-  for (uint16_t i = 1; i <= Count; ++i) {
-    DrawLabel(i);
-    DrawValue(i);
-  }
-  ShowCurrent();
+  DrawFields();
+  // At another screen size the form is drawn again as it stands; a field
+  // being edited is drawn over it by the edit's own layer.
+  const TScreenLayer layer(Screen.Layers, [this] { DrawFields(); });
 
   uint8_t result = kKeyEscape;
   for (bool done = false; !done;) {

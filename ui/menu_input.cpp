@@ -26,6 +26,11 @@ class LineEdit {
 
   const std::string& text() const { return t_; }
 
+  void Move(int x, int y) {
+    x_ = x;
+    y_ = y;
+  }
+
   void Home() {
     if (p_ <= 1) return;
     p_ = j_ = c_ = 1;
@@ -235,11 +240,19 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
   // A field is at least one column wide; the text never exceeds 255 bytes.
   const int width = std::clamp(FieldWidth, 1, kMaxText);
   const int max_length = std::clamp(MaxLength, 0, kMaxText);
-  LineEdit edit(*this, ClampCoord(X), ClampCoord(Y), width, max_length,
+  field_x_ = ClampCoord(X);
+  field_y_ = ClampCoord(Y);
+  LineEdit edit(*this, field_x_, field_y_, width, max_length,
                 Default.substr(0, static_cast<std::size_t>(max_length)));
   Screen.MoveCursor(X, Y);
   Screen.ChangeColor(TextColor);
   edit.RedrawField();
+  // At another screen size the field is drawn again as it is being edited,
+  // where its box put it.
+  const TScreenLayer layer(Screen.Layers, [this, &edit] {
+    edit.Move(field_x_, field_y_);
+    edit.RedrawField();
+  });
 
   for (;;) {
     const WidgetKey key = ReadWidgetKey(Keyboard);
@@ -296,6 +309,11 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
   }
   Changed = edit.text() != Default;
   return edit.text();
+}
+
+void TMenuInput::MoveField(int X, int Y) {
+  field_x_ = ClampCoord(X);
+  field_y_ = ClampCoord(Y);
 }
 
 int32_t TMenuInput::GetNumber(int X, int Y, int FieldWidth, int MaxLength, int32_t Min, int32_t Max,
