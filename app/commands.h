@@ -42,6 +42,7 @@ enum class CommandId : uint8_t {
   kUndo,
   kRedo,
   kGotoLine,
+  kComplete,
   kMainMenu,
   kNewFile,
   kOpenFile,

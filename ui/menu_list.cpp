@@ -183,15 +183,15 @@ void TMenuList::RunKeys() {
     } else if (k == kKeyBackspace) {
       if (!search.empty()) {
         search.pop_back();
-        Search(search);
+        Search(search, false);
         keep_search = true;
       }
     } else if (k == kKeyCtrlA) {
-      Search(search);
+      Search(search, true);
       keep_search = true;
     } else if (k >= kKeySpace) {
       if (search.size() < kMaxText) search.push_back(static_cast<char>(UpperKey(k)));
-      Search(search);
+      Search(search, false);
       keep_search = true;
     }
   }
@@ -219,7 +219,7 @@ void TMenuList::ShowSearch(const std::string& Text) {
   if (SearchProc) SearchProc(*this, Text);
 }
 
-void TMenuList::Search(const std::string& Text) {
+void TMenuList::Search(const std::string& Text, bool again) {
   ShowSearch(Text);
   // An empty text would match every entry and move the bar one step, which
   // is not a search; Backspace over the last character only erases it.
@@ -227,12 +227,18 @@ void TMenuList::Search(const std::string& Text) {
   const int32_t old_current = Current;
   const int32_t old_top = TopIndex;
   const std::string pattern = UpperText(Text);
-  auto matches = [&](int32_t i) { return UpperText(Item(i).Text).find(pattern) != std::string::npos; };
+  auto matches = [&](int32_t i) {
+    const std::string text = UpperText(Item(i).Text);
+    return SearchPrefix ? text.starts_with(pattern) : text.find(pattern) != std::string::npos;
+  };
 
   // The scan starts after the current entry and wraps round to the one
   // before it; from the last entry it covers the whole list.
   int32_t found = 0;
-  if (Current >= Count) {
+  if (SearchPrefix && !again) {
+    for (int32_t i = 1; i <= Count && found == 0; ++i)
+      if (matches(i)) found = i;
+  } else if (Current >= Count) {
     for (int32_t i = 1; i <= Count && found == 0; ++i)
       if (matches(i)) found = i;
   } else {

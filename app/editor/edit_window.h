@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/editor/undo.h"
+#include "app/language/window_check.h"
 #include "ui/menu_box.h"
 
 // One open document: its lines, the cursor, the part of the text on view and
@@ -36,6 +37,7 @@ struct TEditWindow {
   std::unique_ptr<TMenuBox> Box;                     // the frame; made by OpenWindow
   TUndoHistory Undo;                                 // the changes since the file was loaded
   bool ShowSaved = false;  // saved by a save command: while unchanged, the status line says so
+  TWindowCheck Check;      // what the last check of the text found
 
   // The cursor's place in its line, 1-based: CurX + HScroll.
   int Pos() const { return CurX + HScroll; }
