@@ -202,6 +202,40 @@ TEST(MenuList, IncrementalSearch) {
   }
 }
 
+TEST(MenuList, SearchByTheStartOfTheEntries) {
+  // A sorted list of names: typing a name lands on the first entry it
+  // starts, and stays there while the entry goes on matching.
+  const std::vector<std::string> names = {"abs(longint)", "copy(string)", "copyfile", "filecopy", "pos", "str"};
+  std::vector<std::string> many;
+  for (int i = 1; i <= 25; ++i)
+    many.push_back(i == 2 ? "target" : "x" + std::to_string(i));
+  const SearchCase cases[] = {
+      {"the first entry that starts with it", names, 1, "c", 2, 1},
+      {"extending the text keeps a matching entry", names, 1, "copy", 2, 1},
+      {"and moves to the next that starts with it", names, 1, "copyf", 3, 1},
+      {"from any entry the search starts at the top", names, 5, "cop", 2, 1},
+      {"text inside an entry does not match", names, 1, "file", 4, 1},
+      {"Ctrl-A goes on to the next match", names, 1, "copy" + kCtrlA, 3, 1},
+      {"Backspace looks again from the top", names, 6, "copyf" + kBackspace, 2, 1},
+      {"no match moves nothing", names, 5, "z", 5, 1},
+      {"a match above the window scrolls it up", many, 20, "t", 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenAndKeys t;
+    TMenuList list(t.screen, t.keyboard);
+    list.SearchPrefix = true;
+    for (const auto& item : c.items)
+      list.AddItem(item, 0);
+    list.Current = c.current;
+    list.TopIndex = c.current > kRows ? c.current - kRows + 1 : 1;
+    t.Type(c.keys + kEnter);
+    list.Open(kX1, kY1, kX2, kY2);
+    EXPECT_EQ(list.Current, c.want_current);
+    EXPECT_EQ(list.TopIndex, c.want_top);
+  }
+}
+
 // The bottom line of the frame as it was before each key was read.
 std::vector<std::string> WatchSearchLine(const std::string& keys, uint8_t style = 6) {
   ScreenAndKeys t;
