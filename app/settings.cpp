@@ -8,7 +8,9 @@ namespace qide {
 namespace {
 
 std::string cut(std::string text, size_t max) {
-  if (text.size() > max) text.resize(max);
+  if (text.size() > max) {
+    text.resize(max);
+  }
   return text;
 }
 

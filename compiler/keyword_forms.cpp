@@ -22,31 +22,56 @@ struct TokenName {
   Tok Entry;
 };
 constexpr std::array kTokenNames = std::to_array<TokenName>({
-    {"Begin", Tok::Begin},         {"End", Tok::End},
-    {"Var", Tok::Var},             {"DeclComma", Tok::DeclComma},
-    {"Assign", Tok::Assign},       {"Procedure", Tok::Procedure},
-    {"ParamOpen", Tok::ParamOpen}, {"ParamClose", Tok::ParamClose},
-    {"ResultColon", Tok::ResultColon}, {"ArgComma", Tok::ArgComma},
-    {"For", Tok::For},             {"To", Tok::To},
-    {"Downto", Tok::Downto},       {"Do", Tok::Do},
-    {"True", Tok::True},           {"False", Tok::False},
-    {"If", Tok::If},               {"Then", Tok::Then},
-    {"Else", Tok::Else},           {"While", Tok::While},
-    {"Repeat", Tok::Repeat},       {"Until", Tok::Until},
-    {"Not", Tok::Not},             {"And", Tok::And},
-    {"Or", Tok::Or},               {"IndexOpen", Tok::IndexOpen},
-    {"IndexClose", Tok::IndexClose}, {"IndexComma", Tok::IndexComma},
-    {"DeclEqual", Tok::DeclEqual}, {"LenOpen", Tok::LenOpen},
-    {"LenClose", Tok::LenClose},   {"Halt", Tok::Halt},
-    {"TypeColon", Tok::TypeColon}, {"Function", Tok::Function},
-    {"Array", Tok::Array},         {"Case", Tok::Case},
-    {"Of", Tok::Of},               {"Range", Tok::Range},
-    {"Type", Tok::Type},           {"Const", Tok::Const},
-    {"Break", Tok::Break},         {"Continue", Tok::Continue},
-    {"Uses", Tok::Uses},           {"Exit", Tok::Exit},
-    {"BitAnd", Tok::BitAnd},       {"BitOr", Tok::BitOr},
-    {"BitXor", Tok::BitXor},       {"Shl", Tok::Shl},
-    {"Shr", Tok::Shr},             {"Include", Tok::Include},
+    {"Begin", Tok::Begin},
+    {"End", Tok::End},
+    {"Var", Tok::Var},
+    {"DeclComma", Tok::DeclComma},
+    {"Assign", Tok::Assign},
+    {"Procedure", Tok::Procedure},
+    {"ParamOpen", Tok::ParamOpen},
+    {"ParamClose", Tok::ParamClose},
+    {"ResultColon", Tok::ResultColon},
+    {"ArgComma", Tok::ArgComma},
+    {"For", Tok::For},
+    {"To", Tok::To},
+    {"Downto", Tok::Downto},
+    {"Do", Tok::Do},
+    {"True", Tok::True},
+    {"False", Tok::False},
+    {"If", Tok::If},
+    {"Then", Tok::Then},
+    {"Else", Tok::Else},
+    {"While", Tok::While},
+    {"Repeat", Tok::Repeat},
+    {"Until", Tok::Until},
+    {"Not", Tok::Not},
+    {"And", Tok::And},
+    {"Or", Tok::Or},
+    {"IndexOpen", Tok::IndexOpen},
+    {"IndexClose", Tok::IndexClose},
+    {"IndexComma", Tok::IndexComma},
+    {"DeclEqual", Tok::DeclEqual},
+    {"LenOpen", Tok::LenOpen},
+    {"LenClose", Tok::LenClose},
+    {"Halt", Tok::Halt},
+    {"TypeColon", Tok::TypeColon},
+    {"Function", Tok::Function},
+    {"Array", Tok::Array},
+    {"Case", Tok::Case},
+    {"Of", Tok::Of},
+    {"Range", Tok::Range},
+    {"Type", Tok::Type},
+    {"Const", Tok::Const},
+    {"Break", Tok::Break},
+    {"Continue", Tok::Continue},
+    {"Uses", Tok::Uses},
+    {"Exit", Tok::Exit},
+    {"BitAnd", Tok::BitAnd},
+    {"BitOr", Tok::BitOr},
+    {"BitXor", Tok::BitXor},
+    {"Shl", Tok::Shl},
+    {"Shr", Tok::Shr},
+    {"Include", Tok::Include},
     {"Library", Tok::Library},
 });
 
@@ -123,10 +148,11 @@ constexpr std::string_view kCase[] = {
     "  low{Range}high{TypeColon} statement\n"
     "{Else} statements {End}"};
 constexpr std::string_view kVarPascal[] = {
-    "{Var} name{DeclComma} name{TypeColon} type",
-    "{Var} name{TypeColon} type {DeclEqual} value",
-    "{Var} name{TypeColon} {Array}{IndexOpen}low{Range}high{IndexComma} low{Range}high{IndexClose} {Of} type"};
-constexpr std::string_view kVarIplc[] = {"{Var} type name{DeclComma} name", "{Var} type name {DeclEqual} value",
+    "{Var} name{DeclComma} name{TypeColon} type", "{Var} name{TypeColon} type {DeclEqual} value",
+    "{Var} name{TypeColon} {Array}{IndexOpen}low{Range}high{IndexComma} low{Range}high{IndexClose} {Of} "
+    "type"};
+constexpr std::string_view kVarIplc[] = {"{Var} type name{DeclComma} name",
+                                         "{Var} type name {DeclEqual} value",
                                          "{Var} type{IndexOpen}high{IndexComma} high{IndexClose} name"};
 constexpr std::string_view kConst[] = {"{Const} name {DeclEqual} value"};
 constexpr std::string_view kRecordPascal[] = {
@@ -209,12 +235,21 @@ constexpr auto kTopics = std::to_array<Topic>({
     {"variable declaration", {}, kVarPascal, kVarIplc, "In the iplc syntax every dimension counts from 1."},
     {"constant declaration", kConst, {}, {}, "A value is a number, a text, a character code, true or false."},
     {"record type declaration", {}, kRecordPascal, kRecordIplc, "A field is reached as variable.field."},
-    {"procedure declaration", {}, kProcedurePascal, kProcedureIplc,
+    {"procedure declaration",
+     {},
+     kProcedurePascal,
+     kProcedureIplc,
      "In the second form the argument is a variable, passed itself. Without parameters, no parentheses."},
-    {"function declaration", {}, kFunctionPascal, kFunctionIplc,
+    {"function declaration",
+     {},
+     kFunctionPascal,
+     kFunctionIplc,
      "The result is set by assigning to the function's name in its body."},
     {"uses statement", kUses, {}, {}, {}},
-    {"include directive", kInclude, {}, {},
+    {"include directive",
+     kInclude,
+     {},
+     {},
      "The rest of the line names the file, found beside the file that includes it."},
     {"library", kLibrary, {}, {}, "As a file's first word: the file is only ever included."},
     {"halt statement", kHalt, {}, {}, "Ends the program."},
@@ -306,7 +341,8 @@ KeywordTopic TypeTopic(const QplTypeRow& type) {
   topic.Pascal.push_back(Render("{Var} name{TypeColon} " + name, Syntax::Pascal));
   topic.Iplc.push_back(Render("{Var} " + name + " name", Syntax::Iplc));
   if (type.Code == kTypeString) {
-    topic.Pascal.push_back(Render("{Var} name{TypeColon} " + name + "{LenOpen}length{LenClose}", Syntax::Pascal));
+    topic.Pascal.push_back(
+        Render("{Var} name{TypeColon} " + name + "{LenOpen}length{LenClose}", Syntax::Pascal));
     topic.Iplc.push_back(Render("{Var} " + name + "{LenOpen}length{LenClose} name", Syntax::Iplc));
     topic.Note = "Up to 255 characters, or up to the length given.";
   } else if (type.Code == kTypeFile) {

@@ -24,9 +24,9 @@ struct KeywordTopic {
 };
 
 struct KeywordHelp {
-  std::string Word;    // lower case
-  bool Pascal = false; // a word of the pascal syntax
-  bool Iplc = false;   // a word of the iplc syntax
+  std::string Word;     // lower case
+  bool Pascal = false;  // a word of the pascal syntax
+  bool Iplc = false;    // a word of the iplc syntax
   // The topics, the one the word starts first ("else": the if statement,
   // then the case statement).
   std::vector<KeywordTopic> Topics;

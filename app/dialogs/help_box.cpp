@@ -10,9 +10,9 @@ namespace {
 
 constexpr uint8_t kTextColor = 0x70;
 constexpr uint8_t kHintColor = 0x1F;
-constexpr int kSideMargin = 3;   // columns kept free of the box on either side
-constexpr int kRowsKept = 4;     // the window's top frame, the status line and a row each
-constexpr int kFrameRows = 4;    // top, blank before the hint, hint, bottom
+constexpr int kSideMargin = 3;    // columns kept free of the box on either side
+constexpr int kRowsKept = 4;      // the window's top frame, the status line and a row each
+constexpr int kFrameRows = 4;     // top, blank before the hint, hint, bottom
 constexpr int kFrameColumns = 4;  // a frame and a blank on either side
 
 }  // namespace
@@ -52,8 +52,8 @@ WidgetKey ShowHelpPage(TOutput& Screen, TInput& Keyboard, const THelpPage& Page)
       lines.push_back(std::move(part));
     }
   }
-  const int shown = std::clamp(static_cast<int>(lines.size()), 1,
-                               std::max(Screen.ScreenRows - kRowsKept - kFrameRows, 1));
+  const int shown =
+      std::clamp(static_cast<int>(lines.size()), 1, std::max(Screen.ScreenRows - kRowsKept - kFrameRows, 1));
   const int x1 = (cols - (width + kFrameColumns)) / 2 + 1;
   const int y1 = std::max((Screen.ScreenRows - (shown + kFrameRows)) / 2 + 1, 2);
   const int x2 = x1 + width + kFrameColumns - 1;
@@ -61,13 +61,14 @@ WidgetKey ShowHelpPage(TOutput& Screen, TInput& Keyboard, const THelpPage& Page)
   TMenuBox box(Screen);
   box.Title = Page.Title;
   box.Open(x1, y1, x2, y2);
-  Screen.DrawText(x1 + 2, y2 - 1, kHintColor,
-                  PadCenter(Page.Hint, static_cast<uint32_t>(width), ' ', true).substr(0, static_cast<size_t>(width)));
+  Screen.DrawText(
+      x1 + 2, y2 - 1, kHintColor,
+      PadCenter(Page.Hint, static_cast<uint32_t>(width), ' ', true).substr(0, static_cast<size_t>(width)));
   const int last_top = static_cast<int>(lines.size()) - shown;
   int top = 0;
   for (;;) {
     for (int i = 0; i < shown; ++i) {
-      const size_t n = static_cast<size_t>(top + i);
+      const size_t n = static_cast<size_t>(top) + static_cast<size_t>(i);
       const std::string text = n < lines.size() ? lines[n] : std::string();
       DrawClipped(Screen, x1 + 2, y1 + 1 + i, kTextColor, PadRight(text, static_cast<uint8_t>(width), ' '));
     }

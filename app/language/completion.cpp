@@ -14,9 +14,9 @@
 namespace qide {
 namespace {
 
-constexpr int kListRows = 8;        // names on view at once
-constexpr int kListMinWidth = 16;   // of the list's box
-constexpr int kListFrame = 4;       // the frame and a blank on either side of a row
+constexpr int kListRows = 8;       // names on view at once
+constexpr int kListMinWidth = 16;  // of the list's box
+constexpr int kListFrame = 4;      // the frame and a blank on either side of a row
 
 bool StartsWith(std::string_view name, std::string_view prefix) {
   return name.size() >= prefix.size() && SameName(name.substr(0, prefix.size()), prefix);
@@ -24,11 +24,13 @@ bool StartsWith(std::string_view name, std::string_view prefix) {
 
 }  // namespace
 
-std::vector<TCompletion> CompletionsFor(const TEditWindow& w, std::string_view prefix, TTextPos at, bool fields) {
+std::vector<TCompletion> CompletionsFor(const TEditWindow& w, std::string_view prefix, TTextPos at,
+                                        bool fields) {
   std::vector<TCompletion> found;
   const auto add = [&found, prefix](std::string_view name, std::string shown) {
-    if (StartsWith(name, prefix) &&
-        std::none_of(found.begin(), found.end(), [name](const TCompletion& c) { return SameName(c.Name, name); })) {
+    if (StartsWith(name, prefix) && std::none_of(found.begin(), found.end(), [name](const TCompletion& c) {
+          return SameName(c.Name, name);
+        })) {
       found.push_back({std::string(name), std::move(shown)});
     }
   };
@@ -89,7 +91,8 @@ void CompleteWord(TIde& ide) {
     // Under the word, its names lined up with it; above it when there is
     // no room below.
     const TOutput& s = ide.Screen;
-    const int width = std::clamp(static_cast<int>(widest) + kListFrame, kListMinWidth, std::max<int>(s.ScreenCols, 1));
+    const int width =
+        std::clamp(static_cast<int>(widest) + kListFrame, kListMinWidth, std::max<int>(s.ScreenCols, 1));
     const int rows = std::min(static_cast<int>(names.size()), kListRows);
     const int word_x = typed->Start - w->HScroll + 1;
     const int x1 = std::clamp(word_x - 2, 1, std::max(s.ScreenCols - width + 1, 1));

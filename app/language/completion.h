@@ -21,7 +21,8 @@ struct TCompletion {
 // The names that start with `prefix` (in any ASCII case), one per name
 // (the program's own first), sorted by name. After a "." (`fields`) only
 // the fields of the program's record types.
-std::vector<TCompletion> CompletionsFor(const TEditWindow& w, std::string_view prefix, TTextPos at, bool fields);
+std::vector<TCompletion> CompletionsFor(const TEditWindow& w, std::string_view prefix, TTextPos at,
+                                        bool fields);
 
 // Ctrl-N: one name completes the word at once; several open a pick list
 // by the cursor, whose Enter puts the chosen name in the word's place and

@@ -18,13 +18,13 @@ namespace {
 
 constexpr std::string_view kPressAKey = "(PRESS A KEY)";
 constexpr std::string_view kGoToHint = "ENTER: GO TO THE DECLARATION   OTHER KEYS: CLOSE";
-constexpr size_t kTitleWordMax = 30;     // of a word in a box's title
-constexpr int kIndexWidth = 66;          // the index box, at most
-constexpr int kListTop = 3;              // the lists' boxes leave the window's title free ...
-constexpr int kListRowsBelow = 3;        // ... and the window's bottom line and the status line
-constexpr int kListMargin = 2;           // columns left free on either side
-constexpr int kFormIndent = 8;           // "pascal: " and "iplc:   "
-constexpr size_t kKeyColumn = 22;        // Help on Help: where a key's description starts
+constexpr size_t kTitleWordMax = 30;  // of a word in a box's title
+constexpr int kIndexWidth = 66;       // the index box, at most
+constexpr int kListTop = 3;           // the lists' boxes leave the window's title free ...
+constexpr int kListRowsBelow = 3;     // ... and the window's bottom line and the status line
+constexpr int kListMargin = 2;        // columns left free on either side
+constexpr int kFormIndent = 8;        // "pascal: " and "iplc:   "
+constexpr size_t kKeyColumn = 22;     // Help on Help: where a key's description starts
 
 std::string Title(std::string_view word) {
   return " Help: " + std::string(word.substr(0, kTitleWordMax)) + " ";
@@ -54,7 +54,8 @@ std::string SyntaxOnly(const KeywordHelp& k) {
 }
 
 // A keyword's forms: each syntax's label, then its forms under one another.
-void AddForms(std::vector<std::string>& lines, std::string_view label, const std::vector<std::string>& forms) {
+void AddForms(std::vector<std::string>& lines, std::string_view label,
+              const std::vector<std::string>& forms) {
   bool first = true;
   for (const std::string& form : forms) {
     size_t from = 0;
@@ -214,7 +215,8 @@ void HelpUnderCursor(TIde& ide) {
   const std::string line = w->CurrentLine();
   const std::optional<TWordSpan> word = WordAt(line, w->Pos());
   if (!word) {
-    ShowHelpPage(ide.Screen, ide.Keyboard, {" Help ", {"There is no word at the cursor."}, std::string(kPressAKey)});
+    ShowHelpPage(ide.Screen, ide.Keyboard,
+                 {" Help ", {"There is no word at the cursor."}, std::string(kPressAKey)});
     return;
   }
   // The names of the text as it is now; a changed mark is drawn before the
@@ -228,6 +230,8 @@ void HelpUnderCursor(TIde& ide) {
 }
 
 std::vector<std::string> HelpOnHelpLines(int width) {
+  // One paragraph an entry, each written on several lines.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   static constexpr std::string_view kIntro[] = {
       "F1, or Under Cursor in the Help menu: help on the word at or just before the cursor: a built-in's "
       "readable signature and identifier number, the declaration of one of the program's own names "
@@ -239,6 +243,7 @@ std::vector<std::string> HelpOnHelpLines(int width) {
       "",
       "The keys:",
   };
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   std::vector<std::string> lines;
   for (const std::string_view text : kIntro) {
     for (std::string& part : WrapText(text, width)) {

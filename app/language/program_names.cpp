@@ -18,7 +18,8 @@ bool InScope(const std::vector<Symbol>& all, const Symbol& s, const std::string&
     return false;
   }
   // Every routine it lies in must hold the place in its body.
-  for (int p = s.Parent; p >= 0 && static_cast<size_t>(p) < all.size(); p = all[static_cast<size_t>(p)].Parent) {
+  for (int p = s.Parent; p >= 0 && static_cast<size_t>(p) < all.size();
+       p = all[static_cast<size_t>(p)].Parent) {
     const Symbol& routine = all[static_cast<size_t>(p)];
     if (!IsRoutine(routine) || routine.Declared.File != file || routine.Declared.Offset > offset) {
       return false;
@@ -33,8 +34,8 @@ bool InScope(const std::vector<Symbol>& all, const Symbol& s, const std::string&
 }  // namespace
 
 bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerChar(x) == LowerChar(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return LowerChar(x) == LowerChar(y); });
 }
 
 int32_t OffsetOfPlace(const std::vector<std::string>& lines, TTextPos place) {
@@ -75,8 +76,8 @@ std::vector<const Symbol*> NamesInScope(const TEditWindow& w, TTextPos at) {
 
 const Symbol* OwnNameAt(const TEditWindow& w, std::string_view name, TTextPos at) {
   const std::vector<const Symbol*> visible = NamesInScope(w, at);
-  const auto found =
-      std::find_if(visible.rbegin(), visible.rend(), [name](const Symbol* s) { return SameName(s->Name, name); });
+  const auto found = std::find_if(visible.rbegin(), visible.rend(),
+                                  [name](const Symbol* s) { return SameName(s->Name, name); });
   return found != visible.rend() ? *found : nullptr;
 }
 
@@ -92,8 +93,9 @@ const Symbol* OwnNameAnywhere(const TEditWindow& w, std::string_view name) {
 std::vector<const Symbol*> FieldNames(const TEditWindow& w) {
   std::vector<const Symbol*> fields;
   for (const Symbol& s : w.Check.Symbols) {
-    if (s.Kind == SymbolKind::Field &&
-        std::none_of(fields.begin(), fields.end(), [&s](const Symbol* f) { return SameName(f->Name, s.Name); })) {
+    if (s.Kind == SymbolKind::Field && std::none_of(fields.begin(), fields.end(), [&s](const Symbol* f) {
+          return SameName(f->Name, s.Name);
+        })) {
       fields.push_back(&s);
     }
   }

@@ -11,8 +11,8 @@
 namespace qide {
 
 struct TWordSpan {
-  int Start = 1;   // place of the first character
-  int Length = 0;  // characters
+  int Start = 1;                              // place of the first character
+  int Length = 0;                             // characters
   int End() const { return Start + Length; }  // place just past it
   std::string_view In(std::string_view line) const {
     return line.substr(static_cast<size_t>(Start - 1), static_cast<size_t>(Length));

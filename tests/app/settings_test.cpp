@@ -133,8 +133,9 @@ TEST(CodePage, Utf8UnlessAnotherCodePageIsNamed) {
   const std::pair<const char*, bool> cases[] = {
       {"", true}, {"UTF8", true}, {"UTF-8", true}, {"utf-8", true}, {"CP437", false}, {"437", false},
   };
-  for (const auto& [code_page, utf8] : cases)
+  for (const auto& [code_page, utf8] : cases) {
     EXPECT_EQ(UseUtf8ForCodePage(code_page), utf8) << code_page;
+  }
 }
 
 }  // namespace

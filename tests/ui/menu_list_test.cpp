@@ -22,14 +22,18 @@ std::string Numbered(int i) {
 }
 
 void Fill(TMenuList& list, int count) {
-  for (int i = 1; i <= count; ++i)
+  for (int i = 1; i <= count; ++i) {
     list.AddItem(Numbered(i), 0);
+  }
 }
 
 int BarRow(const ScreenAndKeys& t, const TMenuList& list) {
   int found = 0;
-  for (int y = kY1 + 1; y < kY2; ++y)
-    if (t.Attr(kX1 + 1, y) == list.BarColor) found = found == 0 ? y : -1;
+  for (int y = kY1 + 1; y < kY2; ++y) {
+    if (t.Attr(kX1 + 1, y) == list.BarColor) {
+      found = found == 0 ? y : -1;
+    }
+  }
   return found;
 }
 
@@ -110,8 +114,9 @@ TEST(MenuList, GeometryAndDrawing) {
   EXPECT_EQ(t.Attr(kX1 + 1, kY1 + 4), 0x71);
   // The track on the right edge with the thumb on the first row.
   EXPECT_EQ(t.screen.CellChar(kX2, kY1 + 1), 0xB2);
-  for (int y = kY1 + 2; y < kY2; ++y)
+  for (int y = kY1 + 2; y < kY2; ++y) {
     EXPECT_EQ(t.screen.CellChar(kX2, y), 0xB0) << y;
+  }
   EXPECT_EQ(t.Attr(kX2, kY1 + 2), list.Box.DarkEdgeColor);
   // The frame.
   EXPECT_EQ(t.screen.CellChar(kX1, kY1), 0xDB);
@@ -160,11 +165,13 @@ struct SearchCase {
 TEST(MenuList, IncrementalSearch) {
   const std::vector<std::string> abc = {"ABC", "XBZ", "Q"};
   std::vector<std::string> numbered;
-  for (int i = 1; i <= 25; ++i)
+  for (int i = 1; i <= 25; ++i) {
     numbered.push_back(Numbered(i));
+  }
   std::vector<std::string> with_target;
-  for (int i = 1; i <= 25; ++i)
+  for (int i = 1; i <= 25; ++i) {
     with_target.push_back(i == 3 ? "target" : "x" + std::to_string(i));
+  }
   const SearchCase cases[] = {
       {"starts after the current entry and matches anywhere", abc, 1, "b", 2, 1},
       {"wraps round to the start", abc, 2, "b", 1, 1},
@@ -188,8 +195,9 @@ TEST(MenuList, IncrementalSearch) {
     SCOPED_TRACE(c.name);
     ScreenAndKeys t;
     TMenuList list(t.screen, t.keyboard);
-    for (const auto& item : c.items)
+    for (const auto& item : c.items) {
       list.AddItem(item, 0);
+    }
     list.Current = c.current;
     list.TopIndex = c.current > kRows ? c.current - kRows + 1 : 1;
     t.Type(c.keys + kEnter);
@@ -205,10 +213,12 @@ TEST(MenuList, IncrementalSearch) {
 TEST(MenuList, SearchByTheStartOfTheEntries) {
   // A sorted list of names: typing a name lands on the first entry it
   // starts, and stays there while the entry goes on matching.
-  const std::vector<std::string> names = {"abs(longint)", "copy(string)", "copyfile", "filecopy", "pos", "str"};
+  const std::vector<std::string> names = {"abs(longint)", "copy(string)", "copyfile",
+                                          "filecopy",     "pos",          "str"};
   std::vector<std::string> many;
-  for (int i = 1; i <= 25; ++i)
+  for (int i = 1; i <= 25; ++i) {
     many.push_back(i == 2 ? "target" : "x" + std::to_string(i));
+  }
   const SearchCase cases[] = {
       {"the first entry that starts with it", names, 1, "c", 2, 1},
       {"extending the text keeps a matching entry", names, 1, "copy", 2, 1},
@@ -225,8 +235,9 @@ TEST(MenuList, SearchByTheStartOfTheEntries) {
     ScreenAndKeys t;
     TMenuList list(t.screen, t.keyboard);
     list.SearchPrefix = true;
-    for (const auto& item : c.items)
+    for (const auto& item : c.items) {
       list.AddItem(item, 0);
+    }
     list.Current = c.current;
     list.TopIndex = c.current > kRows ? c.current - kRows + 1 : 1;
     t.Type(c.keys + kEnter);
@@ -254,8 +265,9 @@ TEST(MenuList, SearchTextShowsOnTheFrameWithItsLast15Characters) {
   const std::string edge(1, '\xDC');  // bottom edge of style 6
   auto edges = [&](int n) {
     std::string s;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       s += edge;
+    }
     return s;
   };
   const auto seen = WatchSearchLine("ab" + kBackspace + "cdefghijklmnopqrstu");
@@ -306,8 +318,9 @@ TEST(MenuList, ExitKeysPlainAndExtended) {
 TEST(MenuList, StatusProcIsCalledBeforeEveryKey) {
   ScreenAndKeys t;
   TMenuList list(t.screen, t.keyboard);
-  for (const char* s : {"A", "B", "C"})
+  for (const char* s : {"A", "B", "C"}) {
     list.AddItem(s, 0);
+  }
   std::vector<std::pair<uint16_t, std::string>> calls;
   list.SetStatusProc([&](uint16_t n, const std::string& text) { calls.emplace_back(n, text); });
   t.Type(kDown + kDown + kEnter);
@@ -387,14 +400,16 @@ TEST(MenuList, ThumbIsRedrawnOnlyWhenItsRowChanges) {
   // Entries 1..9 keep the thumb on the first row (P = Current * 10 / 100 is
   // 0); entry 10 moves it to the second.
   std::string keys;
-  for (int i = 0; i < 9; ++i)
+  for (int i = 0; i < 9; ++i) {
     keys += kDown;
+  }
   t.Type(keys + kEnter);
   list.Open(kX1, kY1, kX2, kY2);
   ASSERT_EQ(before_key.size(), 10u);
   EXPECT_EQ(before_key[0], 0xB2);
-  for (int i = 1; i < 9; ++i)
+  for (int i = 1; i < 9; ++i) {
     EXPECT_EQ(before_key[static_cast<std::size_t>(i)], '#') << i;
+  }
   EXPECT_EQ(before_key[9], 0xB2);
   EXPECT_EQ(list.ThumbRow, kY1 + 2);
   EXPECT_EQ(t.screen.CellChar(kX2, kY1 + 1), 0xB0);  // the track is back where the thumb was
@@ -456,8 +471,9 @@ TEST(MenuList, EntriesBeyondTenThousandAreRefused) {
   ScreenAndKeys t;
   TMenuList list(t.screen, t.keyboard);
   int added = 0;
-  for (int i = 1; i <= 20000; ++i)
+  for (int i = 1; i <= 20000; ++i) {
     added += list.AddItem("file" + std::to_string(i), 0) ? 1 : 0;
+  }
   EXPECT_EQ(added, TMenuList::kMaxListItems);
   EXPECT_EQ(list.Count, TMenuList::kMaxListItems);
   t.Type(kEnd + kEnter);
@@ -482,7 +498,11 @@ TEST(MenuList, ListsPartlyOffASmallScreenAreClipped) {
     const auto before = t.Image();
     TMenuList list(t.screen, t.keyboard);
     Fill(list, 40);
-    t.Type(kDown + kPgDn + "item 3" + kEnd + kUp + kHome + kEnter);
+    std::string keys = kDown;
+    for (const std::string& more : {kPgDn, std::string("item 3"), kEnd, kUp, kHome, kEnter}) {
+      keys += more;
+    }
+    t.Type(keys);
     list.Open(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(list.ExitKey, 13);
     EXPECT_EQ(list.Current, 1);

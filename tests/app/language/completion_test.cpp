@@ -21,6 +21,7 @@ const std::string kCtrlN = "\x0e";
 
 std::vector<std::string> Names(const std::vector<TCompletion>& found) {
   std::vector<std::string> names;
+  names.reserve(found.size());
   for (const TCompletion& c : found) {
     names.push_back(c.Name);
   }
@@ -31,20 +32,20 @@ TEST(Completion, ByTheKeys) {
   const struct {
     const char* name;
     std::string line;
-    int pos;
     std::string keys;  // after Ctrl-N
     std::string after;
+    int pos;
     int pos_after;
   } cases[] = {
-      {"one match completes at once", "  clrs", 7, "", "  clrscr", 9},
-      {"in any letter case", "  CLRS", 7, "", "  clrscr", 9},
-      {"several: Enter takes the highlighted one", "  clr", 6, "\r", "  clreol", 9},
-      {"several: the list's search", "  clr", 6, "s\r", "  clrscr", 9},
-      {"Enter replaces the whole word", "  clrXYZ := 1", 6, test::Ext(kScanDown) + "\r", "  clrscr := 1", 9},
-      {"ESC leaves the word", "  clr", 6, "\x1b", "  clr", 6},
-      {"no match, no change", "  zzzq", 7, "", "  zzzq", 7},
-      {"after a number there is no name", "  12", 5, "", "  12", 5},
-      {"a keyword", "  repe", 7, "", "  repeat", 9},
+      {"one match completes at once", "  clrs", "", "  clrscr", 7, 9},
+      {"in any letter case", "  CLRS", "", "  clrscr", 7, 9},
+      {"several: Enter takes the highlighted one", "  clr", "\r", "  clreol", 6, 9},
+      {"several: the list's search", "  clr", "s\r", "  clrscr", 6, 9},
+      {"Enter replaces the whole word", "  clrXYZ := 1", test::Ext(kScanDown) + "\r", "  clrscr := 1", 6, 9},
+      {"ESC leaves the word", "  clr", "\x1b", "  clr", 6, 6},
+      {"no match, no change", "  zzzq", "", "  zzzq", 7, 7},
+      {"after a number there is no name", "  12", "", "  12", 5, 5},
+      {"a keyword", "  repe", "", "  repeat", 7, 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

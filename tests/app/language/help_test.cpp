@@ -55,9 +55,7 @@ class HelpTest : public ::testing::Test {
     }
     return false;
   }
-  void PutCursor(int line, int pos) {
-    ShowCursorAt(*h_.ide, {line, pos}, true);
-  }
+  void PutCursor(int line, int pos) { ShowCursorAt(*h_.ide, {line, pos}, true); }
 
   qide::testing::ScratchDir dir_;
   EditorHarness h_;
@@ -73,7 +71,9 @@ TEST_F(HelpTest, UnderCursorOnEveryKindOfWord) {
     bool goes = false;
     TTextPos to{};
   } cases[] = {
-      {"copy", {9, 22}, {"copy(string, longint, longint): string", "Built-in function, identifier number 12"}},
+      {"copy",
+       {9, 22},
+       {"copy(string, longint, longint): string", "Built-in function, identifier number 12"}},
       {"writeln", {9, 3}, {"writeln(string)", "Built-in procedure, identifier number 1"}},
       {"progname", {10, 34}, {"progname: string", "Predefined variable, identifier number 572"}},
       {"username",
@@ -112,22 +112,25 @@ TEST_F(HelpTest, UnderCursorOnKeywordsShowsBothSyntaxes) {
   } cases[] = {
       {"for",
        {"for statement:", "pascal: for variable := first to last do statement",
-        "        for variable := first downto last do statement", "iplc:   for variable = first to last statement",
+        "        for variable := first downto last do statement",
+        "iplc:   for variable = first to last statement",
         "        for variable = first downto last statement"}},
       {"then",
        {"A word of the pascal syntax only.", "", "if statement:", "pascal: if condition then statement"}},
       {"switch",
        {"A word of the iplc syntax only.", "", "case statement:", "pascal: case selector of",
         "          value, value: statement"}},
-      {"Integer", {"type integer:", "pascal: var name: integer", "iplc:   @ integer name", "A value of 2 bytes."}},
+      {"Integer",
+       {"type integer:", "pascal: var name: integer", "iplc:   @ integer name", "A value of 2 bytes."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     const TWordHelp help = WordHelp(*h_.ide, *w_, c.word, {8, 3});
     ASSERT_GE(help.Page.Lines.size(), c.first_lines.size());
-    EXPECT_EQ(std::vector<std::string>(help.Page.Lines.begin(),
-                                       help.Page.Lines.begin() + static_cast<std::ptrdiff_t>(c.first_lines.size())),
-              c.first_lines);
+    EXPECT_EQ(
+        std::vector<std::string>(help.Page.Lines.begin(),
+                                 help.Page.Lines.begin() + static_cast<std::ptrdiff_t>(c.first_lines.size())),
+        c.first_lines);
     EXPECT_FALSE(help.GoesTo);
   }
 }
@@ -166,9 +169,9 @@ TEST_F(HelpTest, F1OnABuiltInAndOnANameOfAnIncludeMovesNothing) {
     };
     EXPECT_TRUE(h.Run(test::Ext(kScanF1)));
     for (const std::string& text : c.shown) {
-      EXPECT_TRUE(std::any_of(screen.begin(), screen.end(),
-                              [&text](const std::string& row) { return row.find(text) != std::string::npos; }))
-          << text;
+      EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [&text](const std::string& row) {
+        return row.find(text) != std::string::npos;
+      })) << text;
     }
   }
 }
@@ -206,7 +209,8 @@ TEST(HelpIndex, EveryBuiltInAndKeywordSortedByName) {
   EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
                              [](const TIndexEntry& a, const TIndexEntry& b) { return a.Name < b.Name; }));
   const auto entry = [&entries](std::string_view name) {
-    const auto it = std::find_if(entries.begin(), entries.end(), [name](const TIndexEntry& e) { return e.Name == name; });
+    const auto it =
+        std::find_if(entries.begin(), entries.end(), [name](const TIndexEntry& e) { return e.Name == name; });
     return it == entries.end() ? TIndexEntry{} : *it;
   };
   const struct {
@@ -236,7 +240,11 @@ TEST(HelpIndex, TypingFindsANameAndEnterInsertsIt) {
   ShowCursorAt(*h.ide, {1, 6}, true);
   // The menu bar, Help, Index, then the search: "copy" lands on copy, not
   // on an entry that only holds the letters (filecopy).
-  h.Feed("\x1b" "HI" "copy" "\r");
+  h.Feed(
+      "\x1b"
+      "HI"
+      "copy"
+      "\r");
   EXPECT_EQ(h.W().Line(1), "x := copy");
   EXPECT_EQ(h.W().Pos(), 10);
   EXPECT_TRUE(h.W().Modified);
@@ -246,17 +254,30 @@ TEST(HelpIndex, TypingFindsANameAndEnterInsertsIt) {
   h.Feed(test::kCtrlR);
   EXPECT_EQ(h.W().Line(1), "x := copy");
 
-  h.Feed("\x1b" "HI" "str2" "\r");  // the first entry that starts with it
+  h.Feed(
+      "\x1b"
+      "HI"
+      "str2"
+      "\r");  // the first entry that starts with it
   EXPECT_EQ(h.W().Line(1), "x := copystr2int");
-  h.Feed("\x1b" "HI" "wr" "\x1b");  // ESC closes and inserts nothing
+  h.Feed(
+      "\x1b"
+      "HI"
+      "wr"
+      "\x1b");  // ESC closes and inserts nothing
   EXPECT_EQ(h.W().Line(1), "x := copystr2int");
 }
 
 TEST(HelpIndex, WithoutAWindowTheIndexOnlyShows) {
   EditorHarness h;
   bool shown = false;
-  h.AtWait = [&] { shown = shown || h.Text(1, 25, 80).find("Built-in function, identifier number 12") != std::string::npos; };
-  EXPECT_TRUE(h.Run("\x1b" "HI" "copy"));
+  h.AtWait = [&] {
+    shown = shown || h.Text(1, 25, 80).find("Built-in function, identifier number 12") != std::string::npos;
+  };
+  EXPECT_TRUE(
+      h.Run("\x1b"
+            "HI"
+            "copy"));
   EXPECT_TRUE(shown);  // the status line tells the highlighted entry's number
   EXPECT_EQ(h.ide->WindowCount, 0);
 }
@@ -283,7 +304,8 @@ TEST(HelpOnHelp, ListsEveryKeyOfTheCommandTable) {
     }
     const std::string text = Flowed(lines);
     for (const TKeyHelp& k : KeyList()) {
-      EXPECT_NE(text.find(Flowed({std::string(k.Key) + " " + std::string(k.Does)})), std::string::npos) << k.Key;
+      EXPECT_NE(text.find(Flowed({std::string(k.Key) + " " + std::string(k.Does)})), std::string::npos)
+          << k.Key;
     }
   }
 }
@@ -296,7 +318,9 @@ TEST(HelpOnHelp, TheListFromTheHelpMenu) {
       shown = shown || h.Text(1, y, 80).find(" Help on Help ") != std::string::npos;
     }
   };
-  EXPECT_TRUE(h.Run("\x1b" "HH"));
+  EXPECT_TRUE(
+      h.Run("\x1b"
+            "HH"));
   EXPECT_TRUE(shown);
 }
 

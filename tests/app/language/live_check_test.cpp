@@ -148,15 +148,13 @@ TEST(LiveCheck, AKeyWaitingMeansNoCheck) {
 TEST(LiveCheck, WhatIsCheckedWhileTyping) {
   const struct {
     const char* name;
-    bool live_check;
     std::string file;
+    bool live_check;
     bool due;
   } cases[] = {
-      {"a source file", true, "/src/p.qps", true},
-      {"in capitals", true, "/src/P.QPS", true},
-      {"live_check off", false, "/src/p.qps", false},
-      {"the settings file", true, "/src/qide.ini", false},
-      {"another extension", true, "/src/p.inc", false},
+      {"a source file", "/src/p.qps", true, true},      {"in capitals", "/src/P.QPS", true, true},
+      {"live_check off", "/src/p.qps", false, false},   {"the settings file", "/src/qide.ini", true, false},
+      {"another extension", "/src/p.inc", true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -41,9 +41,9 @@ TEST(SourceWords, TheNameBeingTyped) {
     int pos;
     std::string name;
   } cases[] = {
-      {"  wri", 6, "wri"},      {"  writeln", 5, "wr"},  // only what stands before the cursor
-      {"x := ", 6, ""},         {"p.na", 5, "na"},       {"x := 12", 8, "(none)"},
-      {"x := a1", 8, "a1"},     {"", 1, ""},
+      {"  wri", 6, "wri"}, {"  writeln", 5, "wr"},  // only what stands before the cursor
+      {"x := ", 6, ""},    {"p.na", 5, "na"},      {"x := 12", 8, "(none)"}, {"x := a1", 8, "a1"},
+      {"", 1, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line + " at " + std::to_string(c.pos));
