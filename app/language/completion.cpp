@@ -54,9 +54,8 @@ std::vector<TCompletion> CompletionsFor(const TEditWindow& w, std::string_view p
       add(k.Text, std::string(k.Text) + (k.TypeName ? " (type)" : " (keyword)"));
     }
   }
-  std::stable_sort(found.begin(), found.end(), [](const TCompletion& a, const TCompletion& b) {
-    return LowerText(a.Name) < LowerText(b.Name);
-  });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const TCompletion& a, const TCompletion& b) { return NameLess(a.Name, b.Name); });
   return found;
 }
 

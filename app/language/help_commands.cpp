@@ -150,9 +150,8 @@ std::vector<TIndexEntry> HelpIndexEntries() {
     }
     entries.push_back({std::string(k.Text), shown, detail});
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const TIndexEntry& a, const TIndexEntry& b) {
-    return LowerText(a.Name) < LowerText(b.Name);
-  });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TIndexEntry& a, const TIndexEntry& b) { return NameLess(a.Name, b.Name); });
   return entries;
 }
 

@@ -38,6 +38,11 @@ bool SameName(std::string_view a, std::string_view b) {
                                             [](char x, char y) { return LowerChar(x) == LowerChar(y); });
 }
 
+bool NameLess(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return LowerChar(x) < LowerChar(y); });
+}
+
 int32_t OffsetOfPlace(const std::vector<std::string>& lines, TTextPos place) {
   int64_t offset = 0;
   const int line = std::clamp(place.Line, 1, static_cast<int>(lines.size()));

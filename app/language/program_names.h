@@ -15,6 +15,8 @@
 namespace qide {
 
 bool SameName(std::string_view a, std::string_view b);
+// The order help and completion list names in: by their letters, in any case.
+bool NameLess(std::string_view a, std::string_view b);
 
 // The byte offset of a place in the lines (each ended by a line feed), and
 // the place of an offset; an offset past the end is the end of the last line.

@@ -162,16 +162,42 @@ struct SearchCase {
   int32_t want_current, want_top;
 };
 
+// 25 entries, "target" the one at `at`.
+std::vector<std::string> TargetAmong(int at) {
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 25; ++i) {
+    entries.push_back(i == at ? "target" : "x" + std::to_string(i));
+  }
+  return entries;
+}
+
+// Opens a list of the case's entries on the case's keys; where it ends.
+void ExpectSearch(const SearchCase& c, bool prefix) {
+  SCOPED_TRACE(c.name);
+  ScreenAndKeys t;
+  TMenuList list(t.screen, t.keyboard);
+  list.SearchPrefix = prefix;
+  for (const auto& item : c.items) {
+    list.AddItem(item, 0);
+  }
+  list.Current = c.current;
+  list.TopIndex = c.current > kRows ? c.current - kRows + 1 : 1;
+  t.Type(c.keys + kEnter);
+  list.Open(kX1, kY1, kX2, kY2);
+  EXPECT_EQ(list.Current, c.want_current);
+  EXPECT_EQ(list.TopIndex, c.want_top);
+  if (!c.items.empty()) {
+    EXPECT_EQ(BarRow(t, list), kY1 + 1 + (list.Current - list.TopIndex));
+  }
+}
+
 TEST(MenuList, IncrementalSearch) {
   const std::vector<std::string> abc = {"ABC", "XBZ", "Q"};
   std::vector<std::string> numbered;
   for (int i = 1; i <= 25; ++i) {
     numbered.push_back(Numbered(i));
   }
-  std::vector<std::string> with_target;
-  for (int i = 1; i <= 25; ++i) {
-    with_target.push_back(i == 3 ? "target" : "x" + std::to_string(i));
-  }
+  const std::vector<std::string> with_target = TargetAmong(3);
   const SearchCase cases[] = {
       {"starts after the current entry and matches anywhere", abc, 1, "b", 2, 1},
       {"wraps round to the start", abc, 2, "b", 1, 1},
@@ -192,21 +218,7 @@ TEST(MenuList, IncrementalSearch) {
       {"an empty list finds nothing", {}, 1, "a", 1, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScreenAndKeys t;
-    TMenuList list(t.screen, t.keyboard);
-    for (const auto& item : c.items) {
-      list.AddItem(item, 0);
-    }
-    list.Current = c.current;
-    list.TopIndex = c.current > kRows ? c.current - kRows + 1 : 1;
-    t.Type(c.keys + kEnter);
-    list.Open(kX1, kY1, kX2, kY2);
-    EXPECT_EQ(list.Current, c.want_current);
-    EXPECT_EQ(list.TopIndex, c.want_top);
-    if (!c.items.empty()) {
-      EXPECT_EQ(BarRow(t, list), kY1 + 1 + (list.Current - list.TopIndex));
-    }
+    ExpectSearch(c, false);
   }
 }
 
@@ -215,10 +227,7 @@ TEST(MenuList, SearchByTheStartOfTheEntries) {
   // starts, and stays there while the entry goes on matching.
   const std::vector<std::string> names = {"abs(longint)", "copy(string)", "copyfile",
                                           "filecopy",     "pos",          "str"};
-  std::vector<std::string> many;
-  for (int i = 1; i <= 25; ++i) {
-    many.push_back(i == 2 ? "target" : "x" + std::to_string(i));
-  }
+  const std::vector<std::string> many = TargetAmong(2);
   const SearchCase cases[] = {
       {"the first entry that starts with it", names, 1, "c", 2, 1},
       {"extending the text keeps a matching entry", names, 1, "copy", 2, 1},
@@ -231,19 +240,7 @@ TEST(MenuList, SearchByTheStartOfTheEntries) {
       {"a match above the window scrolls it up", many, 20, "t", 2, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScreenAndKeys t;
-    TMenuList list(t.screen, t.keyboard);
-    list.SearchPrefix = true;
-    for (const auto& item : c.items) {
-      list.AddItem(item, 0);
-    }
-    list.Current = c.current;
-    list.TopIndex = c.current > kRows ? c.current - kRows + 1 : 1;
-    t.Type(c.keys + kEnter);
-    list.Open(kX1, kY1, kX2, kY2);
-    EXPECT_EQ(list.Current, c.want_current);
-    EXPECT_EQ(list.TopIndex, c.want_top);
+    ExpectSearch(c, true);
   }
 }
 
