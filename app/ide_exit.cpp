@@ -20,6 +20,8 @@ int ExitStatus(ExitReason reason) {
       return 128 + SIGHUP;
     case ExitReason::kTerminated:
       return 128 + SIGTERM;
+    case ExitReason::kFailed:
+      return 128 + SIGABRT;
   }
   return 1;
 }
@@ -49,11 +51,22 @@ void IdeExit(TIde& ide, ExitReason reason) {
   if (reason == ExitReason::kQuit) {
     std::exit(ExitStatus(reason));
   }
+  if (reason == ExitReason::kFailed) {
+    EndBySignal(SIGABRT);
+  }
   // The terminal is gone or the process was told to end: the copies are
   // written and the terminal is given back, so end at once. Exit handlers
   // would run against a terminal that is no longer there (the sanitizer
   // builds' leak check even hangs there, spinning).
   _exit(ExitStatus(reason));
+}
+
+void RunGuarded(TIde& ide, const std::function<void()>& body) {
+  try {
+    body();
+  } catch (...) {
+    IdeExit(ide, ExitReason::kFailed);
+  }
 }
 
 }  // namespace qide

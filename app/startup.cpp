@@ -15,6 +15,7 @@
 #include "app/window_commands.h"
 #include "support/files.h"
 #include "support/strings.h"
+#include "term/input.h"
 #include "term/signals.h"
 
 namespace qide {
@@ -43,33 +44,41 @@ int RunIde(int argc, char** argv) {
   if (const std::optional<int> status = RunCommandLineOptions(argc, argv)) {
     return *status;
   }
-  // First of all, so that a hang-up at any later point takes the exit path.
+  // First of all, so that a hang-up at any later point takes the exit path,
+  // and a crash finds the terminal as it was before raw mode.
   InstallEndSignals();
+  InstallResizeSignal();
+  IgnoreWriteSignals();
+  InstallCrashRescue(STDOUT_FILENO);
 
   const std::string start_dir = WithSlash(currentDirectory());
   auto screen = std::make_unique<TOutput>(true);
   auto keyboard = std::make_unique<TInput>();
+  SetKeyboardModes(STDOUT_FILENO, true);
   TIde ide(*screen, *keyboard);
   ide.StartDir = start_dir;
   ide.ReleaseTerminal = [&keyboard, &screen] {
+    SetKeyboardModes(STDOUT_FILENO, false);
     keyboard.reset();
     screen.reset();
   };
   ide.Keyboard.OnInputEnded = [&ide] { IdeExit(ide, InputEndReason()); };
 
-  ide.Screen.SetTitle("QIDE");
-  ide.Settings = LoadSettings(kSettingsFileName);
-  ide.FileArgument = argc > 1 ? ShortText(argv[1]) : std::string();
-  ide.Screen.UseUtf8 = UseUtf8ForCodePage(ide.Settings.CodePage);
+  RunGuarded(ide, [&ide, argc, argv] {
+    ide.Screen.SetTitle("QIDE");
+    ide.Settings = LoadSettings(kSettingsFileName);
+    ide.FileArgument = argc > 1 ? ShortText(argv[1]) : std::string();
+    ide.Screen.UseUtf8 = UseUtf8ForCodePage(ide.Settings.CodePage);
 
-  DrawDesktop(ide);
-  if (!ide.FileArgument.empty()) {
-    OpenCommandLineFile(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
-    RedrawCurrent(ide);
-  }
+    DrawDesktop(ide);
+    if (!ide.FileArgument.empty()) {
+      OpenCommandLineFile(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
+      RedrawCurrent(ide);
+    }
 
-  RunMainLoop(ide);
-  QuitIde(ide);
+    RunMainLoop(ide);
+    QuitIde(ide);
+  });
   IdeExit(ide, ExitReason::kQuit);
 }
 

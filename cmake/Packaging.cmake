@@ -4,11 +4,11 @@
 
 include(GNUInstallDirs)
 
-install(TARGETS qide qplc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS qide qplc qpls RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Debian installs man pages compressed; gzip -n keeps the archive reproducible.
 find_program(QIDE_GZIP gzip REQUIRED)
-set(qide_man_pages qide qplc)
+set(qide_man_pages qide qplc qpls)
 set(qide_man_outputs)
 foreach(page IN LISTS qide_man_pages)
   set(out ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
@@ -34,7 +34,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "text-mode IDE and compiler for QPL board s
  modules (.qpx) for the Qorvan bulletin-board system, shows the first error
  with its line and column, and runs modules through the board program.
  .
- The package also holds qplc, the same compiler on the command line.")
+ The package also holds qplc, the same compiler on the command line, and
+ qpls, the compiler as a language server that gives editors speaking the
+ Language Server Protocol the error while typing, signatures, completion and
+ going to a declaration.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)

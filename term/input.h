@@ -5,18 +5,24 @@
 #include <functional>
 
 #include "support/object.h"
+#include "term/key_decoder.h"
 
 // The keyboard: raw bytes from a descriptor decoded into PC key codes.
 // Ordinary characters arrive as one byte, special keys as 0 followed by a
 // scan code (term/keys.h). Escape sequences of VT100/xterm, the Linux console
-// and the SCO scheme are decoded; a lone Escape is told from a sequence by a
-// short pause. The keyboard never changes a terminal setting: the screen puts
-// the terminal into raw mode.
+// and the SCO scheme are decoded by the rules of term/key_decoder.h; a lone
+// Escape is told from a sequence by a short pause. The keyboard never changes
+// a terminal setting: the screen puts the terminal into raw mode.
 namespace qide {
 
 inline constexpr int kRawBufSize = 256;
 inline constexpr int kKeyQueueSize = 128;  // holds at most 127 bytes
-inline constexpr int kEscapeWaitMs = 10;
+// Long enough for a sequence that a network splits, short enough that
+// Escape alone opens the menu without a felt delay.
+inline constexpr int kEscapeWaitMs = 50;
+// How long the rest of a sequence that the escape wait cut off is still
+// recognised (and dropped) as that rest rather than taken as typing.
+inline constexpr int kLateRestWaitMs = 1000;
 static_assert((kRawBufSize & (kRawBufSize - 1)) == 0 && (kKeyQueueSize & (kKeyQueueSize - 1)) == 0,
               "the rings wrap by masking");
 
@@ -29,9 +35,11 @@ class TInputLinux : public TObject {
   TInputLinux& operator=(const TInputLinux&) = delete;
 
   // The next key byte; blocks (in the system's wait, never spinning) until
-  // input arrives. Returns 0 for good once the input has ended or failed or
-  // a hang-up or termination signal arrived (see term/signals.h): InputOpen
-  // is then false and OnInputEnded, when set, is called first.
+  // a key arrives. A 0 is always followed by its extended code, and a
+  // terminal size change arrives as the extended key kScanResized. Returns 0
+  // for good once the input has ended or failed or a hang-up or termination
+  // signal arrived (see term/signals.h): InputOpen is then false and
+  // OnInputEnded, when set, is called first.
   uint8_t NextKey();
 
   uint8_t FetchRawByte();      // next raw byte, refilling by one read; 0 when none
@@ -42,6 +50,10 @@ class TInputLinux : public TObject {
   uint8_t DequeueKey();                   // 0 when the queue is empty
   static uint8_t AltScanCode(uint8_t c);  // 0 for a character without an Alt code
 
+  // The key NextKey delivered last arrived inside a bracketed paste (text
+  // the user pasted rather than typed).
+  const bool& KeyPasted = key_pasted_;
+
   // Byte 127 is delivered as Backspace (8) rather than as Delete (0 83).
   // Set at construction from whether standard output reports a size.
   bool DelIsBackspace = false;
@@ -49,6 +61,8 @@ class TInputLinux : public TObject {
   // How long (milliseconds) the decoder waits for the next byte of an escape
   // sequence before taking what it has.
   int EscapeWait = kEscapeWaitMs;
+  // How long after that the rest of the sequence is still dropped as its rest.
+  int LateRestWait = kLateRestWaitMs;
 
   // Called by NextKey when it returns 0 because the input is gone. The IDE
   // sets its exit path here; a hook that returns lets NextKey return 0.
@@ -59,12 +73,12 @@ class TInputLinux : public TObject {
   uint64_t ReadCalls = 0;  // reads made, for measurements
 
  private:
-  enum class WaitResult { kReady, kTimeout, kEnded };
+  enum class WaitResult { kReady, kTimeout, kResized, kEnded };
   WaitResult waitReadable(int timeout_ms);
   bool fetch(uint8_t& byte);
-  bool fetchWaiting(uint8_t& byte);
-  void decodeEscape();
-  void decodeMouse();
+  void queue(uint8_t key, bool pasted);
+  void queueDecoded(const TDecodedKeys& keys);
+  int decoderWait() const;  // milliseconds, -1 for no limit
   void endInput();
   uint8_t inputEnded();  // calls OnInputEnded (not from inside it) and gives 0
 
@@ -73,8 +87,11 @@ class TInputLinux : public TObject {
   int32_t raw_in_ = 0;
   int32_t raw_out_ = 0;
   std::array<uint8_t, kKeyQueueSize> key_queue_{};
+  std::array<bool, kKeyQueueSize> key_queue_pasted_{};
   int32_t key_in_ = 0;
   int32_t key_out_ = 0;
+  TKeyDecoder decoder_;
+  bool key_pasted_ = false;
   bool input_open_ = true;
   bool in_hook_ = false;
   int fd_ = 0;
@@ -86,7 +103,23 @@ class TInput : public TInputLinux {
   using TInputLinux::TInputLinux;
 };
 
+// The size the terminal on fd reports; 0 x 0 when the query fails.
+struct TTerminalSize {
+  int Cols = 0;
+  int Rows = 0;
+  bool operator==(const TTerminalSize&) const = default;
+};
+TTerminalSize ReportedTerminalSize(int fd);
+
 // True when the window-size query on fd succeeds with non-zero columns and rows.
 bool TerminalReportsSize(int fd);
+
+// What the keyboard asks of the terminal beyond raw mode: bracketed paste
+// and mouse reports (for the wheel). The keyboard object never sends them;
+// the IDE turns them on at start, and off at exit and while another program
+// has the terminal.
+inline constexpr char kKeyboardModesOn[] = "\x1b[?1000h\x1b[?2004h";
+inline constexpr char kKeyboardModesOff[] = "\x1b[?2004l\x1b[?1000l";
+void SetKeyboardModes(int fd, bool on);
 
 }  // namespace qide

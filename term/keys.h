@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // Key codes delivered by TInput::NextKey. Plain keys arrive as one byte; an
-// extended key arrives as 0 followed by one of the PC scan codes below.
+// extended key arrives as 0 followed by one of the PC scan codes below, and
+// the 0 always comes with its code.
 namespace qide {
 
 // Plain key bytes.
@@ -55,5 +56,12 @@ inline constexpr uint8_t kScanCtrlF12 = 138;
 inline constexpr uint8_t kScanAltX = 45;
 inline constexpr uint8_t kScanAlt1 = 120;  // .. Alt-9 = 128, Alt-0 = 129
 inline constexpr uint8_t kScanAlt9 = 128;
+
+// What the keyboard reports besides keys, as extended codes that no PC key
+// has, so that every loop waiting for a key sees them and the loops that do
+// not know them pass over them.
+inline constexpr uint8_t kScanWheelUp = 240;    // the mouse wheel turned away from the user
+inline constexpr uint8_t kScanWheelDown = 241;  // ... and towards the user
+inline constexpr uint8_t kScanResized = 242;    // the terminal changed size (ReportedTerminalSize)
 
 }  // namespace qide

@@ -16,7 +16,8 @@ struct TChildRun {
 
 // Runs `program` with `arguments` (the program name itself goes in front as
 // argv[0]) and waits until it ends, ignoring the interrupt and quit signals
-// meanwhile; the child gets them back at their defaults. With a terminal
+// meanwhile; the child gets them back at their defaults, and so the
+// broken-pipe and file-size signals that the IDE ignores. With a terminal
 // (`tty_fd` >= 0) the child finds it in the mode it is in now, and the mode
 // and the foreground process group are taken back afterwards, whatever the
 // child did with them.

@@ -10,6 +10,7 @@
 #include "app/editor/windows.h"
 #include "support/files.h"
 #include "support/strings.h"
+#include "term/input.h"
 #include "ui/menu_box.h"
 #include "ui/widget_io.h"
 
@@ -242,7 +243,15 @@ void RunCurrent(TIde& ide) {
   s.ChangeColor(kDefaultAttr);
   s.ClearAll();
   s.FlushOutput();
+  // The board program gets the terminal without the IDE's paste and mouse
+  // modes, and the IDE takes them back afterwards.
+  if (s.Console) {
+    SetKeyboardModes(STDOUT_FILENO, false);
+  }
   const TChildRun run = RunChild(command.Program, command.Arguments, s.Console ? STDOUT_FILENO : -1);
+  if (s.Console) {
+    SetKeyboardModes(STDOUT_FILENO, true);
+  }
   if (!here.empty()) {
     [[maybe_unused]] const int ignored = chdir(here.c_str());
   }

@@ -316,7 +316,8 @@ void NewLine(TIde& ide) {
   std::string& a = w->CurrentLine();
   std::string& b = w->Line(w->CurLine + 1);
   int indent = 1;
-  if (ide.Settings.AutoIndent && b.empty()) {
+  // Pasted lines bring their own indentation.
+  if (ide.Settings.AutoIndent && b.empty() && !ide.Keyboard.KeyPasted) {
     indent = 1 + static_cast<int>(std::min(a.find_first_not_of(' '), a.size()));
   }
   const size_t cut = std::min(static_cast<size_t>(std::max(w->Pos() - 1, 0)), a.size());

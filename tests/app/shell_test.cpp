@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,18 @@ TEST_F(Shell80x25, AltXQuitsAndKeysThatNeedAWindowDoNothingWithout) {
 }
 
 // Each key from a window on two lines, the cursor at the start.
+// A size change reaches the main loop, which does nothing with it yet;
+// neither does it with the wheel, whose keys are no arrows.
+TEST_F(Shell80x25, SizeChangesAndTheWheelRunNoCommand) {
+  TEditWindow& w = AddWindow({"abc", "def"});
+  EXPECT_TRUE(Keys(std::string("\0\xF2", 2) + "\x1b[M`!!\x1b[Ma!!\x1b[<64;1;1M"));
+  EXPECT_EQ(w.Lines, (std::vector<std::string>{"abc", "def"}));
+  EXPECT_EQ(w.CurLine, 1);
+  EXPECT_FALSE(w.Modified);
+  EXPECT_TRUE(Keys("\x1b[B"));
+  EXPECT_EQ(w.CurLine, 2);
+}
+
 TEST(Keys, EachKeyReachesItsCommand) {
   using test::kBackspace;
   using test::kDel;
@@ -567,6 +580,36 @@ TEST(ExitPath, StatusesForEveryReason) {
   EXPECT_NE(ExitStatus(ExitReason::kInputEnded), 0);
   EXPECT_EQ(ExitStatus(ExitReason::kHangUp), 128 + SIGHUP);
   EXPECT_EQ(ExitStatus(ExitReason::kTerminated), 128 + SIGTERM);
+  EXPECT_EQ(ExitStatus(ExitReason::kFailed), 128 + SIGABRT);
+}
+
+// An exception that escapes the IDE's body keeps the changed windows and
+// gives the terminal back, then ends the process as an uncaught one would.
+TEST_F(Shell80x25, AnEscapedExceptionKeepsWindowsReleasesAndAborts) {
+  qide::testing::ScratchDir dir;
+  TEditWindow& w = AddWindow({"kept"});
+  w.FileName = dir.File("changed.qps");
+  w.Modified = true;
+  const std::string file = w.FileName;
+  EXPECT_EXIT(
+      {
+        // The copy is on disk before the terminal is given back.
+        ide_->ReleaseTerminal = [&file] {
+          if (qide::testing::ScratchDir::Read(file + ".save") != "kept\n") {
+            _exit(99);
+          }
+          static_cast<void>(write(STDERR_FILENO, "released\n", 9));
+        };
+        RunGuarded(*ide_, [] { throw std::length_error("too long"); });
+        _exit(98);  // not reached
+      },
+      ::testing::KilledBySignal(SIGABRT), "released");
+}
+
+TEST_F(Shell80x25, ABodyThatReturnsReturns) {
+  bool ran = false;
+  RunGuarded(*ide_, [&ran] { ran = true; });
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(Shell80x25, EndOfInputKeepsChangedWindowsThenReleasesTheTerminal) {

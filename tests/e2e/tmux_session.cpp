@@ -36,7 +36,9 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 std::string RunProgram(const std::vector<std::string>& argv, int* status) {
   int out[2];
-  if (pipe(out) != 0) return {};
+  if (pipe(out) != 0) {
+    return {};
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], 1);
@@ -44,8 +46,9 @@ std::string RunProgram(const std::vector<std::string>& argv, int* status) {
     close(out[1]);
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
-    for (const auto& a : argv)
+    for (const auto& a : argv) {
       args.push_back(const_cast<char*>(a.c_str()));
+    }
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
@@ -55,13 +58,17 @@ std::string RunProgram(const std::vector<std::string>& argv, int* status) {
   char buf[4096];
   for (;;) {
     const ssize_t n = read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
+    if (n <= 0) {
+      break;
+    }
     text.append(buf, static_cast<size_t>(n));
   }
   close(out[0]);
   int st = 0;
   waitpid(pid, &st, 0);
-  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  if (status) {
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
   return text;
 }
 
@@ -69,7 +76,9 @@ TmuxSession::TmuxSession() {
   static int counter = 0;
   socket_ = "qide-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
   std::string templ = (std::filesystem::temp_directory_path() / "qide-e2e-XXXXXX").string();
-  if (mkdtemp(templ.data()) == nullptr) std::abort();
+  if (mkdtemp(templ.data()) == nullptr) {
+    std::abort();
+  }
   dir_ = templ;
   // No status line (the pane gets every row) and no wait after ESC.
   WriteFile(".tmux.conf",
@@ -79,7 +88,9 @@ TmuxSession::TmuxSession() {
 }
 
 TmuxSession::~TmuxSession() {
-  if (started_) tmux({"kill-server"});
+  if (started_) {
+    tmux({"kill-server"});
+  }
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }
@@ -113,12 +124,19 @@ bool TmuxSession::FileExists(const std::string& name) const {
 
 bool TmuxSession::Start(const SessionOptions& options) {
   std::string command;
-  for (const auto& w : options.wrapper)
+  for (const auto& w : options.wrapper) {
     command += quoted(w) + " ";
+  }
   command += quoted(qidePath());
-  for (const auto& a : options.args)
+  for (const auto& a : options.args) {
     command += " " + quoted(a);
-  if (!options.stdin_path.empty()) command += " < " + quoted(options.stdin_path);
+  }
+  if (!options.stdin_path.empty()) {
+    command += " < " + quoted(options.stdin_path);
+  }
+  if (!options.before.empty()) {
+    command = "(" + options.before + "\nexec " + command + ")";
+  }
   const std::string script = "stty -g > stty.before\n" + command +
                              "\n"
                              "echo $? > exit.status.tmp\n"
@@ -145,17 +163,37 @@ void TmuxSession::SendText(const std::string& text) const {
   tmux({"send-keys", "-t", "0", "-l", text});
 }
 
+void TmuxSession::Paste(const std::string& text) const {
+  tmux({"set-buffer", "--", text});
+  tmux({"paste-buffer", "-p", "-t", "0"});
+}
+
+void TmuxSession::Resize(int cols, int rows) const {
+  tmux({"resize-window", "-t", "0", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
+std::string TmuxSession::Format(const std::string& format) const {
+  std::string out = tmux({"display-message", "-p", "-t", "0", format});
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
+    out.pop_back();
+  }
+  return out;
+}
+
 std::string TmuxSession::Capture(bool escapes) const {
   std::vector<std::string> args = {"capture-pane", "-p", "-t", "0"};
-  if (escapes) args.push_back("-e");
+  if (escapes) {
+    args.push_back("-e");
+  }
   return tmux(args);
 }
 
 std::vector<std::string> TmuxSession::Lines(bool escapes) const {
   std::vector<std::string> lines;
   std::istringstream in(Capture(escapes));
-  for (std::string line; std::getline(in, line);)
+  for (std::string line; std::getline(in, line);) {
     lines.push_back(line);
+  }
   return lines;
 }
 
@@ -163,8 +201,12 @@ bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string
                           std::chrono::milliseconds deadline) const {
   const auto end = std::chrono::steady_clock::now() + deadline;
   for (;;) {
-    if (ready(Lines())) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
+    if (ready(Lines())) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      return false;
+    }
     std::this_thread::sleep_for(kPollInterval);
   }
 }
@@ -173,7 +215,9 @@ bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds
   return WaitFor(
       [&text](const std::vector<std::string>& lines) {
         for (const auto& l : lines) {
-          if (l.find(text) != std::string::npos) return true;
+          if (l.find(text) != std::string::npos) {
+            return true;
+          }
         }
         return false;
       },
@@ -183,23 +227,25 @@ bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds
 std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds deadline) const {
   const auto end = std::chrono::steady_clock::now() + deadline;
   for (;;) {
-    if (FileExists("exit.status")) return std::atoi(ReadFile("exit.status").c_str());
-    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    if (FileExists("exit.status")) {
+      return std::atoi(ReadFile("exit.status").c_str());
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      return std::nullopt;
+    }
     std::this_thread::sleep_for(kPollInterval);
   }
 }
 
 std::string TmuxSession::PaneTty() const {
-  std::string tty = tmux({"display-message", "-p", "-t", "0", "#{pane_tty}"});
-  while (!tty.empty() && (tty.back() == '\n' || tty.back() == '\r'))
-    tty.pop_back();
-  return tty;
+  return Format("#{pane_tty}");
 }
 
 std::string TmuxSession::TerminalSettings() const {
   std::string s = RunProgram({"stty", "-g", "-F", PaneTty()});
-  while (!s.empty() && s.back() == '\n')
+  while (!s.empty() && s.back() == '\n') {
     s.pop_back();
+  }
   return s;
 }
 

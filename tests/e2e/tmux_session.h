@@ -18,16 +18,20 @@ inline constexpr std::chrono::milliseconds kDefaultWait = 20s;
 
 // Whether any captured line holds the text.
 inline bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-  for (const auto& line : lines)
-    if (line.find(text) != std::string::npos) return true;
+  for (const auto& line : lines) {
+    if (line.find(text) != std::string::npos) {
+      return true;
+    }
+  }
   return false;
 }
 
 // The text n times over: a row of frame or shade characters.
 inline std::string Repeat(const std::string& s, int n) {
   std::string out;
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
     out += s;
+  }
   return out;
 }
 
@@ -36,6 +40,7 @@ struct SessionOptions {
   int rows = 25;
   std::vector<std::string> args;  // command-line arguments of qide
   std::string stdin_path;         // standard input instead of the pane, e.g. "/dev/null"
+  std::string before;             // shell commands run just before qide, in its subshell
   // A program qide runs under, e.g. setpriv and its arguments.
   std::vector<std::string> wrapper;
 
@@ -50,6 +55,10 @@ struct SessionOptions {
   }
   SessionOptions& Stdin(std::string path) {
     stdin_path = std::move(path);
+    return *this;
+  }
+  SessionOptions& Before(std::string commands) {
+    before = std::move(commands);
     return *this;
   }
   SessionOptions& Wrapper(std::vector<std::string> w) {
@@ -82,6 +91,13 @@ class TmuxSession {
   // tmux key names: "M-x", "Escape", "F9", "Up", "C-k", "Enter" ...
   void SendKeys(const std::vector<std::string>& keys) const;
   void SendText(const std::string& text) const;  // literally
+  // Pastes the text as the terminal would (LF sent as CR), in bracketed
+  // paste markers when the program asked for them.
+  void Paste(const std::string& text) const;
+  // Makes the pane cols x rows; the program gets SIGWINCH.
+  void Resize(int cols, int rows) const;
+  // A tmux format of the pane, e.g. "#{mouse_standard_flag}".
+  std::string Format(const std::string& format) const;
 
   // The pane as text, one string per row; with `escapes` the colours too.
   std::vector<std::string> Lines(bool escapes = false) const;

@@ -18,8 +18,8 @@ description=$(dpkg-deb -f "$deb" Description)
 grep -q "QPL" <<<"$description" || { echo "no description"; exit 1; }
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for f in ./usr/bin/qide ./usr/bin/qplc ./usr/share/man/man1/qide.1.gz ./usr/share/man/man1/qplc.1.gz \
-         ./usr/share/doc/qide/qide.ini; do
+for f in ./usr/bin/qide ./usr/bin/qplc ./usr/bin/qpls ./usr/share/man/man1/qide.1.gz \
+         ./usr/share/man/man1/qplc.1.gz ./usr/share/man/man1/qpls.1.gz ./usr/share/doc/qide/qide.ini; do
   grep -qx "$f" <<<"$files" || { echo "package lacks $f"; echo "$files"; exit 1; }
 done
 echo "package $deb is complete"

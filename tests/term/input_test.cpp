@@ -1,6 +1,7 @@
 #include "term/input.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -24,7 +25,9 @@ class KeyboardPipe {
  public:
   KeyboardPipe() {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      std::abort();
+    }
     read_fd_ = fds[0];
     write_fd_ = fds[1];
     keyboard_ = std::make_unique<TInput>(read_fd_);
@@ -42,7 +45,9 @@ class KeyboardPipe {
     ASSERT_EQ(write(write_fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
   void CloseWriter() {
-    if (write_fd_ >= 0) close(write_fd_);
+    if (write_fd_ >= 0) {
+      close(write_fd_);
+    }
     write_fd_ = -1;
   }
   // Waits until the keyboard has read everything written so far.
@@ -51,14 +56,17 @@ class KeyboardPipe {
     int pending = 1;
     while (pending > 0 && std::chrono::steady_clock::now() < deadline) {
       ioctl(read_fd_, FIONREAD, &pending);
-      if (pending > 0) std::this_thread::yield();
+      if (pending > 0) {
+        std::this_thread::yield();
+      }
     }
   }
 
   Keys Next(size_t n) {
     Keys keys;
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n; ++i) {
       keys.push_back(keyboard_->NextKey());
+    }
     return keys;
   }
 
@@ -73,19 +81,35 @@ struct DecodeCase {
   Keys keys;
 };
 
-// Every case arrives in one write; after its keys the input ends, which
-// proves the case left no further key behind.
+// Every case arrives in one write, and then the input ends: what it
+// delivers up to the end are its keys, which proves it left no further key
+// behind.
 void ExpectDecodes(const std::vector<DecodeCase>& cases, bool del_is_backspace = true) {
   for (const auto& c : cases) {
     KeyboardPipe kb;
     kb.Keyboard().DelIsBackspace = del_is_backspace;
     kb.Write(c.input);
-    Keys got = kb.Next(c.keys.size());
-    std::string shown;
-    for (unsigned char ch : c.input)
-      shown += ch == 27 ? std::string("ESC ") : std::string(1, static_cast<char>(ch)) + " ";
-    EXPECT_EQ(got, c.keys) << shown;
     kb.CloseWriter();
+    Keys got;
+    for (;;) {
+      const uint8_t key = kb.Keyboard().NextKey();
+      if (key == 0 && !kb.Keyboard().InputOpen) {
+        // A 0 after the end is the end, unless an extended key's code follows.
+        const uint8_t code = kb.Keyboard().NextKey();
+        if (code == 0) {
+          break;
+        }
+        got.push_back(0);
+        got.push_back(code);
+        continue;
+      }
+      got.push_back(key);
+    }
+    std::string shown;
+    for (unsigned char ch : c.input) {
+      shown += ch == 27 ? std::string("ESC ") : std::string(1, static_cast<char>(ch)) + " ";
+    }
+    EXPECT_EQ(got, c.keys) << shown;
     EXPECT_EQ(kb.Keyboard().NextKey(), 0) << shown;
     EXPECT_FALSE(kb.Keyboard().InputOpen) << shown;
   }
@@ -141,8 +165,9 @@ TEST(Decoder, ScoFunctionKeys) {
   const std::string letters = "NOPQRSTWXYZabcdefghijklmnopqrstuv";
   const int codes[] = {60, 61, 62,  63,  64, 65, 66, 133, 134, 84, 85,  86,  87,  88,  89,  90, 91,
                        92, 93, 135, 136, 94, 95, 96, 97,  98,  99, 100, 101, 102, 103, 137, 138};
-  for (size_t i = 0; i < letters.size(); ++i)
+  for (size_t i = 0; i < letters.size(); ++i) {
     cases.push_back({std::string("\x1b[") + letters[i], {0, codes[i]}});
+  }
   ExpectDecodes(cases);
 }
 
@@ -162,26 +187,33 @@ TEST(Decoder, AltKeys) {
   EXPECT_EQ(TInput::AltScanCode(0), 0);
 }
 
-TEST(Decoder, UnknownSequencesPassAsTyped) {
+// Escape and a byte that starts no sequence: the Escape key and the byte,
+// which is how Escape and a key typed right after it arrive.
+TEST(Decoder, EscapeBeforeAByteThatStartsNoSequence) {
   ExpectDecodes({
       {"\x1b\n", {10}},
       {"\x1b!", {27, '!'}},
       {"\x1bQ", {27, 'Q'}},
       {"\x1b\x1b", {27, 27}},
-      {"\x1b[!", {27, '[', '!'}},
-      {"\x1b[z", {27, '[', 'z'}},
+      {"\x1b\r", {27, 13}},
   });
 }
 
+// A sequence that stands for no key is dropped whole; nothing of it is
+// typed and no 0 is delivered for it.
 TEST(Decoder, SequencesThatYieldNoKey) {
   ExpectDecodes({
-      {"\x1b[16~", {0}},
-      {"\x1b[22~", {0}},
-      {"\x1b[37~", {0}},
-      {"\x1b[15x", {0}},
-      {"\x1bOZ", {0}},
-      {"\x1b[[Z", {0}},
-      {"\x1b[2", {0}},  // cut short: the pause ends it
+      {"\x1b[16~", {}},
+      {"\x1b[22~", {}},
+      {"\x1b[37~", {}},
+      {"\x1b[15x", {}},
+      {"\x1bOZ", {}},
+      {"\x1b[[Z", {}},
+      {"\x1b[!", {}},
+      {"\x1b[z", {}},
+      {"\x1b[2", {}},  // cut short: the end of the input ends it
+      {"\x1b[16~x", {'x'}},
+      {"\x1bOzx", {'x'}},
   });
 }
 
@@ -206,8 +238,8 @@ TEST(Decoder, ModifiedKeysAreConsumedWhole) {
       {"\x1b[17;5~", {0, 64}},       // Ctrl-F6
       {"\x1b[24;2~", {0, 134}},      // Shift-F12
       {"\x1b[1;5Ax", {0, 72, 'x'}},  // what follows is ordinary input
-      // Too long to be a key report: after 16 parameter bytes the rest is typed input.
-      {"\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1Z", {0, '1', ';', '1', ';', '1', ';', '1', ';', '1', 'Z'}},
+      // Too many parameters for a key report: dropped, up to its final byte.
+      {"\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1Zx", {'x'}},
   });
 }
 
@@ -221,12 +253,26 @@ TEST(Decoder, BytesAfterASequenceAreOrdinaryInput) {
 
 TEST(Decoder, MouseWheelReports) {
   ExpectDecodes({
-      {"\x1b[M` !", {0, 72}},  // button 96: wheel up
-      {"\x1b[Ma !", {0, 80}},  // 97: wheel down
-      {"\x1b[Mp !", {0, 72}},  // wheel up with Ctrl (modifier bits masked off)
-      {"\x1b[M  !", {0}},      // a click: no key
-      {"\x1b[M` !x", {0, 72, 'x'}},
+      {"\x1b[M` !", {0, kScanWheelUp}},    // button 96: wheel up
+      {"\x1b[Ma !", {0, kScanWheelDown}},  // 97: wheel down
+      {"\x1b[Mp !", {0, kScanWheelUp}},    // wheel up with Ctrl (modifier bits masked off)
+      {"\x1b[M  !", {}},                   // a click: no key
+      {"\x1b[M` !x", {0, kScanWheelUp, 'x'}},
+      {"\x1b[Ma\x1b[x", {0, kScanWheelDown, 'x'}},  // coordinates are never keys
+      {"\x1b[<64;3;4M", {0, kScanWheelUp}},
+      {"\x1b[<0;3;4Mx", {'x'}},
   });
+}
+
+// The reproductions: each was followed by a Down arrow, which came
+// out as a typed 'P' (the 0 of a dropped sequence took the arrow's 0 for its
+// code). Now the arrow comes out as the arrow, and nothing else.
+TEST(Decoder, ADroppedSequenceLeavesTheNextKeyAlone) {
+  const std::string kDown = "\x1b[B";
+  for (const std::string seq : {"\x1bOz", "\x1b[[", "\x1b[1", "\x1bO", "\x1b[", "\x1b[2x"}) {
+    ExpectDecodes({{seq + kDown, {0, kScanDown}}});
+  }
+  ExpectDecodes({{"\x1b[1x~" + kDown, {'~', 0, kScanDown}}});  // '~' follows the final byte 'x'
 }
 
 // ---- sequences split over two writes ----
@@ -255,7 +301,55 @@ TEST(SplitSequence, DecoderWaitsForTheRest) {
 }
 
 TEST(SplitSequence, MouseReportWaitsForItsThreeBytes) {
-  EXPECT_EQ(DecodeSplit("\x1b[M`", " !", 2), (Keys{0, 72}));
+  EXPECT_EQ(DecodeSplit("\x1b[M`", " !", 2), (Keys{0, kScanWheelUp}));
+}
+
+// The splits (arrow keys over a slow link): waited for, they are the
+// keys that were pressed, never a command of another key.
+TEST(SplitSequence, SplitArrowsWaitedForAreTheArrows) {
+  EXPECT_EQ(DecodeSplit("\x1b[", "B", 2), (Keys{0, kScanDown}));
+  EXPECT_EQ(DecodeSplit("\x1b[", "C", 2), (Keys{0, kScanRight}));
+  EXPECT_EQ(DecodeSplit("\x1b[1", "9~", 2), (Keys{0, kScanF8}));
+}
+
+// With no escape wait at all, the rest of a split Down arrives either
+// before the decoder looks (the Down) or after the wait ran out (dropped
+// with it): never typed, never another key.
+TEST(SplitSequence, PastTheWaitTheRestIsNeverTyped) {
+  KeyboardPipe kb;
+  kb.Keyboard().EscapeWait = 0;
+  kb.Keyboard().LateRestWait = 600000;
+  kb.Write("\x1b[");
+  std::thread writer([&] {
+    kb.AwaitDrained();
+    kb.Write("B");
+    kb.Write("x");
+  });
+  Keys keys = kb.Next(1);
+  if (keys[0] == 0) {
+    keys = {0, kb.Keyboard().NextKey(), kb.Keyboard().NextKey()};
+  }
+  writer.join();
+  EXPECT_THAT(keys, ::testing::AnyOf(Keys{'x'}, Keys{0, kScanDown, 'x'}));
+}
+
+// ---- bracketed paste ----
+
+TEST(Paste, KeyPastedTellsTheKeysOfAPasteFromTyping) {
+  KeyboardPipe kb;
+  kb.Write("a\x1b[200~b\x7f\rc\x1b[201~d\x7f\x1b[A");
+  kb.CloseWriter();
+  const struct {
+    int key;
+    bool pasted;
+  } expected[] = {{'a', false}, {'b', true}, {13, true}, {'c', true},
+                  {'d', false}, {8, false},  {0, false}, {72, false}};
+  for (const auto& e : expected) {
+    EXPECT_EQ(kb.Keyboard().NextKey(), e.key);
+    EXPECT_EQ(kb.Keyboard().KeyPasted, e.pasted) << e.key;
+  }
+  EXPECT_EQ(kb.Keyboard().NextKey(), 0);
+  EXPECT_FALSE(kb.Keyboard().InputOpen);
 }
 
 TEST(SplitSequence, EscapeAloneIsFinalOnceThePauseIsOver) {
@@ -326,10 +420,12 @@ TEST(EndOfInput, WaitersReportNothingReady) {
 
 TEST(KeyQueue, HoldsAtMost127Bytes) {
   TInput keyboard(-1);
-  for (int i = 1; i <= 200; ++i)
+  for (int i = 1; i <= 200; ++i) {
     keyboard.QueueKey(static_cast<uint8_t>(i));
-  for (int i = 1; i <= 127; ++i)
+  }
+  for (int i = 1; i <= 127; ++i) {
     ASSERT_EQ(keyboard.DequeueKey(), i);
+  }
   EXPECT_EQ(keyboard.DequeueKey(), 0);
   keyboard.QueueExtKey(72);
   EXPECT_EQ(keyboard.DequeueKey(), 0);
@@ -339,12 +435,14 @@ TEST(KeyQueue, HoldsAtMost127Bytes) {
 TEST(RawRing, PastedBytesAreReadInFullRings) {
   KeyboardPipe kb;
   std::string pasted;
-  for (int i = 0; i < 1000; ++i)
+  for (int i = 0; i < 1000; ++i) {
     pasted += static_cast<char>('a' + i % 26);
+  }
   kb.Write(pasted);
   std::string got;
-  for (size_t i = 0; i < pasted.size(); ++i)
+  for (size_t i = 0; i < pasted.size(); ++i) {
     got += static_cast<char>(kb.Keyboard().NextKey());
+  }
   EXPECT_EQ(got, pasted);
   EXPECT_EQ(kb.Keyboard().ReadCalls, 4u);  // 1000 bytes in rings of 256
 }
@@ -358,6 +456,25 @@ TEST(RawRing, WaitInputSeesBufferedBytes) {
   EXPECT_TRUE(kb.Keyboard().WaitInput(0));
   EXPECT_EQ(kb.Keyboard().FetchRawByte(), 'y');
   EXPECT_FALSE(kb.Keyboard().WaitInput(0));
+}
+
+TEST(TerminalSize, WhatTheTerminalReportsNow) {
+  testing::PseudoTerminal pty(100, 30);
+  EXPECT_EQ(ReportedTerminalSize(pty.Fd()), (TTerminalSize{100, 30}));
+  pty.SetSize(132, 43);
+  EXPECT_EQ(ReportedTerminalSize(pty.Fd()), (TTerminalSize{132, 43}));
+  testing::OutputPipe pipe;
+  EXPECT_EQ(ReportedTerminalSize(pipe.WriteFd()), (TTerminalSize{0, 0}));
+}
+
+// Bracketed paste and the mouse's normal reports (for the wheel), as
+// terminals know them.
+TEST(KeyboardModes, SequencesOnAndOff) {
+  testing::OutputPipe pipe;
+  SetKeyboardModes(pipe.WriteFd(), true);
+  EXPECT_EQ(pipe.Take(), "\x1b[?1000h\x1b[?2004h");
+  SetKeyboardModes(pipe.WriteFd(), false);
+  EXPECT_EQ(pipe.Take(), "\x1b[?2004l\x1b[?1000l");
 }
 
 TEST(DelIsBackspace, FollowsWhetherATerminalReportsASize) {

@@ -36,6 +36,13 @@ inline const std::string kBackspace = "\b";
 inline const std::string kTab = "\t";
 inline const std::string kCtrlA = "\x01";
 inline const std::string kCtrlY = "\x19";
+// The markers of a bracketed paste around what is pasted.
+inline const std::string kPasteStart = "\x1b[200~";
+inline const std::string kPasteEnd = "\x1b[201~";
+// Events the keyboard delivers as extended keys (term/keys.h).
+inline const std::string kResized("\0\xF2", 2);
+inline const std::string kWheelUp = "\x1b[M`!!";
+inline const std::string kWheelDown = "\x1b[Ma!!";
 
 // What one screen cell holds.
 struct Cell {
@@ -52,7 +59,9 @@ class ScreenAndKeys {
   explicit ScreenAndKeys(int cols = 80, int rows = 25)
       : screen(false, cols, rows), keyboard((MakePipe(fds_), fds_[0])) {}
   ~ScreenAndKeys() {
-    if (fds_[1] >= 0) close(fds_[1]);
+    if (fds_[1] >= 0) {
+      close(fds_[1]);
+    }
     close(fds_[0]);
   }
   ScreenAndKeys(const ScreenAndKeys&) = delete;
@@ -64,7 +73,9 @@ class ScreenAndKeys {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = write(fds_[1], bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
+      if (n <= 0) {
+        break;
+      }
       done += static_cast<std::size_t>(n);
     }
     close(fds_[1]);
@@ -74,8 +85,9 @@ class ScreenAndKeys {
   // The characters of n cells of row y from column x.
   std::string Text(int x, int y, int n) const {
     std::string text;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       text.push_back(static_cast<char>(screen.CellChar(x + i, y)));
+    }
     return text;
   }
   uint8_t Attr(int x, int y) const { return screen.CellAttr(x, y); }
@@ -83,9 +95,11 @@ class ScreenAndKeys {
   // Every visible cell, row by row.
   std::vector<Cell> Image() const {
     std::vector<Cell> cells;
-    for (int y = 1; y <= screen.ScreenRows; ++y)
-      for (int x = 1; x <= screen.ScreenCols; ++x)
+    for (int y = 1; y <= screen.ScreenRows; ++y) {
+      for (int x = 1; x <= screen.ScreenCols; ++x) {
         cells.push_back({screen.CellChar(x, y), screen.CellAttr(x, y)});
+      }
+    }
     return cells;
   }
 
@@ -94,8 +108,9 @@ class ScreenAndKeys {
   void FillPattern() {
     for (int y = 1; y <= screen.ScreenRows; ++y) {
       std::string row;
-      for (int x = 1; x <= screen.ScreenCols; ++x)
+      for (int x = 1; x <= screen.ScreenCols; ++x) {
         row.push_back(static_cast<char>('a' + (x + y) % 26));
+      }
       screen.DrawText(1, y, static_cast<uint8_t>(0x10 + y % 7), row);
     }
   }
@@ -105,7 +120,9 @@ class ScreenAndKeys {
 
  private:
   static void MakePipe(int* fds) {
-    if (pipe(fds) != 0) fds[0] = fds[1] = -1;
+    if (pipe(fds) != 0) {
+      fds[0] = fds[1] = -1;
+    }
   }
 };
 

@@ -14,6 +14,7 @@
 #include "app/dialogs/compile_run.h"
 #include "app/dialogs/ide_fixture.h"
 #include "support/strings.h"
+#include "term/signals.h"
 
 namespace qide {
 namespace {
@@ -79,8 +80,9 @@ class RunTest : public IdeFixture {
     std::vector<std::string> lines;
     std::string text = qide::testing::ScratchDir::Read(root + "run.args");
     size_t start = 0;
-    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
       lines.push_back(text.substr(start, nl - start));
+    }
     return lines;
   }
   std::string Recorded(const std::string& what) const {
@@ -111,8 +113,9 @@ TEST_F(RunTest, TheProgramGetsEveryArgumentWholeInTheBoardDirectory) {
   const auto& info = waits[0];
   // The line is wider than the screen here; its middle shows.
   EXPECT_TRUE(Shows(info, "qorvan -l -usysop -p***** -x")) << TextIn(info, 1, 12, 80);
-  for (const auto& picture : waits)
+  for (const auto& picture : waits) {
     EXPECT_FALSE(Shows(picture, "Tulip"));
+  }
   // The completion line on the cleared screen, then the IDE's screen again.
   const auto& done = waits[1];
   const std::string line = "QIDE: Execution complete. Press any key to return";
@@ -160,6 +163,24 @@ TEST_F(RunTest, InterruptAndQuitReachTheChildButNotTheIde) {
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
+// The IDE ignores SIGPIPE and SIGXFSZ; an ignored signal would stay ignored
+// in the board program, which must find both at their defaults.
+TEST_F(RunTest, TheWriteSignalsTheIdeIgnoresReachTheChildAtTheirDefaults) {
+  StandIn();
+  t.Type(" " + kEnter + "  ");
+  EXPECT_EXIT(
+      {
+        IgnoreWriteSignals();
+        RunCurrent(ide);
+        const std::string sig = Recorded("sig");
+        if (sig.rfind("SigIgn:", 0) != 0) _exit(1);
+        const uint64_t ignored = std::stoull(TrimChar(sig.substr(7), '\t'), nullptr, 16);
+        const uint64_t write_signals = (uint64_t{1} << (SIGPIPE - 1)) | (uint64_t{1} << (SIGXFSZ - 1));
+        _exit((ignored & write_signals) == 0 ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(RunTest, AProgramThatCannotStartIsNamedWithTheReason) {
   const struct {
     const char* name;
@@ -174,7 +195,9 @@ TEST_F(RunTest, AProgramThatCannotStartIsNamedWithTheReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(root + "qorvan");
-    if (c.content) StandIn(c.content, c.mode);
+    if (c.content) {
+      StandIn(c.content, c.mode);
+    }
     ScreenAndKeys keys;
     TIde run(keys.screen, keys.keyboard);
     run.Settings = ide.Settings;
@@ -192,8 +215,9 @@ TEST_F(RunTest, AProgramThatCannotStartIsNamedWithTheReason) {
     // The box over the IDE's own screen, naming the program and the reason.
     const auto& box = pictures.front();
     std::string rows;
-    for (int y = 1; y <= 25; ++y)
+    for (int y = 1; y <= 25; ++y) {
       rows += TextIn(box, 1, y, 80) + "\n";
+    }
     EXPECT_NE(rows.find("Cannot start " + root + "qorvan: " + c.reason), std::string::npos) << rows;
     EXPECT_EQ(rows.find("Execution complete"), std::string::npos);
     EXPECT_EQ(TextIn(box, 1, 1, 80), TextIn(before, 1, 1, 80));

@@ -1,0 +1,159 @@
+#include "compiler/qpls/language.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "compiler/compile.h"
+
+namespace qide::qpls {
+
+namespace {
+
+SourceSpot SpotOf(const SourcePosition& position) {
+  return {position.File, static_cast<size_t>(std::max<int32_t>(position.Offset, 0))};
+}
+
+constexpr std::pair<SymbolKind, NameKind> kKinds[] = {
+    {SymbolKind::Procedure, NameKind::kProcedure},   {SymbolKind::Function, NameKind::kFunction},
+    {SymbolKind::Variable, NameKind::kVariable},     {SymbolKind::Constant, NameKind::kConstant},
+    {SymbolKind::RecordType, NameKind::kRecordType}, {SymbolKind::Parameter, NameKind::kParameter},
+    {SymbolKind::Field, NameKind::kField},
+};
+
+NameKind KindOf(SymbolKind kind) {
+  for (const auto& [symbol, name] : kKinds) {
+    if (symbol == kind) {
+      return name;
+    }
+  }
+  return NameKind::kVariable;
+}
+
+SymbolKind SymbolKindOf(NameKind kind) {
+  for (const auto& [symbol, name] : kKinds) {
+    if (name == kind) {
+      return symbol;
+    }
+  }
+  return SymbolKind::Variable;
+}
+
+// The number of `file` in `files`, added when it is new. Names come from
+// few files, the last one asked for most often.
+uint32_t FileNumber(std::vector<std::string>& files, const std::string& file) {
+  if (!files.empty() && files.back() == file) {
+    return static_cast<uint32_t>(files.size() - 1);
+  }
+  const auto found = std::find(files.begin(), files.end(), file);
+  if (found != files.end()) {
+    return static_cast<uint32_t>(found - files.begin());
+  }
+  files.push_back(file);
+  return static_cast<uint32_t>(files.size() - 1);
+}
+
+uint32_t OffsetOf(const SourcePosition& position) {
+  return static_cast<uint32_t>(std::max<int32_t>(position.Offset, 0));
+}
+
+std::string KeywordDescription(const LanguageKeyword& keyword) {
+  if (keyword.TypeName) {
+    return "Type name.";
+  }
+  if (keyword.Pascal && keyword.Iplc) {
+    return "Keyword of both syntaxes.";
+  }
+  return keyword.Pascal ? "Keyword of the pascal syntax." : "Keyword of the iplc syntax.";
+}
+
+}  // namespace
+
+std::string Describe(const CheckResult& check, size_t index) {
+  if (index >= check.names.size()) {
+    return {};
+  }
+  // The compiler's own description, from the two names it reads: this one
+  // and the one it is declared in.
+  const OwnName& name = check.names[index];
+  std::vector<Symbol> pair(2);
+  Symbol& symbol = pair[1];
+  symbol.Kind = SymbolKindOf(name.kind);
+  symbol.Name = name.name;
+  symbol.Signature = name.signature;
+  symbol.Declared.File = name.declared.file < check.files.size() ? check.files[name.declared.file] : "";
+  symbol.Declared.Line = name.line;
+  symbol.Declared.Column = name.column;
+  if (name.parent >= 0 && static_cast<size_t>(name.parent) < check.names.size()) {
+    pair[0].Name = check.names[static_cast<size_t>(name.parent)].name;
+    symbol.Parent = 0;
+  }
+  return SymbolDescription(symbol, pair);
+}
+
+bool IsRoutine(NameKind kind) {
+  return kind == NameKind::kProcedure || kind == NameKind::kFunction || kind == NameKind::kBuiltinRoutine;
+}
+
+CheckResult CheckSource(std::string_view text, const std::string& path, CheckNames names) {
+  CompileRequest request;
+  request.FileName = path;
+  request.FromText = true;
+  request.Text = text;
+  request.Output = CompileOutput::CheckOnly;
+  request.WantSymbols = names == CheckNames::kAll;
+  CompileResult compiled = Compile(request);
+
+  CheckResult result;
+  if (!compiled.Ok) {
+    CheckError error;
+    error.at = SpotOf(compiled.Error.At);
+    error.code = compiled.Error.Code;
+    error.message = std::move(compiled.Error.Message);
+    for (const SourcePosition& directive : compiled.Error.IncludedFrom) {
+      error.included_from.push_back(SpotOf(directive));
+    }
+    result.error = std::move(error);
+  }
+  result.names.reserve(compiled.Symbols.size());
+  for (const Symbol& symbol : compiled.Symbols) {
+    OwnName& name = result.names.emplace_back();
+    name.name = symbol.Name;
+    name.signature = symbol.Signature;
+    name.type = symbol.Type;
+    name.kind = KindOf(symbol.Kind);
+    name.parent = symbol.Parent;
+    name.declared = {FileNumber(result.files, symbol.Declared.File), OffsetOf(symbol.Declared)};
+    name.length = static_cast<uint32_t>(std::max<int32_t>(symbol.Length, 0));
+    name.line = symbol.Declared.Line;
+    name.column = symbol.Declared.Column;
+    name.body_ended = symbol.BodyEnd.Line != 0;
+    if (name.body_ended) {
+      name.body_end = {FileNumber(result.files, symbol.BodyEnd.File), OffsetOf(symbol.BodyEnd)};
+    }
+  }
+  return result;
+}
+
+std::vector<KnownName> KnownNames() {
+  std::vector<KnownName> names;
+  for (const BuiltinRoutine& routine : BuiltinRoutines()) {
+    names.push_back({std::string(routine.Name), NameKind::kBuiltinRoutine, RoutineSignature(routine),
+                     std::string(routine.Result == kTypeNone ? "Built-in procedure" : "Built-in function") +
+                         ", identifier " + std::to_string(routine.Id) + "."});
+  }
+  for (const BuiltinVariable& variable : BuiltinVariables()) {
+    names.push_back({std::string(variable.Name), NameKind::kPredefinedVariable, VariableSignature(variable),
+                     variable.Module.empty()
+                         ? "Predefined variable, identifier " + std::to_string(variable.Number) + "."
+                         : "Variable of the module " + std::string(variable.Module) + "."});
+  }
+  for (const LanguageKeyword& keyword : LanguageKeywords()) {
+    names.push_back({std::string(keyword.Text), NameKind::kKeyword, std::string(keyword.Text),
+                     KeywordDescription(keyword)});
+  }
+  std::stable_sort(names.begin(), names.end(),
+                   [](const KnownName& a, const KnownName& b) { return a.name < b.name; });
+  return names;
+}
+
+}  // namespace qide::qpls
