@@ -8,6 +8,7 @@
 #include "app/language/live_check.h"
 #include "app/language/program_names.h"
 #include "app/language/source_words.h"
+#include "compiler/builtin_help.h"
 #include "compiler/keyword_forms.h"
 #include "support/strings.h"
 #include "term/keys.h"
@@ -28,22 +29,6 @@ constexpr size_t kKeyColumn = 22;     // Help on Help: where a key's description
 
 std::string Title(std::string_view word) {
   return " Help: " + std::string(word.substr(0, kTitleWordMax)) + " ";
-}
-
-std::string NumberText(std::string_view what, int64_t number) {
-  return std::string(what) + ", identifier number " + IntToText(number);
-}
-
-std::string RoutineDetail(const BuiltinRoutine& r) {
-  return NumberText(r.Result == kTypeNone ? "Built-in procedure" : "Built-in function", r.Id);
-}
-
-std::string VariableDetail(const BuiltinVariable& v) {
-  if (v.Module.empty()) {
-    return NumberText("Predefined variable", v.Number);
-  }
-  return "Variable of the USES module " + std::string(v.Module) + ", its number " + IntToText(v.Number) +
-         " there";
 }
 
 std::string SyntaxOnly(const KeywordHelp& k) {
@@ -134,10 +119,10 @@ TListBox CentredList(const TOutput& s, int width) {
 std::vector<TIndexEntry> HelpIndexEntries() {
   std::vector<TIndexEntry> entries;
   for (const BuiltinRoutine& r : BuiltinRoutines()) {
-    entries.push_back({std::string(r.Name), RoutineSignature(r), RoutineDetail(r)});
+    entries.push_back({std::string(r.Name), RoutineSignature(r), BuiltinDescription(r)});
   }
   for (const BuiltinVariable& v : BuiltinVariables()) {
-    entries.push_back({std::string(v.Name), VariableSignature(v), VariableDetail(v)});
+    entries.push_back({std::string(v.Name), VariableSignature(v), BuiltinDescription(v)});
   }
   for (const LanguageKeyword& k : LanguageKeywords()) {
     const std::optional<KeywordHelp> help = DescribeKeyword(k.Text);
@@ -184,11 +169,11 @@ TWordHelp WordHelp(const TIde& /*ide*/, const TEditWindow& w, const std::string&
     return OwnNameHelp(w, *own);
   }
   if (const BuiltinRoutine* r = name ? BuiltinRoutineNamed(word) : nullptr) {
-    help.Page.Lines = {RoutineSignature(*r), RoutineDetail(*r)};
+    help.Page.Lines = {RoutineSignature(*r), BuiltinDescription(*r)};
     return help;
   }
   if (const std::optional<BuiltinVariable> v = name ? BuiltinVariableNamed(word) : std::nullopt) {
-    help.Page.Lines = {VariableSignature(*v), VariableDetail(*v)};
+    help.Page.Lines = {VariableSignature(*v), BuiltinDescription(*v)};
     if (const uint16_t id = v->Module.empty() ? 0 : NumberInProgram(w, v->Name); id != 0) {
       help.Page.Lines.push_back("This program names the module: identifier number " + IntToText(id) + ".");
     }
