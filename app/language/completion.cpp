@@ -90,8 +90,9 @@ void CompleteWord(TIde& ide) {
     // Under the word, its names lined up with it; above it when there is
     // no room below.
     const TOutput& s = ide.Screen;
-    const int width =
-        std::clamp(static_cast<int>(widest) + kListFrame, kListMinWidth, std::max<int>(s.ScreenCols, 1));
+    // As wide as its widest row, but never wider than the screen.
+    const int width = std::min(std::max(static_cast<int>(widest) + kListFrame, kListMinWidth),
+                               std::max<int>(s.ScreenCols, 1));
     const int rows = std::min(static_cast<int>(names.size()), kListRows);
     const int word_x = typed->Start - w->HScroll + 1;
     const int x1 = std::clamp(word_x - 2, 1, std::max(s.ScreenCols - width + 1, 1));

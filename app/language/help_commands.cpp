@@ -161,7 +161,7 @@ void HelpIndex(TIde& ide) {
   }
 }
 
-TWordHelp WordHelp(const TIde& /*ide*/, const TEditWindow& w, const std::string& word, TTextPos at) {
+TWordHelp WordHelp(const TEditWindow& w, const std::string& word, TTextPos at) {
   TWordHelp help;
   help.Page = {Title(word), {}, std::string(kPressAKey)};
   const bool name = !word.empty() && !(word.front() >= '0' && word.front() <= '9');
@@ -206,7 +206,7 @@ void HelpUnderCursor(TIde& ide) {
   // The names of the text as it is now; a changed mark is drawn before the
   // box saves the screen under it.
   CheckCurrentIfStale(ide);
-  const TWordHelp help = WordHelp(ide, *w, std::string(word->In(line)), CursorPlace(*w));
+  const TWordHelp help = WordHelp(*w, std::string(word->In(line)), CursorPlace(*w));
   const WidgetKey key = ShowHelpPage(ide.Screen, ide.Keyboard, help.Page);
   if (help.GoesTo && key.kind == WidgetKey::Kind::Plain && key.code == kKeyEnter) {
     ShowCursorAt(ide, help.GoTo, false);

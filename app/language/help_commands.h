@@ -31,7 +31,7 @@ struct TWordHelp {
   bool GoesTo = false;  // Enter moves the cursor to GoTo
   TTextPos GoTo;
 };
-TWordHelp WordHelp(const TIde& ide, const TEditWindow& w, const std::string& word, TTextPos at);
+TWordHelp WordHelp(const TEditWindow& w, const std::string& word, TTextPos at);
 
 // Help on the word at or just before the cursor: a built-in's signature and
 // number, an own name's declaration (Enter goes there), a keyword's forms

@@ -45,7 +45,7 @@ bool NameLess(std::string_view a, std::string_view b) {
 
 int32_t OffsetOfPlace(const std::vector<std::string>& lines, TTextPos place) {
   int64_t offset = 0;
-  const int line = std::clamp(place.Line, 1, static_cast<int>(lines.size()));
+  const int line = std::min(std::max(place.Line, 1), static_cast<int>(lines.size()));
   for (int i = 1; i < line; ++i) {
     offset += static_cast<int64_t>(lines[static_cast<size_t>(i - 1)].size()) + 1;
   }

@@ -96,7 +96,7 @@ TEST_F(HelpTest, UnderCursorOnEveryKindOfWord) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    const TWordHelp help = WordHelp(*h_.ide, *w_, c.word, c.at);
+    const TWordHelp help = WordHelp(*w_, c.word, c.at);
     EXPECT_EQ(help.Page.Lines, c.lines);
     EXPECT_EQ(help.GoesTo, c.goes);
     if (c.goes) {
@@ -125,7 +125,7 @@ TEST_F(HelpTest, UnderCursorOnKeywordsShowsBothSyntaxes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    const TWordHelp help = WordHelp(*h_.ide, *w_, c.word, {8, 3});
+    const TWordHelp help = WordHelp(*w_, c.word, {8, 3});
     ASSERT_GE(help.Page.Lines.size(), c.first_lines.size());
     EXPECT_EQ(
         std::vector<std::string>(help.Page.Lines.begin(),
@@ -181,11 +181,11 @@ TEST_F(HelpTest, F1ChecksAChangedTextFirst) {
   PutCursor(6, 20);
   h_.Feed(" extra: byte;");
   EXPECT_EQ(w_->Line(6), "var count: integer; extra: byte;");
-  const TWordHelp before = WordHelp(*h_.ide, *w_, "extra", {8, 3});
+  const TWordHelp before = WordHelp(*w_, "extra", {8, 3});
   EXPECT_EQ(before.Page.Lines, (std::vector<std::string>{"Nothing is known about \"extra\"."}));
   PutCursor(6, 22);
   EXPECT_TRUE(h_.Run(test::Ext(kScanF1)));
-  EXPECT_EQ(WordHelp(*h_.ide, *w_, "extra", {8, 3}).Page.Lines,
+  EXPECT_EQ(WordHelp(*w_, "extra", {8, 3}).Page.Lines,
             (std::vector<std::string>{"variable extra: byte, declared at prog.qps:6:21"}));
 }
 
