@@ -63,6 +63,7 @@ int RunIde(int argc, char** argv) {
     screen.reset();
   };
   ide.Keyboard.OnInputEnded = [&ide] { IdeExit(ide, InputEndReason()); };
+  ide.Keyboard.BeforeWait = [&ide] { ide.Screen.UpdateScreen(); };
 
   RunGuarded(ide, [&ide, argc, argv] {
     ide.Screen.SetTitle("QIDE");

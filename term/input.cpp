@@ -218,7 +218,13 @@ uint8_t TInputLinux::NextKey() {
       fetch(b);
       decoder_.Feed(b, keys);
     } else {
-      switch (waitReadable(decoderWait())) {
+      const int wait_ms = decoderWait();
+      // A wait for the next key, not for the rest of one in a moment, and
+      // nothing to read now: the last chance before it.
+      if (wait_ms < 0 && BeforeWait && waitReadable(0) == WaitResult::kTimeout) {
+        BeforeWait();
+      }
+      switch (waitReadable(wait_ms)) {
         case WaitResult::kReady:
           if (uint8_t b = 0; fetch(b)) {
             decoder_.Feed(b, keys);

@@ -68,6 +68,12 @@ class TInputLinux : public TObject {
   // sets its exit path here; a hook that returns lets NextKey return 0.
   std::function<void()> OnInputEnded;
 
+  // Called by NextKey just before it would wait: nothing is buffered and
+  // the descriptor has nothing to read. The IDE brings the screen up to
+  // date here, so while more input is already waiting (a paste, a held
+  // key) the keys are handled without an update, and one follows the last.
+  std::function<void()> BeforeWait;
+
   const bool& InputOpen = input_open_;  // the descriptor is still usable
 
   uint64_t ReadCalls = 0;  // reads made, for measurements

@@ -2,36 +2,21 @@
 
 #include <termios.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "support/object.h"
+#include "term/image.h"
+#include "term/shown_screen.h"
 
 // The screen: an in-memory image of every terminal cell, the cursor and the
-// current colour, turned into ANSI/VT100 sequences that are collected in one
-// output buffer and written in one go. Because the image mirrors the
-// terminal, a rectangle can be saved and put back without asking the
-// terminal anything.
+// current colour, and beside it what the terminal shows. Drawing changes
+// only the image; UpdateScreen sends the terminal the difference, in one
+// write. Because the image mirrors the terminal, a rectangle can be saved
+// and put back without asking the terminal anything.
 namespace qide {
-
-inline constexpr int kImageCols = 160;  // the image is always this wide ...
-inline constexpr int kImageRows = 60;   // ... and this high, whatever the terminal
-inline constexpr int kDefaultCols = 80;
-inline constexpr int kDefaultRows = 25;
-inline constexpr int kOutBufSize = 8192;
-inline constexpr uint8_t kDefaultAttr = 7;  // light grey on black
-
-// A cell is the attribute, then the character. A row vacated by scrolling
-// holds zero bytes in both.
-struct TCell {
-  uint8_t Attr = 0;
-  uint8_t Ch = 0;
-  bool operator==(const TCell&) const = default;
-};
-
-using TImage = std::array<std::array<TCell, kImageCols>, kImageRows>;  // [row - 1][col - 1]
 
 // A copy of the whole screen image plus the cursor, the colour and the
 // rectangle that RestoreRegion puts back. Owned by whoever saved it.
@@ -54,9 +39,10 @@ class TOutputLinux : public TObject {
   // console: a terminal is attached. When false nothing is written, the
   // terminal mode is not touched and the size is not asked; image and
   // cursor are kept as usual.
-  // cols, rows: the size to use instead of asking the terminal (0 = ask;
-  // with console false, 0 means 80 x 25). Either way the size is limited as
-  // a reported one is: 0 becomes 80 x 25, more than 160 x 60 is cut.
+  // cols, rows: the size of the terminal, given instead of asking it (0 =
+  // ask; with console false, 0 means 80 x 25). Either way the size is
+  // limited as a reported one is: 0 becomes 80 x 25, more than 160 x 60 is
+  // cut.
   // fd: the descriptor whose settings are switched to raw mode, whose size
   // is asked and to which the bytes go (standard output by default; tests
   // give a pipe or a pseudo-terminal).
@@ -65,11 +51,11 @@ class TOutputLinux : public TObject {
   TOutputLinux(const TOutputLinux&) = delete;
   TOutputLinux& operator=(const TOutputLinux&) = delete;
 
-  // Colours
-  void ChangeColor(uint8_t attr);             // queues the change when attr differs
-  std::string AnsiColorChange(uint8_t attr);  // the sequence from ColorAttr to attr; stores attr
+  // The colour of the cells drawn next, and the one a hand-over leaves the
+  // terminal in.
+  void ChangeColor(uint8_t attr);
 
-  // Cursor and scroll region
+  // Cursor and scroll region, as the next update leaves the terminal.
   void MoveCursor(int x, int y);          // x in 1..ScreenCols, y in 1..ScrollBottom
   void MoveCursorAnywhere(int x, int y);  // y in 1..ScreenRows
   void SetScrollRegion(int left, int top, int right, int bottom, bool home);
@@ -77,7 +63,7 @@ class TOutputLinux : public TObject {
   // Clearing and scrolling
   virtual void ClearAll();  // the scroll region, or the whole screen
   void EraseToLineEnd();
-  virtual void ScrollImageUp();  // the image only; the terminal scrolls by itself
+  virtual void ScrollImageUp();  // the scroll region of the image up one row
 
   // Teletype output at the cursor
   void PutChar(uint8_t c);
@@ -86,11 +72,26 @@ class TOutputLinux : public TObject {
 
   void SetTitle(std::string_view text);
 
-  // The output buffer
-  void QueueByte(uint8_t b);  // translated to UTF-8 when UseUtf8
+  // Brings the terminal up to date: what it shows becomes the image and
+  // its cursor the screen's, in one write. Nothing drawn reaches the
+  // terminal before. The keyboard calls it before it waits for a key;
+  // whoever waits otherwise calls it first.
+  void UpdateScreen();
+  // The same, and the terminal is left in the current colour: for when
+  // another program writes to it next (the board program, the shell).
+  void HandOver();
+  // Another program wrote to the terminal: its content, cursor, colours and
+  // scroll region are not what the screen sent. Each row goes out again as
+  // it is drawn; what is not drawn stays as the terminal shows it.
+  void ForgetShown();
+  // The next update sends every row (after a reset of the terminal, or when
+  // the screen's size changed).
+  void RepaintAll();
+  // Bytes sent as they are ahead of the next update, for control sequences
+  // that change nothing the screen keeps (modes of the terminal).
   void QueueText(std::string_view text);
-  void FlushOutput();
-  void SendDirect(std::string_view text);    // bypasses the buffer
+  // The screen handed over and the text sent with it, at once.
+  void SendDirect(std::string_view text);
   static std::string EncodeUtf8(uint8_t b);  // code page 437 -> UTF-8
 
   void SetTerminalRaw(bool on);
@@ -115,7 +116,6 @@ class TOutputLinux : public TObject {
   const uint16_t& ScrollTop = scroll_top_;
   const uint16_t& CursorCol = cursor_col_;
   const uint16_t& CursorRow = cursor_row_;
-  const uint16_t& OutLen = out_len_;
   const uint16_t& ScreenCols = screen_cols_;
   const uint16_t& ScreenRows = screen_rows_;
   const bool& Console = console_;
@@ -129,34 +129,34 @@ class TOutputLinux : public TObject {
   uint64_t BytesWritten = 0;
 
  private:
-  TCell* cell(int x, int y);
-  const TCell* cell(int x, int y) const;
+  // Columns from_x..to_x of row y were drawn (to_x held to the screen).
+  void touch(int y, int from_x, int to_x) { drawn_.Mark(y, from_x, std::min<int>(to_x, screen_cols_)); }
   void fillRow(int y, int from_x, TCell value);
-  void queueNumber(int n);
-  void queueCursor(int x, int y);               // ESC [ y ; x H, no flush
-  void placeCursor(int x, int y, int max_row);  // limits, queues and stores the cursor
-  void queueScrollRegion(int top, int bottom);
-  void queueCellByte(uint8_t b);  // a drawn character, made harmless for the terminal
+  void placeCursor(int x, int y, int max_row);  // limits and stores the cursor
+  void setScrollRegion(int top, int bottom);    // limits and stores the region
+  void buildUpdate(bool with_colour);           // the difference into the output
+  void writePending();                          // the output in one write
   void writeOut(const char* data, size_t len);
-  void appendRaw(char c);  // one byte into the buffer, untranslated
 
   termios saved_termios_{};
   bool termios_saved_ = false;
   bool reported_size_ = false;  // the terminal answered the size query with a real size
   int reported_cols_ = 0;       // what it answered, before limiting
   int reported_rows_ = 0;
+  bool exact_size_ = false;  // the terminal is known to be ScreenCols x ScreenRows
   int fd_ = 1;
   int32_t start_cols_ = kDefaultCols;
   int32_t start_rows_ = kDefaultRows;
-  std::array<char, kOutBufSize> out_buf_{};
+  std::string out_;  // bytes waiting for the next write
   uint8_t color_attr_ = kDefaultAttr;
   uint16_t scroll_top_ = 1;
   uint16_t cursor_col_ = 1;
   uint16_t cursor_row_ = 1;
-  uint16_t out_len_ = 0;
   uint16_t screen_cols_ = kDefaultCols;
   uint16_t screen_rows_ = kDefaultRows;
   TImage image_{};
+  TDrawnSpans drawn_;
+  TShownScreen shown_;
   bool console_ = false;
   uint8_t scroll_bottom_ = kDefaultRows;
 };

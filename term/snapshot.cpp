@@ -21,20 +21,15 @@ uint8_t lowByte(int v) {
 // bytes are read as a number, so " 5", "5" at the very end or "x1" count too;
 // "$" and "&" (hexadecimal and octal prefixes) do not start a code.
 void TOutputLinux::DrawPipeText(int x, int y, uint8_t attr, int width, std::string_view text) {
-  if (width <= 0 || x > screen_cols_ || y < 1 || y > screen_rows_) return;
-  const uint8_t saved_attr = color_attr_;
-  const int saved_col = cursor_col_;
-  const int saved_row = cursor_row_;
-  placeCursor(std::max(x, 1), y, screen_rows_);
-  ChangeColor(attr);
-
+  if (width <= 0 || x > screen_cols_ || y < 1 || y > screen_rows_) {
+    return;
+  }
   auto& row = image_[y - 1];
   int64_t col = x;  // may start left of the screen; those cells are not drawn
   int remaining = width;
   auto put = [&](uint8_t c) {
     if (col >= 1 && col <= screen_cols_) {
-      row[col - 1] = TCell{color_attr_, c};
-      queueCellByte(c);
+      row[col - 1] = TCell{attr, c};
     }
     ++col;
     --remaining;
@@ -48,9 +43,9 @@ void TOutputLinux::DrawPipeText(int x, int y, uint8_t attr, int width, std::stri
       if (code == "00" || (v >= 1 && v <= 31 && code[0] != '&' && code[0] != '$')) {
         i += 2;
         if (v < 16) {
-          ChangeColor(static_cast<uint8_t>(v + (color_attr_ & 0xF0)));
+          attr = static_cast<uint8_t>(v + (attr & 0xF0));
         } else {
-          ChangeColor(static_cast<uint8_t>((v - 16) * 16 + (color_attr_ & 0x0F)));
+          attr = static_cast<uint8_t>((v - 16) * 16 + (attr & 0x0F));
         }
       } else {
         put(b);
@@ -58,15 +53,15 @@ void TOutputLinux::DrawPipeText(int x, int y, uint8_t attr, int width, std::stri
     } else {
       put(b);
     }
-    if (remaining == 0) break;
+    if (remaining == 0) {
+      break;
+    }
   }
   // Padding past the right edge would draw nothing.
-  while (remaining > 0 && col <= screen_cols_)
+  while (remaining > 0 && col <= screen_cols_) {
     put(' ');
-
-  ChangeColor(saved_attr);
-  placeCursor(saved_col, saved_row, screen_rows_);
-  FlushOutput();
+  }
+  touch(y, std::max(x, 1), static_cast<int>(std::min<int64_t>(col - 1, screen_cols_)));
 }
 
 void TOutputLinux::SaveRegion(int left, int top, int right, int bottom, ScreenSnapshot& snapshot) const {
@@ -81,31 +76,20 @@ void TOutputLinux::SaveRegion(int left, int top, int right, int bottom, ScreenSn
 }
 
 void TOutputLinux::RestoreRegion(const ScreenSnapshot& snapshot) {
-  const int saved_top = scroll_top_;
-  const int saved_bottom = scroll_bottom_;
-  // The whole screen is the region while the rectangle is drawn, so that no
-  // row of it is out of the cursor's reach. Nothing is flushed until the
-  // end: the whole restore is one write.
-  queueScrollRegion(1, screen_rows_);
   const int x0 = std::max<int>(snapshot.Left, 1);
   const int x1 = std::min<int>(snapshot.Right, screen_cols_);
   const int y0 = std::max<int>(snapshot.Top, 1);
   const int y1 = std::min<int>(snapshot.Bottom, screen_rows_);
   for (int y = y0; y <= y1 && x0 <= x1; ++y) {
-    placeCursor(x0, y, screen_rows_);
-    for (int x = x0; x <= x1; ++x) {
-      const TCell& saved = snapshot.Cells[y - 1][x - 1];
-      ChangeColor(saved.Attr);
-      queueCellByte(saved.Ch);  // a vacated cell (0) shows as a blank and stays 0
-      image_[y - 1][x - 1] = saved;
-    }
+    // A vacated cell (0) stays 0 and shows as a blank.
+    std::copy(snapshot.Cells[y - 1].begin() + (x0 - 1), snapshot.Cells[y - 1].begin() + x1,
+              image_[y - 1].begin() + (x0 - 1));
+    touch(y, x0, x1);
   }
-  ChangeColor(snapshot.ColorAttr);
+  color_attr_ = snapshot.ColorAttr;
+  // The cursor as saved, on the whole screen, then held to the region.
   placeCursor(snapshot.CursorCol, snapshot.CursorRow, screen_rows_);
-  queueScrollRegion(saved_top, saved_bottom);
-  // Setting the region homes the terminal's cursor; put it back.
   placeCursor(cursor_col_, cursor_row_, scroll_bottom_);
-  FlushOutput();
 }
 
 }  // namespace qide

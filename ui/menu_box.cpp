@@ -29,9 +29,7 @@ void ClampSpan(int first, int last, int limit, uint8_t& out_first, uint8_t& out_
 
 }  // namespace
 
-TMenuBox::TMenuBox(TOutput& Screen) : Screen(Screen) {
-  Screen.FlushOutput();
-}
+TMenuBox::TMenuBox(TOutput& Screen) : Screen(Screen) {}
 
 TMenuBox::~TMenuBox() = default;
 
@@ -59,7 +57,9 @@ void TMenuBox::Open(int X1, int Y1, int X2, int Y2) {
   }
   // A box less than two columns or two rows across has no inside and its
   // edges would cross; nothing is drawn for it.
-  if (X2 <= X1 || Y2 <= Y1) return;
+  if (X2 <= X1 || Y2 <= Y1) {
+    return;
+  }
   auto ch = [this](FramePiece piece) { return static_cast<char>(FrameChar(FrameStyle, piece)); };
 
   DrawClipped(Screen, X1, Y1, FrameColor, ch(FramePiece::TopLeft) + Repeat(ch(FramePiece::Top), w));
@@ -78,9 +78,15 @@ void TMenuBox::Open(int X1, int Y1, int X2, int Y2) {
   if (!title.empty() && TitleAlign <= 2) {
     const int len = static_cast<int>(title.size());
     int start = 0;
-    if (TitleAlign == 0) start = X1 + 1 + (w - len) / 2;  // truncates toward zero
-    if (TitleAlign == 1) start = X1 + 1;
-    if (TitleAlign == 2) start = X2 - len;
+    if (TitleAlign == 0) {
+      start = X1 + 1 + (w - len) / 2;  // truncates toward zero
+    }
+    if (TitleAlign == 1) {
+      start = X1 + 1;
+    }
+    if (TitleAlign == 2) {
+      start = X2 - len;
+    }
     // The column is a byte (modulo 256): a start below 0 wraps far to the
     // right and draws nothing; a start at 0 loses its first character to the
     // screen edge.
@@ -99,20 +105,25 @@ void TMenuBox::Open(int X1, int Y1, int X2, int Y2) {
   if (Shadow) {
     // The shadow keeps the characters under it and only recolours them.
     auto shade = [this](int x, int y) {
-      if (x < 1 || x > Screen.ScreenCols || y < 1 || y > Screen.ScreenRows) return;
+      if (x < 1 || x > Screen.ScreenCols || y < 1 || y > Screen.ScreenRows) {
+        return;
+      }
       DrawClipped(Screen, x, y, ShadowColor, std::string(1, static_cast<char>(Screen.CellChar(x, y))));
     };
     for (int y = std::max(Y1 + 1, 1); y <= std::min(Y2 + 1, int{Screen.ScreenRows}); ++y) {
       shade(X2 + 1, y);
       shade(X2 + 2, y);
     }
-    for (int x = std::max(X1 + 2, 1); x <= std::min(X2, int{Screen.ScreenCols}); ++x)
+    for (int x = std::max(X1 + 2, 1); x <= std::min(X2, int{Screen.ScreenCols}); ++x) {
       shade(x, Y2 + 1);
+    }
   }
 }
 
 void TMenuBox::Close() {
-  if (IsOpen) Screen.RestoreRegion(SavedImage);
+  if (IsOpen) {
+    Screen.RestoreRegion(SavedImage);
+  }
 }
 
 }  // namespace qide

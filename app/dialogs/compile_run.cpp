@@ -113,6 +113,8 @@ void ShowCompileStatus(TCompileView& view, CompileStatus& Status) {
       ++view.ProgressDraws;
       s.DrawText(kFieldX, kFileRow, kBoxText, PadRight(Status.FileName, kFileWidth, ' '));
       s.DrawText(kFieldX, kStatusRow, kBoxText, ProgressLine(cells));
+      // The compile waits for no key until it ends: the bar is shown now.
+      s.UpdateScreen();
       return;
     }
     case kStatusFinished:
@@ -242,7 +244,7 @@ void RunCurrent(TIde& ide) {
   }
   s.ChangeColor(kDefaultAttr);
   s.ClearAll();
-  s.FlushOutput();
+  s.HandOver();
   // The board program gets the terminal without the IDE's paste and mouse
   // modes, and the IDE takes them back afterwards.
   if (s.Console) {
@@ -255,12 +257,10 @@ void RunCurrent(TIde& ide) {
   if (!here.empty()) {
     [[maybe_unused]] const int ignored = chdir(here.c_str());
   }
-  if (s.Console) {
-    // What the child left of colours and the scroll region is not what the
-    // image believes.
-    s.SendDirect("\x1b[0m");
-    s.SetScrollRegion(1, 1, s.ScreenCols, s.ScreenRows, false);
-  }
+  // What the child left on the terminal, of its colours and scroll region,
+  // is not what the image holds: what is drawn from now on is sent whole,
+  // and the child's last screen stays up until then.
+  s.ForgetShown();
 
   if (!run.Started) {
     s.RestoreRegion(saved);
@@ -270,7 +270,6 @@ void RunCurrent(TIde& ide) {
   s.MoveCursorAnywhere(1, s.ScreenRows);
   s.ChangeColor(kBoxNote);
   s.PutText(PadCenter(kCompletion, static_cast<uint32_t>(std::max(s.ScreenCols - 1, 0)), ' ', true));
-  s.FlushOutput();
   ReadWidgetKey(keys);
   s.RestoreRegion(saved);
 }

@@ -20,27 +20,22 @@ void PutTrackCell(TOutput& s, int row) {
 
 // Writes the visible part of the token at the cursor: the first HScroll
 // characters of the row are skipped, and nothing goes past column Cols - 2.
+// A control byte from the file is kept in its cell like any other; the
+// screen shows it by its picture.
 void EmitToken(TOutput& s, THighlightScan& scan, int hscroll) {
-  for (char c : scan.Token) {
-    if (scan.VisibleCol <= hscroll) {
-      ++scan.VisibleCol;
-      continue;
-    }
-    if (s.CursorCol >= s.ScreenCols - 1) {
-      return;
-    }
-    const auto b = static_cast<uint8_t>(c);
-    if (b < 32 || b == 127) {
-      // A control byte from the file would act on the terminal; it is shown
-      // by its picture, as positioned drawing does.
-      const int col = s.CursorCol;
-      const int row = s.CursorRow;
-      s.DrawText(col, row, s.ColorAttr, std::string_view(&c, 1));
-      s.MoveCursor(col + 1, row);
-    } else {
-      s.PutChar(b);
-    }
+  std::string_view token = scan.Token;
+  const int hidden = std::clamp(hscroll - scan.VisibleCol + 1, 0, static_cast<int>(token.size()));
+  scan.VisibleCol += hidden;
+  token.remove_prefix(static_cast<size_t>(hidden));
+  const int room = s.ScreenCols - 1 - s.CursorCol;
+  if (room <= 0 || token.empty()) {
+    return;
   }
+  token = token.substr(0, static_cast<size_t>(room));
+  const int col = s.CursorCol;
+  const int row = s.CursorRow;
+  s.DrawText(col, row, s.ColorAttr, token);
+  s.MoveCursor(col + static_cast<int>(token.size()), row);
 }
 
 void DrawColoured(TIde& ide, int row, std::string_view text, int hscroll) {

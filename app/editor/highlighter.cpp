@@ -27,9 +27,10 @@ bool IsOperatorChar(uint8_t c) {
 
 bool IsKeyword(std::string_view word) {
   // No keyword is longer than PROCEDURE; the test runs for every identifier
-  // of every drawn row, so it upper-cases into a small buffer.
+  // of every drawn row, so it upper-cases into a small buffer and compares
+  // only the keywords of the word's length.
   constexpr size_t kLongest = 9;
-  if (word.size() > kLongest) {
+  if (word.size() < 2 || word.size() > kLongest) {
     return false;
   }
   char upper[kLongest];
@@ -37,55 +38,63 @@ bool IsKeyword(std::string_view word) {
     upper[i] = UpperChar(word[i]);
   }
   const std::string_view w(upper, word.size());
-  return std::find(KeywordTable.begin(), KeywordTable.end(), w) != KeywordTable.end();
+  for (std::string_view keyword : KeywordTable) {
+    if (keyword.size() == w.size() && keyword[0] == w[0] && keyword == w) {
+      return true;
+    }
+  }
+  return false;
 }
 
 uint8_t THighlightScan::NextChar() {
   if (AtEnd()) {
     return 0;
   }
-  const uint8_t c = Peek();
-  ++ScanPos;
-  Token.push_back(static_cast<char>(c));
+  const uint8_t c = Take();
+  // The token is always the characters taken since it began; it is a view
+  // of the row, so taking one costs no copy.
+  Token = std::string_view(Text).substr(token_start_, ScanPos - token_start_);
   return c;
+}
+
+TokenClass THighlightScan::NextToken() {
+  token_start_ = ScanPos;
+  const TokenClass token = Scan();
+  Token = std::string_view(Text).substr(token_start_, ScanPos - token_start_);
+  return token;
 }
 
 // The scan looks one character ahead instead of taking a character and
 // giving it back; the tokens are the same. The end of the row is told by the
 // position, so a zero byte inside a line is an ordinary character.
-TokenClass THighlightScan::NextToken() {
-  Token.clear();
-  Word.clear();
+TokenClass THighlightScan::Scan() {
   if (AtEnd()) {
     return TokenEnd;
   }
-  const uint8_t ch = NextChar();
-  if (ch != ' ') {
-    Word.push_back(static_cast<char>(ch));
-  }
+  const uint8_t ch = Take();
 
   if (IsLetter(ch)) {
-    while (!AtEnd() && (IsLetter(Peek()) || IsDigit(Peek()))) {
-      Word.push_back(static_cast<char>(NextChar()));
-    }
-    return IsKeyword(Word) ? TokenKeyword : TokenNormal;
+    // An identifier has no blanks: its token is its word.
+    TakeWhile([](uint8_t c) { return IsLetter(c) || IsDigit(c); });
+    return IsKeyword(std::string_view(Text).substr(token_start_, ScanPos - token_start_)) ? TokenKeyword
+                                                                                          : TokenNormal;
   }
   if (ch == '\'') {
     // A doubled quote is taken whole and the string goes on; a string with
     // no closing quote runs to the end of the row.
     while (!AtEnd()) {
-      if (NextChar() != '\'') {
+      if (Take() != '\'') {
         continue;
       }
       if (AtEnd() || Peek() != '\'') {
         break;
       }
-      NextChar();
+      Take();
     }
     return TokenString;
   }
   if (ch == '/' && !AtEnd() && Peek() == '/') {
-    TakeWhile([](uint8_t) { return true; });
+    ScanPos = Text.size();
     return TokenComment;
   }
   if (IsNumberChar(ch)) {

@@ -39,22 +39,24 @@ class THighlightScan {
 
   // Cuts the next token into Token and tells its class; TokenEnd at the end.
   TokenClass NextToken();
-  // Takes the next character of the row and appends it to Token.
+  // Takes the next character of the row into Token.
   uint8_t NextChar();
 
-  std::string Text;    // the row
-  size_t ScanPos = 0;  // characters taken so far
-  std::string Token;   // every character of the current token, blanks included
-  std::string Word;    // the characters of an identifier, for the keyword test
-  int VisibleCol = 1;  // counts the characters skipped for the horizontal scroll
+  std::string Text;        // the row
+  size_t ScanPos = 0;      // characters taken so far
+  std::string_view Token;  // every character of the current token, blanks included (a piece of Text)
+  int VisibleCol = 1;      // counts the characters skipped for the horizontal scroll
 
  private:
+  size_t token_start_ = 0;
+  TokenClass Scan();  // the token's class; ScanPos moves past it
   bool AtEnd() const { return ScanPos >= Text.size(); }
   uint8_t Peek() const { return static_cast<uint8_t>(Text[ScanPos]); }
+  uint8_t Take() { return static_cast<uint8_t>(Text[ScanPos++]); }
   template <typename Pred>
   void TakeWhile(Pred pred) {
     while (!AtEnd() && pred(Peek())) {
-      NextChar();
+      ++ScanPos;
     }
   }
 };

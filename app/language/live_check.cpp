@@ -106,12 +106,14 @@ void CheckCurrentIfStale(TIde& ide) {
 }
 
 bool CheckWhenPaused(TIde& ide, int pause_ms) {
-  if (!LiveCheckDue(ide)) {
+  // A key already waiting (typing ahead, a paste) is taken at once, without
+  // bringing the screen up to date in between.
+  if (!LiveCheckDue(ide) || ide.Keyboard.WaitInput(0)) {
     return false;
   }
-  // Whatever was drawn is on the terminal before the wait, as it is before
-  // the wait for a key.
-  ide.Screen.FlushOutput();
+  // What was drawn is on the terminal before the wait, as before the wait
+  // for a key.
+  ide.Screen.UpdateScreen();
   if (ide.Keyboard.WaitInput(pause_ms) || !ide.Keyboard.InputOpen) {
     return false;
   }

@@ -21,19 +21,21 @@ void BM_PasteDecode(benchmark::State& state) {
   const int fd = memfd_create("paste", MFD_CLOEXEC);
   std::string text;
   text.reserve(kPasteBytes);
-  for (size_t i = 0; i < kPasteBytes; ++i)
+  for (size_t i = 0; i < kPasteBytes; ++i) {
     text += static_cast<char>(i % 80 == 79 ? '\r' : 'a' + i % 26);
+  }
   if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
     state.SkipWithError("cannot write the paste file");
     return;
   }
   uint64_t reads = 0;
   uint64_t sum = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     lseek(fd, 0, SEEK_SET);
     TInput keyboard(fd);
-    for (size_t i = 0; i < kPasteBytes; ++i)
+    for (size_t i = 0; i < kPasteBytes; ++i) {
       sum += keyboard.NextKey();
+    }
     reads += keyboard.ReadCalls;
   }
   benchmark::DoNotOptimize(sum);
@@ -41,7 +43,9 @@ void BM_PasteDecode(benchmark::State& state) {
   const double per_256 = static_cast<double>(reads) / static_cast<double>(state.iterations()) /
                          (static_cast<double>(kPasteBytes) / 256.0);
   state.counters["reads_per_256B"] = per_256;
-  if (per_256 > 1.0) state.SkipWithError("more than one read per 256 bytes");
+  if (per_256 > 1.0) {
+    state.SkipWithError("more than one read per 256 bytes");
+  }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kPasteBytes));
 }
 BENCHMARK(BM_PasteDecode)->Unit(benchmark::kMillisecond);
@@ -51,8 +55,9 @@ BENCHMARK(BM_PasteDecode)->Unit(benchmark::kMillisecond);
 void DrawDesktop(TOutput& screen) {
   const int cols = screen.ScreenCols;
   const std::string shade(static_cast<size_t>(cols), static_cast<char>(kShade));
-  for (int y = 1; y < screen.ScreenRows; ++y)
+  for (int y = 1; y < screen.ScreenRows; ++y) {
     screen.DrawText(1, y, 0x08, shade);
+  }
   std::string status = " QIDE v2.0.0 ";
   status += static_cast<char>(kVertical);
   status += std::string(static_cast<size_t>(std::max(cols - 25, 0)), ' ');
@@ -61,60 +66,81 @@ void DrawDesktop(TOutput& screen) {
   screen.DrawText(1, screen.ScreenRows, 0x70, status);
 }
 
-// Bytes one desktop redraw sends without translation: one per cell plus the
-// cursor and colour sequences, which are therefore the difference.
-double escapeBytesOfRedraw(int cols, int rows, int fd) {
+// Bytes one full repaint of the desktop sends without translation: one per
+// cell plus the cursor and colour sequences, which are therefore the
+// difference.
+double escapeBytesOfRepaint(int cols, int rows, int fd) {
   TOutput plain(true, cols, rows, fd);
-  const uint64_t before = plain.BytesWritten;
   DrawDesktop(plain);
+  plain.RepaintAll();
+  const uint64_t before = plain.BytesWritten;
+  plain.UpdateScreen();
   return static_cast<double>(plain.BytesWritten - before) - cols * rows;
 }
 
-void BM_DesktopRedraw(benchmark::State& state) {
+// The whole desktop sent again, as after the board program or once the
+// terminal's size changed: drawing, then one update of every row.
+void BM_DesktopRepaint(benchmark::State& state) {
   const int cols = static_cast<int>(state.range(0));
   const int rows = static_cast<int>(state.range(1));
   const bool utf8 = state.range(2) != 0;
   const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  const double escapes = escapeBytesOfRedraw(cols, rows, null_fd);
+  const double escapes = escapeBytesOfRepaint(cols, rows, null_fd);
   TOutput screen(true, cols, rows, null_fd);
   screen.UseUtf8 = utf8;
   const uint64_t writes0 = screen.WriteCalls;
   const uint64_t bytes0 = screen.BytesWritten;
-  for (auto _ : state)
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     DrawDesktop(screen);
+    screen.RepaintAll();
+    screen.UpdateScreen();
+  }
   const double n = static_cast<double>(state.iterations());
   const double writes = static_cast<double>(screen.WriteCalls - writes0) / n;
   const double bytes = static_cast<double>(screen.BytesWritten - bytes0) / n;
   // At most three bytes a cell, plus the sequences.
   const double bound = cols * rows * (utf8 ? 3.0 : 1.0) + escapes;
-  state.counters["draw_calls"] = rows;
-  state.counters["writes_per_redraw"] = writes;
-  state.counters["bytes_per_redraw"] = bytes;
+  state.counters["writes_per_repaint"] = writes;
+  state.counters["bytes_per_repaint"] = bytes;
   state.counters["escape_bytes"] = escapes;
   state.counters["byte_bound"] = bound;
-  if (writes > rows) state.SkipWithError("more than one write per drawing call");
-  if (bytes > bound) state.SkipWithError("more bytes than the cells and the sequences need");
+  if (writes > 1.0) {
+    state.SkipWithError("more than one write per repaint");
+  }
+  if (bytes > bound) {
+    state.SkipWithError("more bytes than the cells and the sequences need");
+  }
   close(null_fd);
 }
-BENCHMARK(BM_DesktopRedraw)
+BENCHMARK(BM_DesktopRepaint)
     ->Args({80, 25, 1})
     ->Args({80, 25, 0})
     ->Args({132, 43, 1})
     ->Args({160, 60, 1})
     ->ArgNames({"cols", "rows", "utf8"});
 
-// Putting back a whole screen from a snapshot: one write per 8192 bytes.
+// Putting back a whole screen from a snapshot over a screen that differs in
+// every cell: the update is one write.
 void BM_RestoreFullScreen(benchmark::State& state) {
   const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   TOutput screen(true, 80, 25, null_fd);
   screen.UseUtf8 = true;
   DrawDesktop(screen);
-  ScreenSnapshot snap;
-  screen.SaveRegion(1, 1, 80, 25, snap);
+  ScreenSnapshot desktop;
+  screen.SaveRegion(1, 1, 80, 25, desktop);
+  for (int y = 1; y <= 25; ++y) {
+    screen.DrawText(1, y, 0x1F, std::string(80, static_cast<char>('a' + y % 26)));
+  }
+  ScreenSnapshot letters;
+  screen.SaveRegion(1, 1, 80, 25, letters);
+  screen.UpdateScreen();
   const uint64_t writes0 = screen.WriteCalls;
   const uint64_t bytes0 = screen.BytesWritten;
-  for (auto _ : state)
-    screen.RestoreRegion(snap);
+  bool even = false;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    screen.RestoreRegion((even = !even) ? desktop : letters);
+    screen.UpdateScreen();
+  }
   const double n = static_cast<double>(state.iterations());
   state.counters["writes_per_restore"] = static_cast<double>(screen.WriteCalls - writes0) / n;
   state.counters["bytes_per_restore"] = static_cast<double>(screen.BytesWritten - bytes0) / n;

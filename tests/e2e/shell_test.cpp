@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/captured_cells.h"
 #include "e2e/tmux_session.h"
 
 namespace qide::e2e {
@@ -15,8 +16,9 @@ const std::string kShade = "\u2591";     // code page 437's 176 on a UTF-8 termi
 const std::string kVertical = "\u2502";  // 179
 
 std::string RightTrimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ')
+  while (!s.empty() && s.back() == ' ') {
     s.pop_back();
+  }
   return s;
 }
 
@@ -28,7 +30,9 @@ std::string StatusLine(int cols) {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux or the qide binary is missing";
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux or the qide binary is missing";
+    }
   }
   TmuxSession session;
 };
@@ -37,8 +41,9 @@ void ExpectDesktop(const TmuxSession& session, int cols, int rows) {
   ASSERT_TRUE(session.WaitForText("ESC/Menu")) << session.Capture();
   const auto lines = session.Lines();
   ASSERT_EQ(lines.size(), static_cast<size_t>(rows)) << session.Capture();
-  for (int y = 0; y < rows - 1; ++y)
+  for (int y = 0; y < rows - 1; ++y) {
     EXPECT_EQ(lines[y], Repeat(kShade, cols)) << "row " << y + 1;
+  }
   EXPECT_EQ(lines[rows - 1], RightTrimmed(StatusLine(cols)));
 }
 
@@ -46,9 +51,22 @@ TEST_F(ShellTest, DesktopAndStatusLineAt80x25) {
   ASSERT_TRUE(session.Start(SessionOptions().Size(80, 25)));
   ExpectDesktop(session, 80, 25);
   // The colours: dark grey for the pattern, black on light grey for the status line.
-  const auto coloured = session.Lines(true);
-  EXPECT_EQ(coloured[0].rfind("\x1b[1m\x1b[30m" + kShade, 0), 0u) << coloured[0];
-  EXPECT_NE(coloured[24].find("\x1b[30m\x1b[47m QIDE v2.0.0 "), std::string::npos) << coloured[24];
+  const std::string coloured = session.Capture(true);
+  const auto rows = CapturedRows(coloured);
+  ASSERT_EQ(rows.size(), 25u) << coloured;
+  const auto& pattern = rows[0];
+  ASSERT_EQ(pattern.size(), 80u) << coloured;
+  for (const CapturedCell& c : pattern) {
+    EXPECT_EQ(c.glyph, kShade);
+    EXPECT_EQ(c.attr, 0x08);
+  }
+  const auto& status = rows[24];
+  ASSERT_GE(status.size(), 13u) << coloured;
+  for (size_t x = 0; x < 13; ++x) {
+    EXPECT_EQ(status[x].attr & 0xF0, 0x70) << "column " << x + 1;
+  }
+  EXPECT_EQ(status[1].glyph, "Q");
+  EXPECT_EQ(status[1].attr, 0x70);
 }
 
 TEST_F(ShellTest, DesktopAndStatusLineAt132x43) {

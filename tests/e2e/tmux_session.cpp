@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 namespace qide::e2e {
 namespace {
 
@@ -157,10 +159,45 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) const {
   std::vector<std::string> args = {"send-keys", "-t", "0"};
   args.insert(args.end(), keys.begin(), keys.end());
   tmux(args);
+  std::string sent;
+  for (const auto& k : keys) {
+    sent += " " + k;
+  }
+  logCapture(sent);
 }
 
 void TmuxSession::SendText(const std::string& text) const {
   tmux({"send-keys", "-t", "0", "-l", text});
+  logCapture(" text " + text);
+}
+
+// With QIDE_CAPTURE_LOG set, the screen after every key goes into that
+// file, once it has stopped changing, so that two builds can be compared
+// (compare_captures.sh). Off by default: then nothing waits here.
+void TmuxSession::logCapture(const std::string& keys) const {
+  const char* log = std::getenv("QIDE_CAPTURE_LOG");
+  if (log == nullptr || *log == '\0') {
+    return;
+  }
+  constexpr auto kSettled = std::chrono::milliseconds(300);
+  constexpr auto kLongest = std::chrono::seconds(5);
+  const auto give_up = std::chrono::steady_clock::now() + kLongest;
+  std::string screen = Capture(true);
+  auto same_since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < give_up &&
+         std::chrono::steady_clock::now() - same_since < kSettled) {
+    std::this_thread::sleep_for(kPollInterval);
+    std::string now = Capture(true);
+    if (now != screen) {
+      screen = std::move(now);
+      same_since = std::chrono::steady_clock::now();
+    }
+  }
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::ofstream out(log, std::ios::app | std::ios::binary);
+  out << "=== " << (test ? std::string(test->test_suite_name()) + "." + test->name() : std::string()) << keys
+      << "\n"
+      << screen;
 }
 
 void TmuxSession::Paste(const std::string& text) const {

@@ -120,6 +120,7 @@ class TmuxSession {
 
  private:
   std::string tmux(const std::vector<std::string>& args, int* status = nullptr) const;
+  void logCapture(const std::string& keys) const;
 
   std::string socket_;
   std::string dir_;

@@ -19,7 +19,9 @@ inline std::string Drain(int fd) {
   char buf[4096];
   for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
+    if (n <= 0) {
+      break;
+    }
     out.append(buf, static_cast<size_t>(n));
   }
   return out;
@@ -30,7 +32,9 @@ class OutputPipe {
  public:
   OutputPipe() {
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) std::abort();
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      std::abort();
+    }
     read_fd_ = fds[0];
     write_fd_ = fds[1];
     fcntl(read_fd_, F_SETFL, O_NONBLOCK);
@@ -59,9 +63,13 @@ class PseudoTerminal {
  public:
   PseudoTerminal(unsigned short cols, unsigned short rows) {
     main_fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (main_fd_ < 0 || grantpt(main_fd_) != 0 || unlockpt(main_fd_) != 0) std::abort();
+    if (main_fd_ < 0 || grantpt(main_fd_) != 0 || unlockpt(main_fd_) != 0) {
+      std::abort();
+    }
     sub_fd_ = open(ptsname(main_fd_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (sub_fd_ < 0) std::abort();
+    if (sub_fd_ < 0) {
+      std::abort();
+    }
     fcntl(main_fd_, F_SETFL, O_NONBLOCK);
     SetSize(cols, rows);
   }
@@ -91,12 +99,14 @@ class PseudoTerminal {
   int sub_fd_ = -1;
 };
 
-// A screen of a chosen size whose bytes go into a pipe; the construction's
-// clear is taken away so each test sees only its own output.
+// A screen of a chosen size whose bytes go into a pipe; the first update
+// (the construction's clear) is taken away so each test sees only its own
+// output.
 struct PipedScreen {
   OutputPipe pipe;
   TOutput screen;
   explicit PipedScreen(int cols = 80, int rows = 25) : screen(true, cols, rows, pipe.WriteFd()) {
+    screen.UpdateScreen();
     pipe.Take();
   }
   std::string Take() { return pipe.Take(); }

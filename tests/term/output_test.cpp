@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "term/fd_helpers.h"
+#include "term/terminal_emulator.h"
 
 namespace qide {
 namespace {
@@ -94,6 +96,7 @@ TEST(TerminalMode, NoConsoleLeavesTheTerminalAloneAndWritesNothing) {
     screen.PutLine("line");
     screen.SetTitle("QIDE");
     screen.ClearAll();
+    screen.UpdateScreen();
     // The image and the cursor are kept all the same.
     EXPECT_EQ(screen.CellChar(1, 1), ' ');
     EXPECT_EQ(screen.CursorRow, 1);
@@ -102,154 +105,122 @@ TEST(TerminalMode, NoConsoleLeavesTheTerminalAloneAndWritesNothing) {
   EXPECT_EQ(tty.Settings().c_lflag, before.c_lflag);
 }
 
-// ---- colours ----
+// ---- drawing and updating ----
 
-struct ColorCase {
-  uint8_t from, to;
-  const char* sequence;
-};
+using testing::EmulatedScreen;
 
-TEST(AnsiColorChange, TheDocumentedExamples) {
-  const ColorCase cases[] = {
-      {0x07, 0x1F, "\x1b[1;44m"},
-      {0x1F, 0x07, "\x1b[0m"},
-      {0x07, 0x4E, "\x1b[1;33;41m"},
-      {0x07, 0x70, "\x1b[30;47m"},
-      {0x0F, 0x0E, "\x1b[0;1;33m"},
-      {0x07, 0x8F, "\x1b[1;5m"},
-      {0x07, 0x07, ""},
+// Every drawing operation changes the image only: nothing reaches the
+// terminal until the update, which is one write, after which the terminal
+// shows the image.
+TEST(Drawing, NothingIsWrittenUntilTheUpdateWhichIsOneWrite) {
+  EmulatedScreen s;
+  ScreenSnapshot snap;
+  s.screen.SaveRegion(1, 1, 80, 25, snap);
+  const std::function<void(TOutput&)> operations[] = {
+      [](TOutput& o) { o.ChangeColor(0x1F); },
+      [](TOutput& o) { o.MoveCursor(10, 10); },
+      [](TOutput& o) { o.MoveCursorAnywhere(3, 25); },
+      [](TOutput& o) { o.DrawText(5, 5, 0x4E, "text"); },
+      [](TOutput& o) { o.DrawPipeText(5, 6, 0x1F, 20, "|04red|15white"); },
+      [](TOutput& o) { o.PutText("teletype"); },
+      [](TOutput& o) { o.PutLine("a line"); },
+      [](TOutput& o) { o.EraseToLineEnd(); },
+      [](TOutput& o) { o.SetScrollRegion(1, 1, 80, 10, false); },
+      [](TOutput& o) { o.ClearAll(); },
+      [&snap](TOutput& o) { o.RestoreRegion(snap); },
+      [](TOutput& o) { o.PutChar(10); },
   };
-  for (const auto& c : cases) {
-    PipedScreen s;
-    s.screen.ChangeColor(c.from);
-    s.screen.FlushOutput();
-    s.Take();
-    EXPECT_EQ(s.screen.AnsiColorChange(c.to), c.sequence) << int(c.from) << "->" << int(c.to);
-    EXPECT_EQ(s.screen.ColorAttr, c.to);
-    // ChangeColor queues the same bytes.
-    s.screen.ChangeColor(c.from);
-    s.screen.FlushOutput();
-    s.Take();
-    s.screen.ChangeColor(c.to);
-    s.screen.FlushOutput();
-    EXPECT_EQ(s.Take(), c.sequence);
+  for (size_t i = 0; i < std::size(operations); ++i) {
+    const uint64_t writes = s.screen.WriteCalls;
+    operations[i](s.screen);
+    EXPECT_EQ(s.pipe.Take(), "") << "operation " << i;
+    s.screen.DrawText(1, 1, 0x70, "changed " + std::to_string(i));
+    s.Update();
+    EXPECT_EQ(s.screen.WriteCalls, writes + 1) << "operation " << i;
+    EXPECT_EQ(s.Difference(), "") << "operation " << i;
   }
 }
 
-// What a terminal shows after a list of SGR codes: foreground 0..7 with the
-// bold bit as 8, background 0..7 with the blink bit as 8.
-struct Rendition {
-  int fg = 7, bg = 0;
-  bool bold = false, blink = false;
-  uint8_t Attr() const { return static_cast<uint8_t>((fg + (bold ? 8 : 0)) | ((bg + (blink ? 8 : 0)) << 4)); }
-};
-
-Rendition Apply(Rendition r, const std::string& seq) {
-  static const std::string ansi_to_pc = "04261537";  // symmetric table
-  EXPECT_EQ(seq.substr(0, 2), "\x1b[");
-  EXPECT_EQ(seq.back(), 'm');
-  std::string body = seq.substr(2, seq.size() - 3);
-  size_t pos = 0;
-  while (pos <= body.size()) {
-    size_t end = body.find(';', pos);
-    if (end == std::string::npos) end = body.size();
-    const std::string code = body.substr(pos, end - pos);
-    if (code == "0") {
-      r = Rendition{};
-    } else if (code == "1") {
-      r.bold = true;
-    } else if (code == "5") {
-      r.blink = true;
-    } else if (code.size() == 2 && code[0] == '3') {
-      r.fg = ansi_to_pc[code[1] - '0'] - '0';
-    } else if (code.size() == 2 && code[0] == '4') {
-      r.bg = ansi_to_pc[code[1] - '0'] - '0';
-    } else {
-      ADD_FAILURE() << "unexpected code " << code;
-    }
-    pos = end + 1;
-  }
-  return r;
-}
-
-TEST(AnsiColorChange, EveryPairLeavesTheTerminalInTheNewAttribute) {
-  TOutput screen(false);
-  for (int from = 0; from < 256; ++from) {
-    // The terminal was brought to `from` from the default by its own change.
-    Rendition start;
-    if (from != 7) {
-      TOutput fresh(false);
-      start = Apply(start, fresh.AnsiColorChange(static_cast<uint8_t>(from)));
-    }
-    ASSERT_EQ(start.Attr(), from);
-    for (int to = 0; to < 256; ++to) {
-      if (from == to) continue;
-      screen.ChangeColor(static_cast<uint8_t>(from));
-      const Rendition end = Apply(start, screen.AnsiColorChange(static_cast<uint8_t>(to)));
-      ASSERT_EQ(end.Attr(), to) << from << "->" << to;
-    }
-  }
-}
-
-TEST(ChangeColor, SameAttributeSendsNothing) {
-  PipedScreen s;
-  s.screen.ChangeColor(7);
-  s.screen.FlushOutput();
-  EXPECT_EQ(s.Take(), "");
-  EXPECT_EQ(s.screen.AnsiColorChange(7), "");
+TEST(Drawing, AnUpdateWithNothingChangedSendsNothing) {
+  EmulatedScreen s;
+  s.screen.DrawText(1, 1, 0x1F, "once");
+  s.Update();
+  const uint64_t writes = s.screen.WriteCalls;
+  EXPECT_EQ(s.Update(), "");
+  // Drawing what is there already changes nothing either.
+  s.screen.DrawText(1, 1, 0x1F, "once");
+  s.screen.ChangeColor(0x4E);
+  EXPECT_EQ(s.Update(), "");
+  EXPECT_EQ(s.screen.WriteCalls, writes);
 }
 
 // ---- cursor ----
 
-TEST(MoveCursor, LimitsAndExactBytes) {
-  PipedScreen s;
-  s.screen.MoveCursor(0, 0);
-  EXPECT_EQ(s.Take(), "\x1b[1;1H");
-  s.screen.MoveCursor(500, 500);
-  EXPECT_EQ(s.Take(), "\x1b[25;80H");
-  EXPECT_EQ(s.screen.CursorCol, 80);
-  EXPECT_EQ(s.screen.CursorRow, 25);
-  s.screen.MoveCursor(-7, -300);
-  EXPECT_EQ(s.Take(), "\x1b[1;1H");
+TEST(MoveCursor, Limits) {
+  const struct {
+    int x, y;
+    int col, row;
+  } cases[] = {{0, 0, 1, 1}, {500, 500, 80, 25}, {-7, -300, 1, 1}, {40, 12, 40, 12}};
+  for (const auto& c : cases) {
+    EmulatedScreen s;
+    s.screen.MoveCursor(c.x, c.y);
+    EXPECT_EQ(s.screen.CursorCol, c.col);
+    EXPECT_EQ(s.screen.CursorRow, c.row);
+    s.Update();
+    EXPECT_EQ(s.terminal.CursorCol(), c.col) << c.x << "," << c.y;
+    EXPECT_EQ(s.terminal.CursorRow(), c.row) << c.x << "," << c.y;
+  }
 }
 
 TEST(MoveCursor, RowLimitedToTheRegionAnywhereToTheScreen) {
-  PipedScreen s;
+  EmulatedScreen s;
   s.screen.SetScrollRegion(1, 1, 80, 10, false);
-  s.Take();
   s.screen.MoveCursor(5, 20);
-  EXPECT_EQ(s.Take(), "\x1b[10;5H");
+  EXPECT_EQ(s.screen.CursorRow, 10);
   s.screen.MoveCursorAnywhere(5, 20);
-  EXPECT_EQ(s.Take(), "\x1b[20;5H");
   EXPECT_EQ(s.screen.CursorRow, 20);
+  s.Update();
+  EXPECT_EQ(s.terminal.CursorRow(), 20);
 }
 
-TEST(SetScrollRegion, SendsTheRegionAndKeepsTheCursorInside) {
-  PipedScreen s;
+TEST(SetScrollRegion, KeepsTheCursorInsideAndReachesTheTerminal) {
+  EmulatedScreen s;
+  for (int y = 1; y <= 25; ++y) {
+    s.screen.DrawText(1, y, 7, std::string(1, static_cast<char>('A' + y - 1)));
+  }
   s.screen.MoveCursor(7, 20);
-  s.Take();
   s.screen.SetScrollRegion(1, 1, 80, 10, false);
-  EXPECT_EQ(s.Take(), "\x1b[1;10r\x1b[10;7H");
   EXPECT_EQ(s.screen.ScrollBottom, 10);
+  EXPECT_EQ(s.screen.CursorRow, 10);
   s.screen.SetScrollRegion(1, 3, 80, 8, true);
-  EXPECT_EQ(s.Take(), "\x1b[3;8r\x1b[3;1H");
   EXPECT_EQ(s.screen.ScrollTop, 3);
+  EXPECT_EQ(s.screen.CursorCol, 1);
+  EXPECT_EQ(s.screen.CursorRow, 3);
+  s.Update();
+  // A program that feeds a line on the region's last row scrolls only the
+  // region: the terminal was given it.
+  s.terminal.Feed("\x1b[8;1H\n");
+  EXPECT_EQ(s.terminal.Char(1, 2), U'B');
+  EXPECT_EQ(s.terminal.Char(1, 3), U'D');
+  EXPECT_EQ(s.terminal.Char(1, 7), U'H');
+  EXPECT_EQ(s.terminal.Char(1, 8), U' ');
+  EXPECT_EQ(s.terminal.Char(1, 9), U'I');
   // A region beyond the screen is held to the screen.
   s.screen.SetScrollRegion(1, 0, 80, 200, false);
-  EXPECT_EQ(s.Take(), "\x1b[1;25r\x1b[3;1H");
+  EXPECT_EQ(s.screen.ScrollTop, 1);
   EXPECT_EQ(s.screen.ScrollBottom, 25);
 }
 
 // ---- clearing ----
 
-TEST(ClearAll, FullScreen) {
-  PipedScreen s;
-  s.screen.DrawText(3, 3, 0x4E, "xyz");
+TEST(ClearAll, FullScreenIsOneClearOfTheTerminal) {
+  EmulatedScreen s;
+  for (int y = 1; y <= 25; ++y) {
+    s.screen.DrawText(1, y, 0x4E, std::string(80, 'x'));
+  }
+  s.Update();
   s.screen.ChangeColor(0x1F);
-  s.screen.FlushOutput();
-  s.Take();
   s.screen.ClearAll();
-  EXPECT_EQ(s.Take(), "\x1b[1;1H\x1b[2J\x1b[1;1H");
   for (int y = 1; y <= kImageRows; ++y) {
     for (int x = 1; x <= kImageCols; ++x) {
       ASSERT_EQ(s.screen.CellChar(x, y), ' ');
@@ -258,75 +229,80 @@ TEST(ClearAll, FullScreen) {
   }
   EXPECT_EQ(s.screen.CursorCol, 1);
   EXPECT_EQ(s.screen.CursorRow, 1);
+  const std::string sent = s.Update();
+  EXPECT_NE(sent.find("\x1b[2J"), std::string::npos);
+  EXPECT_LE(sent.size(), 20u);
+  EXPECT_EQ(s.Difference(), "");
+  EXPECT_EQ(s.terminal.Attr(80, 25) & 0xF0, 0x10);  // the blue of the colour
 }
 
 TEST(ClearAll, Region) {
-  PipedScreen s;
+  EmulatedScreen s;
   s.screen.DrawText(1, 2, 0x4E, "keep");
   s.screen.DrawText(1, 11, 0x4E, "keep");
   s.screen.DrawText(1, 5, 0x4E, "gone");
+  s.Update();
   s.screen.SetScrollRegion(1, 3, 80, 10, false);
-  s.Take();
   s.screen.ClearAll();
-  std::string expected;
-  for (int y = 3; y <= 10; ++y)
-    expected += "\x1b[" + std::to_string(y) + ";1H\x1b[K";
-  expected += "\x1b[1;1H\x1b[3;1H";
-  EXPECT_EQ(s.Take(), expected);
   EXPECT_EQ(s.screen.CellChar(1, 2), 'k');
   EXPECT_EQ(s.screen.CellChar(1, 11), 'k');
   EXPECT_EQ(s.screen.CellChar(1, 5), ' ');
   EXPECT_EQ(s.screen.CellAttr(1, 5), 7);
   EXPECT_EQ(s.screen.CursorRow, 3);
+  s.Update();
+  EXPECT_EQ(s.Difference(), "");
 }
 
-TEST(EraseToLineEnd, ClearsFromTheCursorWithoutFlushing) {
-  PipedScreen s;
+TEST(EraseToLineEnd, ClearsFromTheCursor) {
+  EmulatedScreen s;
   s.screen.DrawText(1, 4, 7, "abcdef");
   s.screen.MoveCursor(3, 4);
   s.screen.ChangeColor(0x1F);
-  s.Take();
   s.screen.EraseToLineEnd();
-  EXPECT_EQ(s.Take(), "");
-  EXPECT_GT(s.screen.OutLen, 0);
-  s.screen.FlushOutput();
-  EXPECT_EQ(s.Take(), "\x1b[1;44m\x1b[K");
   EXPECT_EQ(s.screen.CellChar(2, 4), 'b');
   EXPECT_EQ(s.screen.CellChar(3, 4), ' ');
   EXPECT_EQ(s.screen.CellAttr(3, 4), 0x1F);
   EXPECT_EQ(s.screen.CellAttr(160, 4), 0x1F);
   EXPECT_EQ(s.screen.CursorCol, 3);
+  s.Update();
+  EXPECT_EQ(s.Difference(), "");
+  EXPECT_EQ(s.terminal.Attr(80, 4) & 0x70, 0x10);
 }
 
-// ---- the output buffer and UTF-8 ----
+// ---- one write per update, UTF-8 ----
 
-TEST(OutputBuffer, FullBufferIsWrittenInOnePiece) {
-  PipedScreen s;
+TEST(Update, AWholeScreenOfChangesIsOneWrite) {
+  EmulatedScreen s(160, 60);
+  for (int y = 1; y <= 60; ++y) {
+    std::string row;
+    for (int x = 1; x <= 160; ++x) {
+      row += static_cast<char>(0xB0 + (x + y) % 3);  // shades: three bytes each in UTF-8
+    }
+    for (int x = 1; x <= 160; x += 2) {
+      s.screen.DrawText(x, y, static_cast<uint8_t>(0x10 + (x + y) % 100),
+                        row.substr(static_cast<size_t>(x - 1), 2));
+    }
+  }
   const uint64_t writes = s.screen.WriteCalls;
-  for (int i = 0; i < kOutBufSize - 1; ++i)
-    s.screen.QueueByte('a');
-  EXPECT_EQ(s.Take(), "");
-  s.screen.QueueByte('b');
+  const std::string sent = s.Update();
   EXPECT_EQ(s.screen.WriteCalls, writes + 1);
-  const std::string written = s.Take();
-  EXPECT_EQ(written.size(), static_cast<size_t>(kOutBufSize));
-  EXPECT_EQ(written.back(), 'b');
-  s.screen.QueueByte('c');
-  EXPECT_EQ(s.screen.OutLen, 1);
-  EXPECT_EQ(s.Take(), "");
-  s.screen.FlushOutput();
-  EXPECT_EQ(s.Take(), "c");
+  EXPECT_GT(sent.size(), 50000u);  // three bytes a cell and colours
+  EXPECT_EQ(s.Difference(), "");
 }
 
-TEST(Utf8, PutTextTranslatesOnTheWayOutOnly) {
-  PipedScreen s;
-  s.screen.UseUtf8 = true;
+TEST(Utf8, TranslatedOnTheWayOutOnly) {
+  EmulatedScreen s;
   s.screen.PutText("\xB3");
-  EXPECT_EQ(s.Take(), "\xE2\x94\x82");
   EXPECT_EQ(s.screen.CellChar(1, 1), 0xB3);
-  s.screen.UseUtf8 = false;
-  s.screen.PutText("\xB3");
-  EXPECT_EQ(s.Take(), "\xB3");
+  EXPECT_NE(s.Update().find("\xE2\x94\x82"), std::string::npos);
+  EXPECT_EQ(s.terminal.Char(1, 1), U'\u2502');
+
+  testing::PipedScreen plain;
+  plain.screen.PutText("\xB3");
+  plain.screen.UpdateScreen();
+  const std::string sent = plain.Take();
+  EXPECT_NE(sent.find('\xB3'), std::string::npos);
+  EXPECT_EQ(sent.find("\xE2\x94\x82"), std::string::npos);
 }
 
 TEST(Utf8, EncodeExamples) {
@@ -340,50 +316,46 @@ TEST(Utf8, EncodeExamples) {
       {0xB0, "\xE2\x96\x91"},
       {0xCD, "\xE2\x95\x90"},
   };
-  for (const auto& [b, utf8] : cases)
+  for (const auto& [b, utf8] : cases) {
     EXPECT_EQ(TOutput::EncodeUtf8(b), utf8) << int(b);
-}
-
-TEST(Utf8, EscapeSequencesPassUnchanged) {
-  PipedScreen s;
-  s.screen.UseUtf8 = true;
-  s.screen.DrawText(2, 2, 0x1F, "\xC4");
-  EXPECT_EQ(s.Take(), "\x1b[2;2H\x1b[1;44m\xE2\x94\x80\x1b[0m\x1b[1;1H");
+  }
 }
 
 // ---- teletype output ----
 
-TEST(PutChar, LineFeedOnTheLastRowScrollsInTheDefaultColour) {
-  PipedScreen s;
-  s.screen.DrawText(1, 2, 7, "second");
-  s.screen.DrawText(1, 25, 7, "last");
+TEST(PutChar, LineFeedOnTheLastRowScrollsTheTerminalToo) {
+  EmulatedScreen s;
+  for (int y = 1; y <= 25; ++y) {
+    s.screen.DrawText(1, y, 0x1F, "row " + std::to_string(y) + std::string(70, static_cast<char>('a' + y)));
+  }
+  s.Update();
   s.screen.MoveCursor(9, 25);
-  s.screen.ChangeColor(0x1F);
-  s.screen.FlushOutput();
-  s.Take();
+  s.screen.ChangeColor(0x4E);
   s.screen.PutChar(10);
-  EXPECT_EQ(s.Take(), "\x1b[0m\n\x1b[1;44m\x1b[25;1H");
-  EXPECT_EQ(s.screen.CellChar(1, 1), 's');
-  EXPECT_EQ(s.screen.CellChar(1, 24), 'l');
+  EXPECT_EQ(s.screen.CellChar(1, 1), 'r');
+  EXPECT_EQ(s.screen.CellChar(5, 1), '2');
+  EXPECT_EQ(s.screen.CellChar(5, 24), '2');
+  EXPECT_EQ(s.screen.CellChar(6, 24), '5');
   EXPECT_EQ(s.screen.CellChar(1, 25), 0);
   EXPECT_EQ(s.screen.CellAttr(1, 25), 0);
   EXPECT_EQ(s.screen.CursorCol, 1);
   EXPECT_EQ(s.screen.CursorRow, 25);
-  EXPECT_EQ(s.screen.ColorAttr, 0x1F);
+  EXPECT_EQ(s.screen.ColorAttr, 0x4E);
+  // The terminal scrolls: a few bytes, not the screen again.
+  EXPECT_LT(s.Update().size(), 40u);
+  EXPECT_EQ(s.Difference(), "");
 }
 
 TEST(PutChar, LineFeedAboveTheLastRowMovesDown) {
-  PipedScreen s;
-  s.screen.MoveCursor(9, 4);
-  s.Take();
-  s.screen.PutChar(10);
-  EXPECT_EQ(s.Take(), "\n\x1b[5;1H");
-  EXPECT_EQ(s.screen.CursorCol, 1);
-  EXPECT_EQ(s.screen.CursorRow, 5);
+  TOutput screen(false);
+  screen.MoveCursor(9, 4);
+  screen.PutChar(10);
+  EXPECT_EQ(screen.CursorCol, 1);
+  EXPECT_EQ(screen.CursorRow, 5);
 }
 
 TEST(PutChar, WrapAtTheLastColumn) {
-  PipedScreen s;
+  EmulatedScreen s;
   s.screen.MoveCursor(80, 5);
   s.screen.PutChar('x');
   EXPECT_EQ(s.screen.CellChar(80, 5), 'x');
@@ -398,12 +370,13 @@ TEST(PutChar, WrapAtTheLastColumn) {
   EXPECT_EQ(s.screen.CellChar(80, 24), 'y');  // the image scrolled under it
   EXPECT_EQ(s.screen.CellChar(1, 1), 'u');
   EXPECT_EQ(s.screen.CellChar(80, 25), 0);
+  s.Update();
+  EXPECT_EQ(s.Difference(), "");
 }
 
 TEST(PutChar, BackspaceCarriageReturnAndControlBytes) {
-  PipedScreen s;
+  EmulatedScreen s;
   s.screen.MoveCursor(5, 3);
-  s.Take();
   s.screen.PutChar(8);
   EXPECT_EQ(s.screen.CursorCol, 4);
   s.screen.PutChar(13);
@@ -411,28 +384,32 @@ TEST(PutChar, BackspaceCarriageReturnAndControlBytes) {
   s.screen.PutChar(9);  // a teletype control byte is a cell like any other
   EXPECT_EQ(s.screen.CellChar(1, 3), 9);
   EXPECT_EQ(s.screen.CursorCol, 2);
-  s.screen.FlushOutput();
-  EXPECT_EQ(s.Take(), "\b\r\t");
+  // The terminal shows the byte's picture and never gets the byte itself.
+  EXPECT_EQ(s.Update().find('\t'), std::string::npos);
+  EXPECT_EQ(s.terminal.Char(1, 3), U'\u25CB');
   s.screen.MoveCursor(1, 1);
   s.screen.PutChar(8);
   EXPECT_EQ(s.screen.CursorCol, 1);
 }
 
 TEST(PutLine, WritesTextThenStartsTheNextLine) {
-  PipedScreen s;
+  EmulatedScreen s;
   s.screen.MoveCursor(1, 3);
-  s.Take();
   s.screen.PutLine("ab");
-  EXPECT_EQ(s.Take(), "ab\r\n\x1b[4;1H");
   EXPECT_EQ(s.screen.CellChar(1, 3), 'a');
   EXPECT_EQ(s.screen.CellChar(2, 3), 'b');
+  EXPECT_EQ(s.screen.CursorCol, 1);
   EXPECT_EQ(s.screen.CursorRow, 4);
+  s.Update();
+  EXPECT_EQ(s.terminal.RowText(3).substr(0, 3), "ab ");
+  EXPECT_EQ(s.terminal.CursorRow(), 4);
 }
 
 TEST(ScrollImageUp, RowsOfTheRegionOnly) {
   TOutput screen(false, 80, 25);
-  for (int y = 1; y <= 25; ++y)
+  for (int y = 1; y <= 25; ++y) {
     screen.DrawText(1, y, 7, std::string(1, static_cast<char>('A' + y - 1)));
+  }
   screen.SetScrollRegion(1, 3, 80, 10, false);
   screen.ScrollImageUp();
   EXPECT_EQ(screen.CellChar(1, 2), 'B');
@@ -444,12 +421,10 @@ TEST(ScrollImageUp, RowsOfTheRegionOnly) {
 
 // ---- positioned drawing ----
 
-TEST(DrawText, WritesCellsAndPutsCursorAndColourBack) {
-  PipedScreen s;
+TEST(DrawText, WritesCellsAndLeavesCursorAndColour) {
+  EmulatedScreen s;
   s.screen.MoveCursor(4, 6);
-  s.Take();
   s.screen.DrawText(10, 3, 0x1F, "abc");
-  EXPECT_EQ(s.Take(), "\x1b[3;10H\x1b[1;44mabc\x1b[0m\x1b[6;4H");
   EXPECT_EQ(s.screen.CellChar(10, 3), 'a');
   EXPECT_EQ(s.screen.CellChar(12, 3), 'c');
   EXPECT_EQ(s.screen.CellAttr(11, 3), 0x1F);
@@ -457,29 +432,42 @@ TEST(DrawText, WritesCellsAndPutsCursorAndColourBack) {
   EXPECT_EQ(s.screen.CursorCol, 4);
   EXPECT_EQ(s.screen.CursorRow, 6);
   EXPECT_EQ(s.screen.ColorAttr, 7);
+  s.Update();
+  EXPECT_EQ(s.Difference(), "");
+  EXPECT_EQ(s.terminal.Attr(10, 3), 0x1F);
 }
 
 TEST(DrawText, RightEdge) {
-  PipedScreen s;
+  EmulatedScreen s;
   s.screen.DrawText(80, 2, 7, "xyz");
-  EXPECT_EQ(s.Take(), "\x1b[2;80Hx\x1b[1;1H");
   EXPECT_EQ(s.screen.CellChar(80, 2), 'x');
   EXPECT_EQ(s.screen.CellChar(81, 2), ' ');  // off screen, untouched
-  s.screen.DrawText(81, 2, 7, "xyz");
-  EXPECT_EQ(s.Take(), "");
+  s.Update();
+  EXPECT_EQ(s.terminal.Char(80, 2), U'x');
+  s.screen.DrawText(81, 2, 0x1F, "xyz");
+  EXPECT_EQ(s.Update(), "");
   EXPECT_EQ(s.screen.CellChar(81, 2), ' ');
 }
 
 TEST(DrawText, ControlBytesAreKeptInTheImageButNeverReachTheTerminalRaw) {
-  PipedScreen s;
+  EmulatedScreen s;
   s.screen.DrawText(1, 1, 7, std::string("a\x1b[6n\tb\0c", 9));
   EXPECT_EQ(s.screen.CellChar(2, 1), 0x1B);
   EXPECT_EQ(s.screen.CellChar(6, 1), 9);
   EXPECT_EQ(s.screen.CellChar(8, 1), 0);
-  EXPECT_EQ(s.Take(), "\x1b[1;1Ha?[6n?b c\x1b[1;1H");
-  s.screen.UseUtf8 = true;
-  s.screen.DrawText(1, 1, 7, "\x1b\x7f");
-  EXPECT_EQ(s.Take(), "\x1b[1;1H\xE2\x86\x90\xE2\x8C\x82\x1b[1;1H");
+  const std::string sent = s.Update();
+  EXPECT_EQ(sent.find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(sent.find('\t'), std::string::npos);
+  const std::string shown = "a\u2190[6n\u25CBb c";
+  EXPECT_EQ(s.terminal.RowText(1).substr(0, shown.size()), shown);
+  EXPECT_EQ(s.Difference(), "");
+
+  testing::PipedScreen plain;
+  plain.screen.DrawText(1, 1, 7,
+                        "\x1b\x7f"
+                        "b");
+  plain.screen.UpdateScreen();
+  EXPECT_NE(plain.Take().find("??b"), std::string::npos);
 }
 
 struct ClipCase {
@@ -497,8 +485,9 @@ TEST(DrawText, ClipsWhateverTheCoordinates) {
   for (const auto& c : cases) {
     TOutput screen(false, 80, 25);
     screen.DrawText(c.x, c.y, 0x1F, c.text);
-    for (const auto& [col, ch] : c.row_cells)
+    for (const auto& [col, ch] : c.row_cells) {
       EXPECT_EQ(screen.CellChar(col, c.y), ch) << c.x << " col " << col;
+    }
   }
 }
 
@@ -506,12 +495,15 @@ TEST(DrawText, OutsideRowsOrFullyLeftDrawNothing) {
   const std::pair<int, int> cases[] = {{1, 0},   {1, -1}, {1, 26},         {1, 60},
                                        {1, 255}, {-3, 2}, {-2000000000, 2}};
   for (const auto& [x, y] : cases) {
-    PipedScreen s;
+    testing::PipedScreen s;
     s.screen.DrawText(x, y, 0x1F, "abc");
+    s.screen.UpdateScreen();
     EXPECT_EQ(s.Take(), "") << x << "," << y;
-    for (int row = 1; row <= kImageRows; ++row)
-      for (int col = 1; col <= kImageCols; ++col)
+    for (int row = 1; row <= kImageRows; ++row) {
+      for (int col = 1; col <= kImageCols; ++col) {
         ASSERT_EQ(s.screen.CellAttr(col, row), 7) << x << "," << y;
+      }
+    }
   }
 }
 
@@ -527,12 +519,14 @@ TEST(CellQueries, OutsideTheImageGiveZero) {
 
 // Every drawing operation with every kind of coordinate on screens from the
 // smallest to the largest: nothing may reach outside the image (the
-// sanitizer build watches) and the cursor stays on the screen.
+// sanitizer build watches), the cursor stays on the screen, and after each
+// round the terminal shows the image.
 TEST(Clipping, SweepOverSizesAndCoordinates) {
   const std::pair<int, int> sizes[] = {{1, 1}, {20, 6}, {80, 25}, {160, 60}};
   const int coords[] = {-300, -1, 0, 1, 2, 5, 59, 60, 61, 159, 160, 161, 255, 256, 100000};
   for (const auto& [cols, rows] : sizes) {
-    TOutput screen(false, cols, rows);
+    EmulatedScreen s(cols, rows);
+    TOutput& screen = s.screen;
     ScreenSnapshot snap;
     for (int x : coords) {
       for (int y : coords) {
@@ -546,6 +540,9 @@ TEST(Clipping, SweepOverSizesAndCoordinates) {
         screen.SaveRegion(x, y, x + 10, y + 3, snap);
         screen.RestoreRegion(snap);
         screen.SetScrollRegion(1, y, cols, x, false);
+        const std::string sent = s.Update();
+        ASSERT_EQ(s.Difference(), "")
+            << cols << "x" << rows << " at " << x << "," << y << " sent " << ::testing::PrintToString(sent);
         screen.ClearAll();
         screen.SetScrollRegion(1, 1, cols, rows, false);
         ASSERT_GE(screen.CursorCol, 1);
@@ -558,23 +555,52 @@ TEST(Clipping, SweepOverSizesAndCoordinates) {
 }
 
 TEST(SetTitle, SendsTheTitleSequence) {
-  PipedScreen s;
+  testing::PipedScreen s;
   s.screen.SetTitle("QIDE");
   EXPECT_EQ(s.Take(), "\x1b]0;QIDE\x07");
 }
 
+TEST(SendDirect, GoesOutAfterWhatWasDrawnInTheSameWrite) {
+  testing::PipedScreen s;
+  s.screen.DrawText(1, 1, 0x1F, "drawn");
+  s.screen.ChangeColor(0x4E);
+  s.screen.MoveCursor(1, 2);
+  const uint64_t writes = s.screen.WriteCalls;
+  s.screen.SendDirect("DIRECT");
+  EXPECT_EQ(s.screen.WriteCalls, writes + 1);
+  const std::string sent = s.Take();
+  const size_t drawn = sent.find("drawn");
+  ASSERT_NE(drawn, std::string::npos);
+  EXPECT_GT(sent.find("DIRECT"), drawn);
+  // Handed over in the screen's colour.
+  testing::TerminalEmulator terminal(80, 25);
+  terminal.Feed(sent);
+  EXPECT_EQ(terminal.Attr(1, 1), 0x1F);
+  EXPECT_EQ(terminal.Attr(1, 2), 0x4E);
+  EXPECT_EQ(terminal.RowText(2).substr(0, 6), "DIRECT");
+}
+
 // ---- shut-down ----
 
-TEST(Destructor, ResetsRegionAndCursorThenTheMode) {
+TEST(Destructor, SendsWhatIsDrawnThenGivesTheShellTheWholeTerminal) {
   OutputPipe pipe;
+  testing::TerminalEmulator terminal(80, 25);
   {
     TOutput screen(true, 80, 25, pipe.WriteFd());
+    screen.DrawText(1, 1, 0x1F, "banner");
     screen.MoveCursor(5, 10);
-    pipe.Take();
+    EXPECT_EQ(pipe.Take(), "");
   }
-  // CR LF, the full region (cursor put back), the cursor a row lower. No
-  // size request: the descriptor reported no size.
-  EXPECT_EQ(pipe.Take(), "\r\n\x1b[11;1H\x1b[1;25r\x1b[11;1H\x1b[11;1H");
+  // What was drawn, CR LF, then the whole terminal as the region and the
+  // cursor on the row after the last line. No size request: the descriptor
+  // reported no size.
+  const std::string out = pipe.Take();
+  terminal.Feed(out);
+  EXPECT_EQ(terminal.RowText(1).substr(0, 6), "banner");
+  EXPECT_EQ(out.substr(out.size() - 10), "\x1b[r\x1b[11;1H");
+  EXPECT_EQ(out.find("\x1b[8;"), std::string::npos);
+  EXPECT_EQ(terminal.CursorRow(), 11);
+  EXPECT_EQ(terminal.CursorCol(), 1);
 }
 
 TEST(Destructor, AsksATerminalForItsReportedSize) {
@@ -584,7 +610,10 @@ TEST(Destructor, AsksATerminalForItsReportedSize) {
     screen.MoveCursor(5, 10);
     tty.Take();
   }
-  EXPECT_EQ(tty.Take(), "\r\n\x1b[11;1H\x1b[8;30;100t\x1b[1;30r\x1b[11;1H\x1b[16;1H");
+  const std::string out = tty.Take();
+  const size_t request = out.find("\x1b[8;30;100t");
+  ASSERT_NE(request, std::string::npos);
+  EXPECT_EQ(out.substr(request), "\x1b[8;30;100t\x1b[r\x1b[16;1H");
 }
 
 TEST(Destructor, CursorRowOfZeroOrLessIsLimited) {

@@ -22,8 +22,9 @@ using Tokens = std::vector<std::pair<std::string, TokenClass>>;
 Tokens Scan(const std::string& text) {
   THighlightScan scan(text);
   Tokens tokens;
-  for (TokenClass t = scan.NextToken(); t != TokenEnd; t = scan.NextToken())
+  for (TokenClass t = scan.NextToken(); t != TokenEnd; t = scan.NextToken()) {
     tokens.emplace_back(scan.Token, t);
+  }
   return tokens;
 }
 
@@ -79,8 +80,9 @@ TEST(Highlighter, TokenRules) {
        {{"{", TokenNormal}, {" ", TokenNormal}, {"x", TokenNormal}, {" ", TokenNormal}, {"}", TokenNormal}}},
       {"", {}},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(Scan(c.text), c.tokens) << c.text;
+  }
   // A zero byte inside a line is a character like any other, not its end.
   EXPECT_EQ(Scan(std::string("a\0b", 3)).size(), 3u);
 }
@@ -88,13 +90,15 @@ TEST(Highlighter, TokenRules) {
 TEST(Highlighter, EveryKeywordInAnyCase) {
   for (std::string_view word : KeywordTable) {
     std::string lower;
-    for (char c : word)
+    for (char c : word) {
       lower += static_cast<char>(c - 'A' + 'a');
+    }
     EXPECT_TRUE(IsKeyword(word)) << word;
     EXPECT_TRUE(IsKeyword(lower)) << lower;
   }
-  for (const char* word : {"PROGRAM", "WRITELN", "BEGINS", "PROCEDURES", "", "X"})
+  for (const char* word : {"PROGRAM", "WRITELN", "BEGINS", "PROCEDURES", "", "X"}) {
     EXPECT_FALSE(IsKeyword(word)) << word;
+  }
 }
 
 class DisplayTest : public ::testing::Test {
@@ -114,8 +118,9 @@ TEST_F(DisplayTest, SampleRowColoursPerCell) {
                                          s.SynComment, s.SynComment, s.SynComment};
   ASSERT_EQ(expected.size(), kSample.size());
   EXPECT_EQ(h.Text(2, 2, 23), kSample);
-  for (size_t i = 0; i < expected.size(); ++i)
+  for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(h.screen.CellAttr(2 + static_cast<int>(i), 2), expected[i]) << "column " << 2 + i;
+  }
   // The rest of the row is erased in the colour last set; the scroll track
   // cell is put back.
   EXPECT_EQ(h.Text(25, 2, 55), std::string(55, ' '));
@@ -153,8 +158,9 @@ TEST_F(DisplayTest, PlainRowsArePaddedInTheNormalColour) {
   h.ide->Settings.SyntaxHighlight = false;
   h.AddWindow({kSample, std::string(100, 'p')});
   EXPECT_EQ(h.Text(2, 2, 77), kSample + std::string(77 - kSample.size(), ' '));
-  for (int x = 2; x <= 78; ++x)
+  for (int x = 2; x <= 78; ++x) {
     ASSERT_EQ(h.screen.CellAttr(x, 2), h.ide->Settings.SynNormal) << x;
+  }
   EXPECT_EQ(h.Text(2, 3, 77), std::string(77, 'p'));
   // Column Cols - 1 belongs to the frame's inside, not to the text.
   EXPECT_EQ(h.screen.CellAttr(79, 3), kWindowFrameAttr);
@@ -176,8 +182,9 @@ TEST_F(DisplayTest, FrameTitleAndTrack) {
   EXPECT_EQ(h.screen.CellChar(1, 1), 0xC9);  // double-line corner
   EXPECT_EQ(h.screen.CellChar(1, 24), 0xC8);
   EXPECT_EQ(h.screen.CellAttr(1, 24), kWindowFrameAttr);
-  for (int y = 2; y <= 23; ++y)
+  for (int y = 2; y <= 23; ++y) {
     ASSERT_EQ(h.screen.CellChar(80, y), kScrollTrackChar) << y;
+  }
   // Rows past the last line are empty.
   EXPECT_EQ(h.Text(2, 3, 77), std::string(77, ' '));
   EXPECT_EQ(h.screen.CellAttr(2, 3), h.ide->Settings.SynNormal);
@@ -203,14 +210,16 @@ std::vector<std::pair<int, int>> CursorPlacements(const std::string& sent) {
     auto number = [&](int& n) {
       const size_t start = p;
       n = 0;
-      while (p < sent.size() && sent[p] >= '0' && sent[p] <= '9')
+      while (p < sent.size() && sent[p] >= '0' && sent[p] <= '9') {
         n = n * 10 + (sent[p++] - '0');
+      }
       return p > start;
     };
     int row = 0, col = 0;
     if (number(row) && p < sent.size() && sent[p++] == ';' && number(col) && p < sent.size() &&
-        sent[p] == 'H')
+        sent[p] == 'H') {
       places.emplace_back(row, col);
+    }
   }
   return places;
 }
@@ -224,7 +233,9 @@ class CapturedScreen : public ::testing::Test {
   std::string Sent() {
     const off_t end = lseek(fd_, 0, SEEK_END);
     std::string out(static_cast<size_t>(end - mark_), '\0');
-    if (pread(fd_, out.data(), out.size(), mark_) != static_cast<ssize_t>(out.size())) out.clear();
+    if (pread(fd_, out.data(), out.size(), mark_) != static_cast<ssize_t>(out.size())) {
+      out.clear();
+    }
     mark_ = end;
     return out;
   }
@@ -258,7 +269,9 @@ TEST_F(CapturedScreen, TypingSendsOnlyTheRowThePositionAndTheThumb) {
 TEST_F(CapturedScreen, ControlBytesInTheTextDoNotReachTheTerminal) {
   h.ide->Settings.SyntaxHighlight = true;
   h.AddWindow({std::string("a\x1b]0;pwned\x07") + "b\x1b[2J\x08\x0d\x0a" + "c"});
+  h.Feed("");
   const std::string sent = Sent();
+  ASSERT_NE(sent.find('c'), std::string::npos);
   EXPECT_EQ(sent.find("\x1b]0;pwned"), std::string::npos);
   EXPECT_EQ(sent.find("\x1b[2Jc"), std::string::npos);
   EXPECT_EQ(sent.find('\x07'), std::string::npos);

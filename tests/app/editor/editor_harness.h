@@ -57,8 +57,9 @@ inline std::string Alt(int digit) {
 
 inline std::string Times(const std::string& keys, int n) {
   std::string out;
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
     out += keys;
+  }
   return out;
 }
 
@@ -66,16 +67,22 @@ class EditorHarness {
  public:
   explicit EditorHarness(int cols = 80, int rows = 25, bool console = false, int out_fd = 1)
       : screen(console, cols, rows, out_fd) {
-    if (pipe2(fds_, O_CLOEXEC) != 0) std::abort();
+    if (pipe2(fds_, O_CLOEXEC) != 0) {
+      std::abort();
+    }
     keyboard = std::make_unique<TInput>(fds_[0]);
     ide = std::make_unique<TIde>(screen, *keyboard);
     ide->StartDir = "/";
+    // As in the IDE: the screen is brought up to date before a key is awaited.
+    keyboard->BeforeWait = [this] { screen.UpdateScreen(); };
   }
   ~EditorHarness() {
     ide.reset();
     keyboard.reset();
     close(fds_[0]);
-    if (fds_[1] >= 0) close(fds_[1]);
+    if (fds_[1] >= 0) {
+      close(fds_[1]);
+    }
   }
   EditorHarness(const EditorHarness&) = delete;
   EditorHarness& operator=(const EditorHarness&) = delete;
@@ -106,13 +113,20 @@ class EditorHarness {
       UpdateStatusLine(*ide);
       ShowPosition(*ide);
       const uint8_t key = keyboard->NextKey();
-      if (key == 0 && !keyboard->InputOpen) return true;
-      if (!HandleKey(*ide, key)) return false;
-      if (after_each) after_each();
+      if (key == 0 && !keyboard->InputOpen) {
+        return true;
+      }
+      if (!HandleKey(*ide, key)) {
+        return false;
+      }
+      if (after_each) {
+        after_each();
+      }
     }
   }
 
-  // Runs keys that open no dialog, leaving the input open for more.
+  // Runs keys that open no dialog, leaving the input open for more; the
+  // screen is then brought up to date, as before the next key is awaited.
   void Feed(const std::string& keys) {
     Write(keys);
     while (keyboard->WaitInput(0)) {
@@ -122,13 +136,16 @@ class EditorHarness {
     }
     UpdateStatusLine(*ide);
     ShowPosition(*ide);
+    screen.UpdateScreen();
   }
 
   // Ends the input: every dialog from now on is answered as at the end of
   // input (an information box with OK, a question with No, an input with
   // Esc). The text row of a box waiting then (row 12) goes to Prompts, once.
   void EndInput() {
-    if (fds_[1] >= 0) close(fds_[1]);
+    if (fds_[1] >= 0) {
+      close(fds_[1]);
+    }
     fds_[1] = -1;
     keyboard->OnInputEnded = [this] {
       if (AtWait) {
@@ -152,8 +169,9 @@ class EditorHarness {
 
   std::string Text(int x, int y, int n) const {
     std::string out;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       out.push_back(static_cast<char>(screen.CellChar(x + i, y)));
+    }
     return out;
   }
 
@@ -168,10 +186,14 @@ class EditorHarness {
     const char side = static_cast<char>(0xDB);
     const size_t left = row.find(side);
     const size_t right = row.rfind(side);
-    if (left == std::string::npos || right <= left) return std::string();
+    if (left == std::string::npos || right <= left) {
+      return std::string();
+    }
     const std::string inside = row.substr(left + 1, right - left - 1);
     const size_t first = inside.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
+    if (first == std::string::npos) {
+      return std::string();
+    }
     return inside.substr(first, inside.find_last_not_of(' ') - first + 1);
   }
 
@@ -179,7 +201,9 @@ class EditorHarness {
     size_t done = 0;
     while (fds_[1] >= 0 && done < keys.size()) {
       const ssize_t n = write(fds_[1], keys.data() + done, keys.size() - done);
-      if (n <= 0) break;
+      if (n <= 0) {
+        break;
+      }
       done += static_cast<size_t>(n);
     }
   }

@@ -4,8 +4,10 @@
 // turns it all off.
 #include "app/language/live_check.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -143,6 +145,25 @@ TEST(LiveCheck, AKeyWaitingMeansNoCheck) {
   EXPECT_EQ(h.ide->Keyboard.DequeueKey(), 'a');
   EXPECT_TRUE(CheckWhenPaused(*h.ide, 0));
   EXPECT_TRUE(h.W().Check.Done);
+}
+
+TEST(LiveCheck, TheScreenIsUpToDateBeforeThePauseButNotBetweenWaitingKeys) {
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(null_fd, 0);
+  {
+    EditorHarness h(80, 25, true, null_fd);
+    h.AddWindow({"begin", "end."}, "/nonexistent/p.qps");
+    h.Feed("");
+    HandleKey(*h.ide, 'x');  // drawn into the image only
+    const uint64_t writes = h.screen.WriteCalls;
+    h.ide->Keyboard.QueueKey('y');
+    EXPECT_FALSE(CheckWhenPaused(*h.ide, 0));
+    EXPECT_EQ(h.screen.WriteCalls, writes);  // typing ahead: no update in between
+    h.ide->Keyboard.DequeueKey();
+    EXPECT_TRUE(CheckWhenPaused(*h.ide, 0));
+    EXPECT_GT(h.screen.WriteCalls, writes);  // the terminal shows the x during the pause
+  }
+  close(null_fd);
 }
 
 TEST(LiveCheck, WhatIsCheckedWhileTyping) {
