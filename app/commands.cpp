@@ -11,6 +11,8 @@
 #include "app/editor/document.h"
 #include "app/editor/editing.h"
 #include "app/editor/editor_commands.h"
+#include "app/language/completion.h"
+#include "app/language/help_commands.h"
 #include "app/window_commands.h"
 #include "term/keys.h"
 
@@ -23,6 +25,10 @@ constexpr uint8_t kKeyCtrlE = 5;
 constexpr uint8_t kKeyCtrlF = 6;
 constexpr uint8_t kKeyCtrlG = 7;
 constexpr uint8_t kKeyCtrlL = 12;
+// Ctrl-N: terminals send Ctrl-Space as a NUL byte, which the keyboard
+// cannot tell from the start of an extended key, so completion has this
+// key alone.
+constexpr uint8_t kKeyCtrlN = 14;
 constexpr uint8_t kKeyCtrlR = 18;
 constexpr uint8_t kKeyCtrlZ = 26;
 
@@ -44,9 +50,6 @@ void mainMenu(TIde& ide, uint8_t /*key*/) {
 void about(TIde& ide, uint8_t /*key*/) {
   AboutBox(ide.Screen, ide.Keyboard);
 }
-// Help/Index, Under Cursor and Help on Help: the help viewer is still to
-// come; the menu keeps the bar open for them.
-void noHelpYet(TIde& /*ide*/, uint8_t /*key*/) {}
 
 using K = TKey::Kind;
 using M = MenuId;
@@ -217,6 +220,14 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Need = N::kWindow,
      .Description = "go to a line by its number",
      .Run = Call<GoToLine>},
+    {.Id = CommandId::kComplete,
+     .Key = PlainKey(kKeyCtrlN),
+     .KeyName = "Ctrl-N",
+     .Need = N::kWindow,
+     .Undo = U::kAroundCursor,
+     .Description = "complete the name before the cursor: built-ins, keywords and the program's own names; "
+                    "one match at once, several in a list",
+     .Run = Call<CompleteWord>},
     {.Id = CommandId::kMainMenu,
      .Key = PlainKey(kKeyEscape),
      .KeyName = "ESC",
@@ -331,25 +342,27 @@ constexpr auto kTable = std::to_array<TCommand>({
      .HotKey = 'I',
      .Label = "  Index  ",
      .MenuHelp = "Open help at the main index",
-     .Description = "the help's index",
-     .Run = noHelpYet,
-     .Flow = MenuFlow::kBackToBar},
+     .Undo = U::kAroundCursor,
+     .Description = "every built-in routine, predefined variable and keyword; Enter inserts the name",
+     .Run = Call<HelpIndex>},
     {.Id = CommandId::kHelpUnderCursor,
+     .Key = ExtendedKey(kScanF1),
+     .KeyName = "F1",
      .Menu = M::kHelp,
      .HotKey = 'U',
      .Label = "  Under Cursor  ",
      .MenuHelp = "Search help for keyword under the cursor",
-     .Description = "help on the word under the cursor",
-     .Run = noHelpYet,
-     .Flow = MenuFlow::kBackToBar},
+     .Need = N::kWindow,
+     .Description = "help on the word at or before the cursor: a built-in's signature and number, "
+                    "a name's declaration, a keyword's forms",
+     .Run = Call<HelpUnderCursor>},
     {.Id = CommandId::kHelpOnHelp,
      .Menu = M::kHelp,
      .HotKey = 'H',
      .Label = "  Help on Help  ",
      .MenuHelp = "Help on using the help system",
      .Description = "how to use the help, and the key list",
-     .Run = noHelpYet,
-     .Flow = MenuFlow::kBackToBar},
+     .Run = Call<HelpOnHelp>},
     {.Id = CommandId::kFollowSize,
      .Key = ExtendedKey(kScanResized),
      .KeyName = "a change of the terminal's size",

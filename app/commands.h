@@ -43,6 +43,7 @@ enum class CommandId : uint8_t {
   kUndo,
   kRedo,
   kGotoLine,
+  kComplete,
   kMainMenu,
   kNewFile,
   kOpenFile,

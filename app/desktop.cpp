@@ -6,6 +6,7 @@
 
 #include "app/editor/display.h"
 #include "app/editor/editing.h"
+#include "app/language/live_check.h"
 #include "support/strings.h"
 #include "support/version.h"
 
@@ -31,6 +32,7 @@ constexpr int kStatusTextMargin = 27;  // columns of the line that the middle's 
 constexpr std::string_view kModifiedText = "Modified";
 constexpr std::string_view kSavedText = "Saved ";
 constexpr std::string_view kCutMark = "...";
+constexpr std::string_view kLiveGap = "  ";
 
 int statusTextWidth(const TOutput& s) {
   return std::max(s.ScreenCols - kStatusTextMargin, 0);
@@ -43,9 +45,14 @@ std::string StatusText(const TIde& ide, int width) {
   if (!w || width <= 0) {
     return std::string();
   }
+  // The state comes first; what the check or the call at the cursor has to
+  // say follows, and then a save's name gives way to it.
+  const std::string live = LiveStatusText(ide);
   std::string text;
   if (w->Modified) {
     text = kModifiedText;
+  } else if (w->ShowSaved && !live.empty()) {
+    text = TrimRightChar(kSavedText, ' ');
   } else if (w->ShowSaved) {
     text = std::string(kSavedText) + w->FileName;
     if (static_cast<int>(text.size()) > width) {
@@ -55,6 +62,9 @@ std::string StatusText(const TIde& ide, int width) {
       text = std::string(kSavedText) + std::string(kCutMark) +
              w->FileName.substr(w->FileName.size() - std::min(keep, w->FileName.size()));
     }
+  }
+  if (!live.empty()) {
+    text += (text.empty() ? "" : std::string(kLiveGap)) + live;
   }
   if (static_cast<int>(text.size()) > width) {
     text.resize(static_cast<size_t>(width));
@@ -72,6 +82,14 @@ void DrawStatusLine(TIde& ide) {
   s.DrawText(1, s.ScreenRows, kStatusAttr, line);
   ide.StatusShown = StatusText(ide, statusTextWidth(s));
   s.DrawText(kStatusTextColumn, s.ScreenRows, kStatusAttr, ide.StatusShown);
+}
+
+void DrawStatusText(TIde& ide, const std::string& text) {
+  TOutput& s = ide.Screen;
+  const int width = statusTextWidth(s);
+  ide.StatusShown = text.substr(0, static_cast<size_t>(width));
+  s.DrawText(kStatusTextColumn, s.ScreenRows, kStatusAttr,
+             PadRight(ide.StatusShown, static_cast<uint8_t>(std::min(width, 255)), ' '));
 }
 
 void UpdateStatusLine(TIde& ide) {

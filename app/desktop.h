@@ -21,7 +21,8 @@ inline constexpr uint8_t kDoubleHorizontal = 205;
 void DrawDesktop(TIde& ide);
 // " QIDE v2.0.0 " | middle | " ESC/Menu ", Cols characters on row Rows. The
 // middle tells whether the current window has unsaved changes
-// ("Modified"), or that a save command saved it ("Saved NAME").
+// ("Modified"), or that a save command saved it ("Saved NAME"), followed by
+// the signature of the call at the cursor or the first error of the check.
 void DrawStatusLine(TIde& ide);
 // Draws the status line when its middle would say something else than it
 // shows: the main loop calls it before every key.
@@ -29,6 +30,10 @@ void UpdateStatusLine(TIde& ide);
 // The middle's text for the current window, at most `width` characters (a
 // long file name loses its start).
 std::string StatusText(const TIde& ide, int width);
+// The middle of the status line showing `text` for now (what a dialog has
+// to say about its highlighted entry); the next UpdateStatusLine puts the
+// window's back.
+void DrawStatusText(TIde& ide, const std::string& text);
 // The current window, or the desktop when none is open.
 void RedrawCurrent(TIde& ide);
 

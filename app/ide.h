@@ -30,6 +30,7 @@ struct TIdeSettings {
   uint8_t TabSpaces = 2;           // spaces a tab stands for
   bool AutoIndent = true;          // Enter indents like the current line
   bool SyntaxHighlight = true;     // text rows in syntax colours
+  bool LiveCheck = true;           // the text is checked while the user types
   std::string RootPath = "/";      // directory of the board program, ends in a separator
   std::string UserName = "Guest";  // passed to the board program
   std::string Password = "Tulip";  // passed to the board program

@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/desktop.h"
 #include "app/editor/windows.h"
+#include "app/language/live_check.h"
 #include "support/version.h"
 #include "term/keys.h"
 
@@ -24,6 +25,9 @@ void RunMainLoop(TIde& ide) {
   for (;;) {
     UpdateStatusLine(ide);
     ShowPosition(ide);
+    if (CheckWhenPaused(ide)) {
+      continue;  // the status line and the mark may have changed
+    }
     if (!HandleKey(ide, ide.Keyboard.NextKey())) {
       return;
     }

@@ -8,7 +8,9 @@ namespace qide {
 namespace {
 
 std::string cut(std::string text, size_t max) {
-  if (text.size() > max) text.resize(max);
+  if (text.size() > max) {
+    text.resize(max);
+  }
   return text;
 }
 
@@ -30,6 +32,7 @@ TIdeSettings LoadSettings(std::string_view file_name) {
   s.TabSpaces = lowByte(ini.ReadInteger("General", "tab_spaces", 2));
   s.AutoIndent = isTrue(ini.ReadString("General", "auto_indent", "true"));
   s.SyntaxHighlight = isTrue(ini.ReadString("General", "syntax_highlight", "true"));
+  s.LiveCheck = isTrue(ini.ReadString("General", "live_check", "true"));
   s.RootPath = cut(WithSlash(ini.ReadString("Execute", "rootpath", "")), kMaxRootPath);
   s.UserName = cut(ini.ReadString("Execute", "username", "Guest"), kMaxUserName);
   s.Password = cut(ini.ReadString("Execute", "password", "Tulip"), kMaxPassword);

@@ -24,13 +24,17 @@ TMenuList::~TMenuList() {
 }
 
 bool TMenuList::AddItem(const std::string& Text, uint8_t Tag) {
-  if (Count >= kMaxListItems) return false;
+  if (Count >= kMaxListItems) {
+    return false;
+  }
   auto item = std::make_unique<ListItem>();
   item->Text = Text.substr(0, kMaxText);
   item->Tag = Tag;
   Items.push_back(std::move(item));
   ++Count;
-  if (Tag == 1) ++TaggedCount;
+  if (Tag == 1) {
+    ++TaggedCount;
+  }
   return true;
 }
 
@@ -47,10 +51,18 @@ void TMenuList::Open(int X1, int Y1, int X2, int Y2) {
   Y2 = ClampCoord(Y2);
   // Count is public; never trust it beyond the entries that exist.
   Count = std::clamp<int32_t>(Count, 0, static_cast<int32_t>(Items.size()));
-  if (!NoFrame) Box.Open(X1, Y1, X2, Y2);
-  if (SearchX == 0) SearchX = X1 + 2;
-  if (SearchY == 0) SearchY = Y2;
-  if (SearchColor == 0) SearchColor = Box.UpperRightColor;
+  if (!NoFrame) {
+    Box.Open(X1, Y1, X2, Y2);
+  }
+  if (SearchX == 0) {
+    SearchX = X1 + 2;
+  }
+  if (SearchY == 0) {
+    SearchY = Y2;
+  }
+  if (SearchColor == 0) {
+    SearchColor = Box.UpperRightColor;
+  }
   Left = X1;
   Top = Y1;
   if (Current < TopIndex || Current < 1 || Current > Count || TopIndex < 1 || TopIndex > Count) {
@@ -61,14 +73,19 @@ void TMenuList::Open(int X1, int Y1, int X2, int Y2) {
   Width = std::clamp(X2 - X1 - 1, 0, kMaxSpan);
   Rows = std::clamp(Y2 - Y1 - 1, 0, kMaxSpan);
   TagColumn = X1 + 1;
-  if (TopIndex + Rows - 1 < Current) TopIndex = Current - Rows + 1;
+  if (TopIndex + Rows - 1 < Current) {
+    TopIndex = Current - Rows + 1;
+  }
   if (ScrollBar && Rows >= 1) {
     const std::string track(1, static_cast<char>(kTrackChar));
-    for (int y = Top + 1; y <= Top + Rows; ++y)
+    for (int y = Top + 1; y <= Top + Rows; ++y) {
       DrawClipped(Screen, Left + Width + 1, y, Box.DarkEdgeColor, track);
+    }
     ThumbRow = 0;
   }
-  if (DrawOnly) return;
+  if (DrawOnly) {
+    return;
+  }
   DrawAll();
   RunKeys();
 }
@@ -77,7 +94,9 @@ void TMenuList::RunKeys() {
   std::string search;
   bool keep_search = false;
   auto end_search = [&] {
-    if (search.empty()) return;
+    if (search.empty()) {
+      return;
+    }
     search.clear();
     ShowSearch(search);
   };
@@ -88,8 +107,9 @@ void TMenuList::RunKeys() {
     } else {
       end_search();
     }
-    if (StatusProc)
+    if (StatusProc) {
       StatusProc(static_cast<uint16_t>(Current), Count > 0 ? Item(Current).Text : std::string());
+    }
 
     const WidgetKey key = ReadWidgetKey(Keyboard);
     if (key.ended()) {
@@ -132,7 +152,9 @@ void TMenuList::RunKeys() {
           break;
         case kScanEnd:
           if (Current < Count) {
-            if (Count > Rows) TopIndex = Count - Rows + 1;
+            if (Count > Rows) {
+              TopIndex = Count - Rows + 1;
+            }
             Current = Count;
             DrawAll();
           }
@@ -147,7 +169,9 @@ void TMenuList::RunKeys() {
             if (Count > Rows) {
               Current = std::min(Current + Rows, Count);
               TopIndex += Rows;
-              if (TopIndex + Rows > Count) TopIndex = Count - Rows + 1;
+              if (TopIndex + Rows > Count) {
+                TopIndex = Count - Rows + 1;
+              }
             } else {
               Current = Count;
             }
@@ -183,22 +207,26 @@ void TMenuList::RunKeys() {
     } else if (k == kKeyBackspace) {
       if (!search.empty()) {
         search.pop_back();
-        Search(search);
+        Search(search, false);
         keep_search = true;
       }
     } else if (k == kKeyCtrlA) {
-      Search(search);
+      Search(search, true);
       keep_search = true;
     } else if (k >= kKeySpace) {
-      if (search.size() < kMaxText) search.push_back(static_cast<char>(UpperKey(k)));
-      Search(search);
+      if (search.size() < kMaxText) {
+        search.push_back(static_cast<char>(UpperKey(k)));
+      }
+      Search(search, false);
       keep_search = true;
     }
   }
 }
 
 void TMenuList::MoveDown() {
-  if (Current >= Count) return;
+  if (Current >= Count) {
+    return;
+  }
   if (Current < TopIndex + Rows - 1) {
     ++Current;
     MoveBar(Current - 1);
@@ -216,40 +244,68 @@ void TMenuList::MoveBar(int32_t OldCurrent) {
 }
 
 void TMenuList::ShowSearch(const std::string& Text) {
-  if (SearchProc) SearchProc(*this, Text);
+  if (SearchProc) {
+    SearchProc(*this, Text);
+  }
 }
 
-void TMenuList::Search(const std::string& Text) {
+void TMenuList::Search(const std::string& Text, bool again) {
   ShowSearch(Text);
   // An empty text would match every entry and move the bar one step, which
   // is not a search; Backspace over the last character only erases it.
-  if (Text.empty() || Count == 0) return;
+  if (Text.empty() || Count == 0) {
+    return;
+  }
   const int32_t old_current = Current;
   const int32_t old_top = TopIndex;
   const std::string pattern = UpperText(Text);
-  auto matches = [&](int32_t i) { return UpperText(Item(i).Text).find(pattern) != std::string::npos; };
+  auto matches = [&](int32_t i) {
+    const std::string text = UpperText(Item(i).Text);
+    return SearchPrefix ? text.starts_with(pattern) : text.find(pattern) != std::string::npos;
+  };
 
   // The scan starts after the current entry and wraps round to the one
   // before it; from the last entry it covers the whole list.
   int32_t found = 0;
-  if (Current >= Count) {
-    for (int32_t i = 1; i <= Count && found == 0; ++i)
-      if (matches(i)) found = i;
+  if (SearchPrefix && !again) {
+    for (int32_t i = 1; i <= Count && found == 0; ++i) {
+      if (matches(i)) {
+        found = i;
+      }
+    }
+  } else if (Current >= Count) {
+    for (int32_t i = 1; i <= Count && found == 0; ++i) {
+      if (matches(i)) {
+        found = i;
+      }
+    }
   } else {
-    for (int32_t i = Current + 1; i <= Count && found == 0; ++i)
-      if (matches(i)) found = i;
-    for (int32_t i = 1; i < Current && found == 0; ++i)
-      if (matches(i)) found = i;
+    for (int32_t i = Current + 1; i <= Count && found == 0; ++i) {
+      if (matches(i)) {
+        found = i;
+      }
+    }
+    for (int32_t i = 1; i < Current && found == 0; ++i) {
+      if (matches(i)) {
+        found = i;
+      }
+    }
   }
-  if (found == 0) return;
+  if (found == 0) {
+    return;
+  }
 
   while (Current < found) {
     ++Current;
-    if (Current > TopIndex + Rows - 1) ++TopIndex;
+    if (Current > TopIndex + Rows - 1) {
+      ++TopIndex;
+    }
   }
   while (Current > found) {
     --Current;
-    if (Current < TopIndex) --TopIndex;
+    if (Current < TopIndex) {
+      --TopIndex;
+    }
   }
   if (TopIndex != old_top) {
     DrawAll();
@@ -290,21 +346,31 @@ void TMenuList::DrawItem(int X, int Y, int32_t Index, bool Selected) {
 }
 
 void TMenuList::DrawAll() {
-  for (int32_t k = 0; k < Rows; ++k)
+  for (int32_t k = 0; k < Rows; ++k) {
     DrawItem(Left + 1, Top + 1 + k, TopIndex + k, TopIndex + k == Current);
+  }
   DrawScrollThumb();
 }
 
 void TMenuList::DrawScrollThumb() {
-  if (!ScrollBar || Count <= 0 || Rows <= 0) return;
+  if (!ScrollBar || Count <= 0 || Rows <= 0) {
+    return;
+  }
   int32_t p = static_cast<int32_t>(int64_t{Current} * Rows / Count);
-  if (Current >= Count) p = Rows - 1;
-  if (p < 0 || Current == 1) p = 0;
+  if (Current >= Count) {
+    p = Rows - 1;
+  }
+  if (p < 0 || Current == 1) {
+    p = 0;
+  }
   const int row = Top + 1 + p;
-  if (row == ThumbRow) return;
+  if (row == ThumbRow) {
+    return;
+  }
   const int column = Left + Width + 1;
-  if (ThumbRow > 0)
+  if (ThumbRow > 0) {
     DrawClipped(Screen, column, ThumbRow, Box.DarkEdgeColor, std::string(1, static_cast<char>(kTrackChar)));
+  }
   ThumbRow = row;
   DrawClipped(Screen, column, row, Box.DarkEdgeColor, std::string(1, static_cast<char>(kThumbChar)));
 }

@@ -83,6 +83,13 @@ class TMenuList : public TObject {
   bool DrawOnly = false;
   int ThumbRow = 0;
   SearchRoutine SearchProc = &TMenuList::DrawSearchText;
+  // Off: an entry matches when its text holds the search text anywhere,
+  // and the search goes on from the entry after the highlighted one. On
+  // (a sorted list of names): an entry matches when its text starts with
+  // the search text, and a search text that changed is looked for from the
+  // first entry, so that typing a name ends on the first entry it starts;
+  // Ctrl-A still goes on to the next match.
+  bool SearchPrefix = false;
   int SearchX = 0;
   int SearchY = 0;
   uint8_t SearchColor = 0;
@@ -91,7 +98,8 @@ class TMenuList : public TObject {
   void RunKeys();
   void MoveDown();
   void MoveBar(int32_t OldCurrent);
-  void Search(const std::string& Text);
+  // `again`: Ctrl-A, the next match of the same text.
+  void Search(const std::string& Text, bool again);
   void ShowSearch(const std::string& Text);
   int RowOf(int32_t Index) const { return Top + 1 + (Index - TopIndex); }
 };

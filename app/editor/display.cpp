@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "app/editor/editing.h"
+#include "app/language/live_check.h"
 #include "support/strings.h"
 #include "ui/menu_box.h"
 
@@ -54,25 +56,46 @@ void DrawColoured(TIde& ide, int row, std::string_view text, int hscroll) {
   PutTrackCell(s, row);
 }
 
-void DrawRow(TIde& ide, int row, std::string_view text, int hscroll) {
-  if (ide.Settings.SyntaxHighlight) {
-    DrawColoured(ide, row, text, hscroll);
+// The character at the last check's error, over the row just drawn, when
+// the row shows it: past the end of the line it is a marked blank.
+void DrawErrorMark(TIde& ide, const TEditWindow& w, int row, std::string_view text) {
+  const std::optional<TTextPos> mark = ErrorMark(ide, w);
+  if (!mark || mark->Line != w.TopLine + row - 2) {
     return;
   }
-  const size_t skip = static_cast<size_t>(std::max(hscroll, 0));
-  const std::string_view shown = skip < text.size() ? text.substr(skip) : std::string_view();
-  const int width = std::clamp(ide.Screen.ScreenCols - 3, 0, 255);
-  ide.Screen.DrawText(2, row, ide.Settings.SynNormal, PadRight(shown, static_cast<uint8_t>(width), ' '));
+  const int column = mark->Pos - w.HScroll;
+  if (column < 1 || column > EditGeometry(ide).TextWidth()) {
+    return;
+  }
+  const size_t at = static_cast<size_t>(mark->Pos - 1);
+  const char c = at < text.size() ? text[at] : ' ';
+  ide.Screen.DrawText(column + 1, row, kErrorMarkAttr, std::string_view(&c, 1));
+}
+
+// `w` is the window the row belongs to (none for a row of no window).
+void DrawRow(TIde& ide, const TEditWindow* w, int row, std::string_view text, int hscroll) {
+  if (ide.Settings.SyntaxHighlight) {
+    DrawColoured(ide, row, text, hscroll);
+  } else {
+    const size_t skip = static_cast<size_t>(std::max(hscroll, 0));
+    const std::string_view shown = skip < text.size() ? text.substr(skip) : std::string_view();
+    const int width = std::clamp(ide.Screen.ScreenCols - 3, 0, 255);
+    ide.Screen.DrawText(2, row, ide.Settings.SynNormal, PadRight(shown, static_cast<uint8_t>(width), ' '));
+  }
+  if (w != nullptr) {
+    DrawErrorMark(ide, *w, row, text);
+  }
+}
+
+std::string_view LineText(const TEditWindow& w, int n) {
+  return n >= 1 && n <= w.LineCount ? std::string_view(w.Line(n)) : std::string_view();
 }
 
 // Rows 2 .. Rows-2: the lines from TopLine on, empty past the last line.
 void DrawRows(TIde& ide, const TEditWindow& w) {
   const int rows = ide.Screen.ScreenRows - 3;
   for (int i = 0; i < rows; ++i) {
-    const int n = w.TopLine + i;
-    const std::string_view text =
-        n >= 1 && n <= w.LineCount ? std::string_view(w.Line(n)) : std::string_view();
-    DrawRow(ide, i + 2, text, w.HScroll);
+    DrawRow(ide, &w, i + 2, LineText(w, w.TopLine + i), w.HScroll);
   }
 }
 
@@ -134,12 +157,20 @@ void DrawTextArea(TIde& ide) {
 
 void DrawEditLine(TIde& ide, int row, std::string_view text) {
   const TEditWindow* w = ide.Current();
-  DrawRow(ide, row, text, w ? w->HScroll : 0);
+  DrawRow(ide, w, row, text, w ? w->HScroll : 0);
 }
 
 void DrawHighlighted(TIde& ide, int row, std::string_view text) {
   const TEditWindow* w = ide.Current();
   DrawColoured(ide, row, text, w ? w->HScroll : 0);
+}
+
+void DrawTextLine(TIde& ide, int line) {
+  const TEditWindow* w = ide.Current();
+  if (w == nullptr || line < w->TopLine || line - w->TopLine >= EditGeometry(ide).V()) {
+    return;
+  }
+  DrawRow(ide, w, line - w->TopLine + 2, LineText(*w, line), w->HScroll);
 }
 
 }  // namespace qide

@@ -26,6 +26,8 @@ void DrawTextArea(TIde& ide);
 void DrawEditLine(TIde& ide, int row, std::string_view text);
 // The coloured form of DrawEditLine.
 void DrawHighlighted(TIde& ide, int row, std::string_view text);
+// The row of line `line` of the current window, when it is on view.
+void DrawTextLine(TIde& ide, int line);
 
 // The colour a token class is drawn in.
 uint8_t TokenColor(const TIdeSettings& settings, TokenClass token);

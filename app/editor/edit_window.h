@@ -7,6 +7,7 @@
 
 #include "app/editor/text_pos.h"
 #include "app/editor/undo.h"
+#include "app/language/window_check.h"
 #include "ui/menu_box.h"
 
 // One open document: its lines, the cursor, the part of the text on view and
@@ -41,6 +42,7 @@ struct TEditWindow {
   // on while nothing else moves it.
   TTextPos WheelPlace{0, 0};
   int WheelColumn = 0;
+  TWindowCheck Check;      // what the last check of the text found
 
   // The cursor's place in its line, 1-based: CurX + HScroll.
   int Pos() const { return CurX + HScroll; }

@@ -73,6 +73,28 @@ void ShowCursorAt(TIde& ide, TTextPos place, bool redraw, int width) {
   }
 }
 
+bool ReplaceInLine(TIde& ide, int first, int count, std::string_view text) {
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return false;
+  }
+  std::string& line = w->CurrentLine();
+  const size_t from = static_cast<size_t>(std::clamp(first, 1, static_cast<int>(line.size()) + 1) - 1);
+  const size_t gone = std::min(static_cast<size_t>(std::max(count, 0)), line.size() - from);
+  if (line.size() - gone + text.size() > kMaxLineLength) {
+    return false;
+  }
+  line.replace(from, gone, text);
+  w->Modified = true;
+  const int row = w->CurRow + 1;
+  const int16_t scroll = w->HScroll;
+  ShowCursorAt(ide, {w->CurLine, static_cast<int>(from + text.size()) + 1}, false);
+  if (w->HScroll == scroll) {
+    DrawEditLine(ide, row, line);  // the view did not move: the one row
+  }
+  return true;
+}
+
 namespace {
 
 // One step back or forward in the current window's history: the text as it

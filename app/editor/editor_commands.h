@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/editor/text_pos.h"
@@ -29,6 +30,12 @@ void RedoChange(TIde& ide);
 // `width` characters from it show (a match found, say); the text area is
 // redrawn when the view moved or when `redraw` is set.
 void ShowCursorAt(TIde& ide, TTextPos place, bool redraw, int width = 1);
+
+// Puts `text` in the place of `count` characters of the current window's
+// line from place `first` (count 0: inserts it there), the cursor just
+// after it. Nothing changes when the line would grow past kMaxLineLength
+// (false). The caller records the change for undo, as for typing.
+bool ReplaceInLine(TIde& ide, int first, int count, std::string_view text);
 
 // The current window's cursor as a place in its text.
 TTextPos CursorPlace(const TEditWindow& w);

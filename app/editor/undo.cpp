@@ -92,6 +92,7 @@ void TUndoHistory::Add(TUndoStep step) {
   if (step.Changes.empty()) {
     return;
   }
+  ++revision_;
   // A new change makes the undone steps unreachable.
   while (steps_.size() > done_) {
     bytes_ -= steps_.back().Bytes;
@@ -132,6 +133,7 @@ std::optional<TTextPos> TUndoHistory::Undo(Lines& lines) {
   if (!CanUndo()) {
     return std::nullopt;
   }
+  ++revision_;
   const TUndoStep& step = steps_[--done_].Step;
   for (auto change = step.Changes.rbegin(); change != step.Changes.rend(); ++change) {
     Revert(*change, lines);
@@ -144,6 +146,7 @@ std::optional<TTextPos> TUndoHistory::Redo(Lines& lines) {
   if (!CanRedo()) {
     return std::nullopt;
   }
+  ++revision_;
   const TUndoStep& step = steps_[done_++].Step;
   for (const TLineChange& change : step.Changes) {
     Apply(change, lines);

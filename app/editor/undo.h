@@ -80,6 +80,10 @@ class TUndoHistory {
 
   size_t StepCount() const { return steps_.size(); }
   size_t Bytes() const { return bytes_; }
+  // Grows with every change the history sees (a step added or joined, an
+  // undo, a redo): whoever keeps something worked out from the text can
+  // tell that the text has changed since.
+  uint64_t Revision() const { return revision_; }
 
  private:
   struct TStoredStep {
@@ -96,6 +100,7 @@ class TUndoHistory {
   size_t bytes_ = 0;
   size_t byte_limit_;
   bool group_open_ = false;
+  uint64_t revision_ = 0;
 };
 
 }  // namespace qide

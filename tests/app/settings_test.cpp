@@ -35,6 +35,7 @@ TEST_F(SettingsFile, MissingFileGivesEveryDefault) {
   EXPECT_EQ(s.TabSpaces, 2);
   EXPECT_TRUE(s.AutoIndent);
   EXPECT_TRUE(s.SyntaxHighlight);
+  EXPECT_TRUE(s.LiveCheck);
   EXPECT_EQ(s.RootPath, "/");
   EXPECT_EQ(s.UserName, "Guest");
   EXPECT_EQ(s.Password, "Tulip");
@@ -53,6 +54,7 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
       "tab_spaces=4\n"
       "auto_indent=false\n"
       "syntax_highlight=no\n"
+      "live_check=FALSE\n"
       "[Execute]\n"
       "rootpath=/bbs\n"
       "username=Sysop\n"
@@ -68,6 +70,7 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
   EXPECT_EQ(s.TabSpaces, 4);
   EXPECT_FALSE(s.AutoIndent);
   EXPECT_FALSE(s.SyntaxHighlight);
+  EXPECT_FALSE(s.LiveCheck);
   EXPECT_EQ(s.RootPath, "/bbs/");
   EXPECT_EQ(s.UserName, "Sysop");
   EXPECT_EQ(s.Password, "secret");
@@ -130,8 +133,9 @@ TEST(CodePage, Utf8UnlessAnotherCodePageIsNamed) {
   const std::pair<const char*, bool> cases[] = {
       {"", true}, {"UTF8", true}, {"UTF-8", true}, {"utf-8", true}, {"CP437", false}, {"437", false},
   };
-  for (const auto& [code_page, utf8] : cases)
+  for (const auto& [code_page, utf8] : cases) {
     EXPECT_EQ(UseUtf8ForCodePage(code_page), utf8) << code_page;
+  }
 }
 
 }  // namespace

@@ -22,14 +22,18 @@ std::string Numbered(int i) {
 }
 
 void Fill(TMenuList& list, int count) {
-  for (int i = 1; i <= count; ++i)
+  for (int i = 1; i <= count; ++i) {
     list.AddItem(Numbered(i), 0);
+  }
 }
 
 int BarRow(const ScreenAndKeys& t, const TMenuList& list) {
   int found = 0;
-  for (int y = kY1 + 1; y < kY2; ++y)
-    if (t.Attr(kX1 + 1, y) == list.BarColor) found = found == 0 ? y : -1;
+  for (int y = kY1 + 1; y < kY2; ++y) {
+    if (t.Attr(kX1 + 1, y) == list.BarColor) {
+      found = found == 0 ? y : -1;
+    }
+  }
   return found;
 }
 
@@ -110,8 +114,9 @@ TEST(MenuList, GeometryAndDrawing) {
   EXPECT_EQ(t.Attr(kX1 + 1, kY1 + 4), 0x71);
   // The track on the right edge with the thumb on the first row.
   EXPECT_EQ(t.screen.CellChar(kX2, kY1 + 1), 0xB2);
-  for (int y = kY1 + 2; y < kY2; ++y)
+  for (int y = kY1 + 2; y < kY2; ++y) {
     EXPECT_EQ(t.screen.CellChar(kX2, y), 0xB0) << y;
+  }
   EXPECT_EQ(t.Attr(kX2, kY1 + 2), list.Box.DarkEdgeColor);
   // The frame.
   EXPECT_EQ(t.screen.CellChar(kX1, kY1), 0xDB);
@@ -157,14 +162,42 @@ struct SearchCase {
   int32_t want_current, want_top;
 };
 
+// 25 entries, "target" the one at `at`.
+std::vector<std::string> TargetAmong(int at) {
+  std::vector<std::string> entries;
+  for (int i = 1; i <= 25; ++i) {
+    entries.push_back(i == at ? "target" : "x" + std::to_string(i));
+  }
+  return entries;
+}
+
+// Opens a list of the case's entries on the case's keys; where it ends.
+void ExpectSearch(const SearchCase& c, bool prefix) {
+  SCOPED_TRACE(c.name);
+  ScreenAndKeys t;
+  TMenuList list(t.screen, t.keyboard);
+  list.SearchPrefix = prefix;
+  for (const auto& item : c.items) {
+    list.AddItem(item, 0);
+  }
+  list.Current = c.current;
+  list.TopIndex = c.current > kRows ? c.current - kRows + 1 : 1;
+  t.Type(c.keys + kEnter);
+  list.Open(kX1, kY1, kX2, kY2);
+  EXPECT_EQ(list.Current, c.want_current);
+  EXPECT_EQ(list.TopIndex, c.want_top);
+  if (!c.items.empty()) {
+    EXPECT_EQ(BarRow(t, list), kY1 + 1 + (list.Current - list.TopIndex));
+  }
+}
+
 TEST(MenuList, IncrementalSearch) {
   const std::vector<std::string> abc = {"ABC", "XBZ", "Q"};
   std::vector<std::string> numbered;
-  for (int i = 1; i <= 25; ++i)
+  for (int i = 1; i <= 25; ++i) {
     numbered.push_back(Numbered(i));
-  std::vector<std::string> with_target;
-  for (int i = 1; i <= 25; ++i)
-    with_target.push_back(i == 3 ? "target" : "x" + std::to_string(i));
+  }
+  const std::vector<std::string> with_target = TargetAmong(3);
   const SearchCase cases[] = {
       {"starts after the current entry and matches anywhere", abc, 1, "b", 2, 1},
       {"wraps round to the start", abc, 2, "b", 1, 1},
@@ -185,20 +218,29 @@ TEST(MenuList, IncrementalSearch) {
       {"an empty list finds nothing", {}, 1, "a", 1, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScreenAndKeys t;
-    TMenuList list(t.screen, t.keyboard);
-    for (const auto& item : c.items)
-      list.AddItem(item, 0);
-    list.Current = c.current;
-    list.TopIndex = c.current > kRows ? c.current - kRows + 1 : 1;
-    t.Type(c.keys + kEnter);
-    list.Open(kX1, kY1, kX2, kY2);
-    EXPECT_EQ(list.Current, c.want_current);
-    EXPECT_EQ(list.TopIndex, c.want_top);
-    if (!c.items.empty()) {
-      EXPECT_EQ(BarRow(t, list), kY1 + 1 + (list.Current - list.TopIndex));
-    }
+    ExpectSearch(c, false);
+  }
+}
+
+TEST(MenuList, SearchByTheStartOfTheEntries) {
+  // A sorted list of names: typing a name lands on the first entry it
+  // starts, and stays there while the entry goes on matching.
+  const std::vector<std::string> names = {"abs(longint)", "copy(string)", "copyfile",
+                                          "filecopy",     "pos",          "str"};
+  const std::vector<std::string> many = TargetAmong(2);
+  const SearchCase cases[] = {
+      {"the first entry that starts with it", names, 1, "c", 2, 1},
+      {"extending the text keeps a matching entry", names, 1, "copy", 2, 1},
+      {"and moves to the next that starts with it", names, 1, "copyf", 3, 1},
+      {"from any entry the search starts at the top", names, 5, "cop", 2, 1},
+      {"text inside an entry does not match", names, 1, "file", 4, 1},
+      {"Ctrl-A goes on to the next match", names, 1, "copy" + kCtrlA, 3, 1},
+      {"Backspace looks again from the top", names, 6, "copyf" + kBackspace, 2, 1},
+      {"no match moves nothing", names, 5, "z", 5, 1},
+      {"a match above the window scrolls it up", many, 20, "t", 2, 2},
+  };
+  for (const auto& c : cases) {
+    ExpectSearch(c, true);
   }
 }
 
@@ -220,8 +262,9 @@ TEST(MenuList, SearchTextShowsOnTheFrameWithItsLast15Characters) {
   const std::string edge(1, '\xDC');  // bottom edge of style 6
   auto edges = [&](int n) {
     std::string s;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       s += edge;
+    }
     return s;
   };
   const auto seen = WatchSearchLine("ab" + kBackspace + "cdefghijklmnopqrstu");
@@ -272,8 +315,9 @@ TEST(MenuList, ExitKeysPlainAndExtended) {
 TEST(MenuList, StatusProcIsCalledBeforeEveryKey) {
   ScreenAndKeys t;
   TMenuList list(t.screen, t.keyboard);
-  for (const char* s : {"A", "B", "C"})
+  for (const char* s : {"A", "B", "C"}) {
     list.AddItem(s, 0);
+  }
   std::vector<std::pair<uint16_t, std::string>> calls;
   list.SetStatusProc([&](uint16_t n, const std::string& text) { calls.emplace_back(n, text); });
   t.Type(kDown + kDown + kEnter);
@@ -353,14 +397,16 @@ TEST(MenuList, ThumbIsRedrawnOnlyWhenItsRowChanges) {
   // Entries 1..9 keep the thumb on the first row (P = Current * 10 / 100 is
   // 0); entry 10 moves it to the second.
   std::string keys;
-  for (int i = 0; i < 9; ++i)
+  for (int i = 0; i < 9; ++i) {
     keys += kDown;
+  }
   t.Type(keys + kEnter);
   list.Open(kX1, kY1, kX2, kY2);
   ASSERT_EQ(before_key.size(), 10u);
   EXPECT_EQ(before_key[0], 0xB2);
-  for (int i = 1; i < 9; ++i)
+  for (int i = 1; i < 9; ++i) {
     EXPECT_EQ(before_key[static_cast<std::size_t>(i)], '#') << i;
+  }
   EXPECT_EQ(before_key[9], 0xB2);
   EXPECT_EQ(list.ThumbRow, kY1 + 2);
   EXPECT_EQ(t.screen.CellChar(kX2, kY1 + 1), 0xB0);  // the track is back where the thumb was
@@ -422,8 +468,9 @@ TEST(MenuList, EntriesBeyondTenThousandAreRefused) {
   ScreenAndKeys t;
   TMenuList list(t.screen, t.keyboard);
   int added = 0;
-  for (int i = 1; i <= 20000; ++i)
+  for (int i = 1; i <= 20000; ++i) {
     added += list.AddItem("file" + std::to_string(i), 0) ? 1 : 0;
+  }
   EXPECT_EQ(added, TMenuList::kMaxListItems);
   EXPECT_EQ(list.Count, TMenuList::kMaxListItems);
   t.Type(kEnd + kEnter);
@@ -448,7 +495,11 @@ TEST(MenuList, ListsPartlyOffASmallScreenAreClipped) {
     const auto before = t.Image();
     TMenuList list(t.screen, t.keyboard);
     Fill(list, 40);
-    t.Type(kDown + kPgDn + "item 3" + kEnd + kUp + kHome + kEnter);
+    std::string keys = kDown;
+    for (const std::string& more : {kPgDn, std::string("item 3"), kEnd, kUp, kHome, kEnter}) {
+      keys += more;
+    }
+    t.Type(keys);
     list.Open(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(list.ExitKey, 13);
     EXPECT_EQ(list.Current, 1);

@@ -70,9 +70,9 @@ TEST_F(MenuTest, MovingBetweenTheBarAndTheMenus) {
       {"Up on the first title does nothing", kUp, "bar"},
       {"Find without a window leaves the menu", "EF", "none"},
       {"Replace without a window leaves the menu", "ER", "none"},
-      {"Index", "HI", "bar"},
-      {"Under Cursor", "HU", "bar"},
-      {"Help on Help", "HH", "bar"},
+      {"Index leaves the menu for its list", "HI", "none"},
+      {"Under Cursor without a window leaves the menu", "HU", "none"},
+      {"Help on Help leaves the menu for its list", "HH", "none"},
       {"a key naming no entry is ignored", "FZ", "File"},
       {"an unassigned window keeps the Windows menu", "W3", "Windows"},
   };

@@ -217,6 +217,33 @@ TEST(UndoHistory, AStepWithoutChangesIsNotKept) {
   EXPECT_TRUE(doc.history().AtSavedPoint());
 }
 
+TEST(UndoHistory, TheRevisionGrowsWithEveryChangeOfTheText) {
+  // What the check while typing goes by: typing that joins the last step
+  // changes the text as much as a step of its own.
+  Document doc({"a"});
+  uint64_t last = doc.history().Revision();
+  const auto grew = [&doc, &last] {
+    const bool more = doc.history().Revision() > last;
+    last = doc.history().Revision();
+    return more;
+  };
+  doc.Type(1, 2, 'b');
+  EXPECT_TRUE(grew());
+  doc.Type(1, 3, 'c');  // joins the step
+  EXPECT_EQ(doc.history().StepCount(), 1u);
+  EXPECT_TRUE(grew());
+  doc.Change(1, 1, {"abc"}, {1, 1}, {1, 1});  // no change
+  EXPECT_FALSE(grew());
+  doc.Undo();
+  EXPECT_TRUE(grew());
+  doc.Undo();  // nothing left to undo
+  EXPECT_FALSE(grew());
+  doc.Redo();
+  EXPECT_TRUE(grew());
+  doc.history().MarkSaved();
+  EXPECT_FALSE(grew());
+}
+
 TEST(UndoHistory, StepsAreUndoneInReverseOrderOfTheirChanges) {
   // A step of several changes, as a replace of all matches makes it.
   Lines lines = {"a a", "b", "a"};

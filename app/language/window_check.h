@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/editor/text_pos.h"
+#include "compiler/compile.h"
+
+// What the last check of a window's text found: the first error, the place
+// it marks in the text, and the program's own names. It stays as it is
+// while the text changes, until the next check replaces it.
+namespace qide {
+
+struct TWindowCheck {
+  bool Done = false;      // a check has run
+  uint64_t Revision = 0;  // the window's history then (TUndoHistory::Revision)
+  std::string FileName;   // the window's file then: includes are found beside it
+  int ErrorCode = 0;      // 0: none
+  std::string Message;    // "LINE:COL message" ("inc.qps:LINE:COL message" in an include file)
+  // The place of the error in this window's text: the error itself, or the
+  // include directive that leads to the file it lies in.
+  bool Marked = false;
+  TTextPos Mark;
+  std::vector<Symbol> Symbols;  // the program's own names, as far as the check got
+  IdNames Names;                // the numbers of those names and of the USES modules' variables
+};
+
+}  // namespace qide
