@@ -137,11 +137,11 @@ void TMenuList::RunKeys() {
   // search typed so far.
   const TScreenLayer layer(Screen.Layers, [&] {
     Redraw();
-    if (StatusProc) {
-      StatusProc(static_cast<uint16_t>(Current), Count > 0 ? Item(Current).Text : std::string());
-    }
     if (!search.empty()) {
       ShowSearch(search);
+    }
+    if (StatusProc) {
+      StatusProc(static_cast<uint16_t>(Current), Count > 0 ? Item(Current).Text : std::string());
     }
   });
 
