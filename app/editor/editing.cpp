@@ -62,7 +62,10 @@ void FitWindowToScreen(const TIde& ide, TEditWindow& w) {
     w.TopLine = I16(w.CurLine - g.V() + 1);
   }
   if (w.CurX > g.MaxCurX()) {
-    PlaceAt(w, g, w.Pos());
+    // As far right as the cursor goes, as typing leaves it.
+    const int pos = w.Pos();
+    w.CurX = I16(g.MaxCurX());
+    w.HScroll = I16(pos - g.MaxCurX());
   }
   // The old thumb row may be a frame or status cell now.
   w.ThumbRow = 0;

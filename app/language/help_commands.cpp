@@ -273,7 +273,7 @@ void HelpOnHelp(TIde& ide) {
     const int64_t current = list.Current;
     const TListBox moved = CentredList(ide.Screen, ide.Screen.ScreenCols);
     fill(moved);
-    list.Current = static_cast<int32_t>(std::max<int64_t>(current * list.Count / before, 1));
+    list.Current = static_cast<int32_t>((current - 1) * list.Count / before + 1);
     list.MoveTo(moved.X1, moved.Y1, moved.X2, moved.Y2);
   });
   list.Open(b.X1, b.Y1, b.X2, b.Y2);
