@@ -19,6 +19,8 @@ class IdeFixture : public ::testing::Test {
  protected:
   IdeFixture() : ide(t.screen, t.keyboard) {
     ide.StartDir = dir.Path() + "/";
+    // A kResized among the keys takes the next of t.Sizes.
+    ide.TerminalSize = [this] { return t.NextSize(); };
     // Every wait for a key after the input ended shows the screen as the
     // user would see it then; each different picture is kept once.
     t.keyboard.OnInputEnded = [this] {
