@@ -138,10 +138,10 @@ const std::vector<std::vector<TTerminalSize>> kSizeRuns = {
     {{100, 30}}, {{40, 12}}, {{20, 6}}, {{200, 80}}, {{60, 20}, {132, 43}},
 };
 
-class ResizeTest : public ::testing::Test {
+class IdeAfterAResize : public ::testing::Test {
  protected:
-  ResizeTest() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.Path()); }
-  ~ResizeTest() override { std::filesystem::current_path(previous_); }
+  IdeAfterAResize() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.Path()); }
+  ~IdeAfterAResize() override { std::filesystem::current_path(previous_); }
 
   void ExpectLikeStartedThere(const IdeCase& c) {
     for (const auto& sizes : kSizeRuns) {
@@ -171,7 +171,7 @@ class ResizeTest : public ::testing::Test {
   std::filesystem::path previous_;
 };
 
-TEST_F(ResizeTest, TheEditor) {
+TEST_F(IdeAfterAResize, TheEditor) {
   const IdeCase cases[] = {
       {"the window", kResized},
       {"moving on after it", kResized + kDown + kRight},
@@ -182,7 +182,7 @@ TEST_F(ResizeTest, TheEditor) {
   }
 }
 
-TEST_F(ResizeTest, TheMenus) {
+TEST_F(IdeAfterAResize, TheMenus) {
   const IdeCase cases[] = {
       {"the bar", kEsc + kRight + kResized},
       {"the bar, moving on", kEsc + kRight + kResized + kRight},
@@ -197,7 +197,7 @@ TEST_F(ResizeTest, TheMenus) {
   }
 }
 
-TEST_F(ResizeTest, TheDialogs) {
+TEST_F(IdeAfterAResize, TheDialogs) {
   const IdeCase cases[] = {
       {"a question", "x" + kF4 + kRight + kResized},
       {"a question answered after it", "x" + kF4 + kResized + kRight},
@@ -214,7 +214,7 @@ TEST_F(ResizeTest, TheDialogs) {
   }
 }
 
-TEST_F(ResizeTest, TheOpenDialog) {
+TEST_F(IdeAfterAResize, TheOpenDialog) {
   const IdeCase cases[] = {
       {"the file list", kF3 + kResized},
       {"the directory list", kF3 + kTab + kResized + kDown},
@@ -226,7 +226,7 @@ TEST_F(ResizeTest, TheOpenDialog) {
   }
 }
 
-TEST_F(ResizeTest, TheHelp) {
+TEST_F(IdeAfterAResize, TheHelp) {
   const IdeCase cases[] = {
       {"help on a word", kF1 + kResized},
       {"the index", kEsc + "HI" + kDown + kResized + kDown, true},
