@@ -20,8 +20,11 @@ constexpr std::string_view kSelectionBottom = "|23\xDF|08\xDC\xDC\xDC|08\xDB";
 
 std::string TMenuForm::FlagsText(uint32_t Flags) {
   std::string text(kLetters, '-');
-  for (uint8_t n = 1; n <= kLetters; ++n)
-    if (Flags & (uint32_t{1} << n)) text[n - 1] = static_cast<char>('A' + n - 1);
+  for (uint8_t n = 1; n <= kLetters; ++n) {
+    if (Flags & (uint32_t{1} << n)) {
+      text[n - 1] = static_cast<char>('A' + n - 1);
+    }
+  }
   return text;
 }
 
@@ -32,11 +35,14 @@ uint8_t TMenuForm::PickColor(uint8_t Attr) {
   box.Title = " Select color ";
   box.Open(30, 7, 51, 18);
   auto draw_grid = [&] {
-    for (int y = 8; y <= 17; ++y)
+    for (int y = 8; y <= 17; ++y) {
       Screen.DrawText(31, y, box.FrameColor, std::string(20, ' '));
-    for (int b = 0; b < 8; ++b)
-      for (int f = 0; f < 16; ++f)
+    }
+    for (int b = 0; b < 8; ++b) {
+      for (int f = 0; f < 16; ++f) {
         Screen.DrawText(33 + f, 9 + b, static_cast<uint8_t>(b * 16 + f), std::string(1, kSquare));
+      }
+    }
     const auto chosen = static_cast<uint8_t>(back * 16 + fore);
     Screen.DrawText(37, 18, chosen, " Sample ");
     Screen.DrawPipeText(31 + fore, 8 + back, 0x0F, 5, kSelectionTop);
@@ -55,19 +61,31 @@ uint8_t TMenuForm::PickColor(uint8_t Attr) {
     const auto chosen = static_cast<uint8_t>(back * 16 + fore);
 
     const WidgetKey key = ReadFormKey();
-    if (key.ended()) break;  // as Esc: the colour stays
+    if (key.ended()) {
+      break;  // as Esc: the colour stays
+    }
     if (key.extended()) {
-      if (key.code == kScanUp && back > 0) --back;
-      if (key.code == kScanDown && back < 7) ++back;
-      if (key.code == kScanLeft && fore > 0) --fore;
-      if (key.code == kScanRight && fore < 15) ++fore;
+      if (key.code == kScanUp && back > 0) {
+        --back;
+      }
+      if (key.code == kScanDown && back < 7) {
+        ++back;
+      }
+      if (key.code == kScanLeft && fore > 0) {
+        --fore;
+      }
+      if (key.code == kScanRight && fore < 15) {
+        ++fore;
+      }
       continue;
     }
     if (key.code == kKeyEnter) {
       result = chosen;
       break;
     }
-    if (key.code == kKeyEscape) break;
+    if (key.code == kKeyEscape) {
+      break;
+    }
   }
   box.Close();
   return result;
@@ -85,10 +103,16 @@ void TMenuForm::EditFlags(uint32_t& Flags) {
   for (;;) {
     Screen.DrawText(28, 12, 0x70, FlagsText(Flags));
     const WidgetKey key = ReadFormKey();
-    if (key.ended()) break;
-    if (key.extended()) continue;
+    if (key.ended()) {
+      break;
+    }
+    if (key.extended()) {
+      continue;
+    }
     const uint8_t k = UpperKey(key.code);
-    if (k == kKeyEscape) break;
+    if (k == kKeyEscape) {
+      break;
+    }
     if (k >= 'A' && k <= 'Z') {
       Flags ^= uint32_t{1} << (k - 'A' + 1);
       Changed = true;

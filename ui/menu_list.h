@@ -88,7 +88,7 @@ class TMenuList : public TObject {
   int32_t Rows = 0;
   int Left = 0;
   int Top = 0;
-  int Right = 0;  // set by Open: X2
+  int Right = 0;   // set by Open: X2
   int Bottom = 0;  // set by Open: Y2
   bool DrawOnly = false;
   int ThumbRow = 0;

@@ -83,7 +83,8 @@ WidgetKey ShowHelpPage(TOutput& Screen, TInput& Keyboard, const THelpPage& Page)
     for (int i = 0; i < l.Shown; ++i) {
       const size_t n = static_cast<size_t>(top) + static_cast<size_t>(i);
       const std::string text = n < l.Lines.size() ? l.Lines[n] : std::string();
-      DrawClipped(Screen, l.X1 + 2, l.Y1 + 1 + i, kTextColor, PadRight(text, static_cast<uint8_t>(l.Width), ' '));
+      DrawClipped(Screen, l.X1 + 2, l.Y1 + 1 + i, kTextColor,
+                  PadRight(text, static_cast<uint8_t>(l.Width), ' '));
     }
   };
   // Laid out for the screen as it is, also after it changed size: the text

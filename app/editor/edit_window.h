@@ -42,7 +42,7 @@ struct TEditWindow {
   // on while nothing else moves it.
   TTextPos WheelPlace{0, 0};
   int WheelColumn = 0;
-  TWindowCheck Check;      // what the last check of the text found
+  TWindowCheck Check;  // what the last check of the text found
 
   // The cursor's place in its line, 1-based: CurX + HScroll.
   int Pos() const { return CurX + HScroll; }

@@ -91,7 +91,8 @@ void ScrollView(TIde& ide, int lines) {
   const TTextPos place{w->CurLine, w->Pos()};
   const int column = place == w->WheelPlace ? w->WheelColumn : place.Pos;
   w->TopLine = I16(top);
-  const int line = std::clamp<int>(w->CurLine, top, std::min(top + g.V() - 1, static_cast<int>(w->LineCount)));
+  const int line =
+      std::clamp<int>(w->CurLine, top, std::min(top + g.V() - 1, static_cast<int>(w->LineCount)));
   if (line != w->CurLine) {
     w->CurLine = static_cast<uint16_t>(line);
     const int pos = std::min(column, Length(w->CurrentLine()) + 1);

@@ -276,8 +276,8 @@ TEST_F(Shell80x25, AltXQuitsAndKeysThatNeedAWindowDoNothingWithout) {
 
 // ---- the mouse wheel ----
 
-const std::string kWheelUp = "\x1b[M`!!";      // X10 report, button 64
-const std::string kWheelDown = "\x1b[Ma!!";    // ... 65
+const std::string kWheelUp = "\x1b[M`!!";    // X10 report, button 64
+const std::string kWheelDown = "\x1b[Ma!!";  // ... 65
 const std::string kSgrWheelDown = "\x1b[<65;3;4M";
 
 // 100 lines: lines 2, 6, 10, ... short ("ab"), the others 120 characters long.
@@ -294,23 +294,23 @@ TEST_F(Shell80x25, TheWheelScrollsTheViewAndTheCursorStaysOnIt) {
   // bottom row (top line 79).
   const struct {
     const char* name;
-    int top, line, pos;  // before: the top line, the cursor's line and place in it
     std::string keys;
+    int top, line, pos;  // before: the top line, the cursor's line and place in it
     int want_top, want_line, want_pos;
   } cases[] = {
-      {"down: the cursor on view stays", 1, 11, 5, kWheelDown, 4, 11, 5},
-      {"down: the cursor left behind comes to the top row", 1, 3, 5, kWheelDown, 4, 4, 5},
-      {"down by an SGR report too", 1, 3, 5, kSgrWheelDown, 4, 4, 5},
-      {"down onto a short line: its end", 1, 1, 50, kWheelDown + kWheelDown + kWheelDown, 10, 10, 3},
-      {"the column comes back after a short line", 1, 1, 50, kWheelDown + kWheelDown + kWheelDown + kWheelDown,
-       13, 13, 50},
-      {"up: the cursor left behind comes to the bottom row", 21, 42, 5, kWheelUp, 18, 39, 5},
-      {"up at the top does nothing", 1, 5, 5, kWheelUp, 1, 5, 5},
-      {"up stops at the first line", 2, 3, 5, kWheelUp, 1, 3, 5},
-      {"down stops with the last line at the bottom", 77, 80, 5, kWheelDown, 79, 80, 5},
-      {"down at that point does nothing", 79, 100, 5, kWheelDown, 79, 100, 5},
-      {"a view paged further down stays", 90, 95, 5, kWheelDown, 90, 95, 5},
-      {"and goes up from there", 90, 95, 5, kWheelUp, 87, 95, 5},
+      {"down: the cursor on view stays", kWheelDown, 1, 11, 5, 4, 11, 5},
+      {"down: the cursor left behind comes to the top row", kWheelDown, 1, 3, 5, 4, 4, 5},
+      {"down by an SGR report too", kSgrWheelDown, 1, 3, 5, 4, 4, 5},
+      {"down onto a short line: its end", kWheelDown + kWheelDown + kWheelDown, 1, 1, 50, 10, 10, 3},
+      {"the column comes back after a short line", kWheelDown + kWheelDown + kWheelDown + kWheelDown, 1, 1,
+       50, 13, 13, 50},
+      {"up: the cursor left behind comes to the bottom row", kWheelUp, 21, 42, 5, 18, 39, 5},
+      {"up at the top does nothing", kWheelUp, 1, 5, 5, 1, 5, 5},
+      {"up stops at the first line", kWheelUp, 2, 3, 5, 1, 3, 5},
+      {"down stops with the last line at the bottom", kWheelDown, 77, 80, 5, 79, 80, 5},
+      {"down at that point does nothing", kWheelDown, 79, 100, 5, 79, 100, 5},
+      {"a view paged further down stays", kWheelDown, 90, 95, 5, 90, 95, 5},
+      {"and goes up from there", kWheelUp, 90, 95, 5, 87, 95, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -42,7 +42,8 @@ std::u32string From(const std::vector<std::string>& lines, int x, int y) {
   const std::u32string row = y >= 1 && y <= static_cast<int>(lines.size())
                                  ? Decoded(lines[static_cast<size_t>(y - 1)])
                                  : std::u32string();
-  return x >= 1 && x <= static_cast<int>(row.size()) ? row.substr(static_cast<size_t>(x - 1)) : std::u32string();
+  return x >= 1 && x <= static_cast<int>(row.size()) ? row.substr(static_cast<size_t>(x - 1))
+                                                     : std::u32string();
 }
 
 std::u32string U32(const std::string& ascii) {
@@ -131,13 +132,15 @@ TEST_F(ResizeInTmux, TheEditorAtEverySizeKeepsTheCursorsLineAndColumn) {
   ASSERT_TRUE(s.WaitForText("Line number:")) << s.Capture();
   s.SendText("30");
   s.SendKeys({"Enter", "End"});
-  ASSERT_TRUE(s.WaitFor([](const std::vector<std::string>& l) { return From(l, 6, 24).find(Position(30, 151)) == 0; }))
-      << s.Capture();
+  ASSERT_TRUE(s.WaitFor([](const std::vector<std::string>& l) {
+    return From(l, 6, 24).find(Position(30, 151)) == 0;
+  })) << s.Capture();
   const struct {
-    int cols, rows;        // the terminal
-    int shown_cols, rows_; // what the IDE uses of it
+    int cols, rows;         // the terminal
+    int shown_cols, rows_;  // what the IDE uses of it
   } sizes[] = {
-      {120, 40, 120, 40}, {40, 12, 40, 12}, {20, 6, 20, 6}, {200, 80, 160, 60}, {81, 25, 81, 25}, {80, 25, 80, 25},
+      {120, 40, 120, 40}, {40, 12, 40, 12}, {20, 6, 20, 6},
+      {200, 80, 160, 60}, {81, 25, 81, 25}, {80, 25, 80, 25},
   };
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows));

@@ -124,9 +124,7 @@ void ExpectLikeOpenedThere(const WidgetCase& c) {
 
 TEST(WidgetsAfterAResize, AFramedBox) {
   // A box with no loop of its own: its owner's layer opens it again.
-  ExpectLikeOpenedThere({"a box",
-                         kResized,
-                         [](ScreenAndKeys& t) {
+  ExpectLikeOpenedThere({"a box", kResized, [](ScreenAndKeys& t) {
                            TMenuBox box(t.screen);
                            box.Title = " Box ";
                            const auto draw = [&] { box.Reopen(10, 4, 50, 14); };

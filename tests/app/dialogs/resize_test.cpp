@@ -51,7 +51,7 @@ struct Picture {
   std::vector<Cell> cells;
   int cursor_col = 0;
   int cursor_row = 0;
-  int line = 0;    // the current window's cursor line and column (0: none)
+  int line = 0;  // the current window's cursor line and column (0: none)
   int column = 0;
   bool operator==(const Picture&) const = default;
 };
@@ -77,7 +77,7 @@ struct IdeRun {
 // The IDE on a window of kSource, in a directory of its own that is the
 // current one, the cursor moved to line 2, column 5, then the keys.
 IdeRun RunIde(const qide::testing::ScratchDir& scratch, TTerminalSize start,
-           const std::vector<TTerminalSize>& sizes, const std::string& keys) {
+              const std::vector<TTerminalSize>& sizes, const std::string& keys) {
   const std::string& dir = scratch.Path();
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     std::filesystem::remove_all(entry.path());
@@ -140,7 +140,9 @@ const std::vector<std::vector<TTerminalSize>> kSizeRuns = {
 
 class IdeAfterAResize : public ::testing::Test {
  protected:
-  IdeAfterAResize() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.Path()); }
+  IdeAfterAResize() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir_.Path());
+  }
   ~IdeAfterAResize() override { std::filesystem::current_path(previous_); }
 
   void ExpectLikeStartedThere(const IdeCase& c) {
@@ -157,10 +159,13 @@ class IdeAfterAResize : public ::testing::Test {
       const IdeRun resized = RunIde(dir_, {80, 25}, sizes, keys);
       const IdeRun fresh = RunIde(dir_, last, {}, unresized);
       ASSERT_FALSE(resized.waiting.cells.empty());
-      const auto compared = [&c, &last](const Picture& p) { return c.status_redrawn ? AboveStatus(p, last.Cols) : p; };
-      EXPECT_EQ(compared(resized.waiting), compared(fresh.waiting)) << "resized:\n"
-                                                << Shown(resized.waiting, last.Cols) << "started there:\n"
-                                                << Shown(fresh.waiting, last.Cols);
+      const auto compared = [&c, &last](const Picture& p) {
+        return c.status_redrawn ? AboveStatus(p, last.Cols) : p;
+      };
+      EXPECT_EQ(compared(resized.waiting), compared(fresh.waiting))
+          << "resized:\n"
+          << Shown(resized.waiting, last.Cols) << "started there:\n"
+          << Shown(fresh.waiting, last.Cols);
       EXPECT_EQ(resized.closed, fresh.closed) << "resized:\n"
                                               << Shown(resized.closed, last.Cols) << "started there:\n"
                                               << Shown(fresh.closed, last.Cols);
@@ -205,7 +210,8 @@ TEST_F(IdeAfterAResize, TheDialogs) {
       {"Find", kCtrlF + "na" + kResized + "me"},
       {"what Find did not find", kCtrlF + "nothing" + kEnter + kResized},
       {"Replace's question", kCtrlE + "integer" + kEnter + "longint" + kEnter + kResized},
-      {"Replace's question answered after it", kCtrlE + "integer" + kEnter + "longint" + kEnter + kResized + "y"},
+      {"Replace's question answered after it",
+       kCtrlE + "integer" + kEnter + "longint" + kEnter + kResized + "y"},
       {"Go to line", kCtrlG + "1" + kResized},
       {"the compile box", kF9 + kResized},
   };

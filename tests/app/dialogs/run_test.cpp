@@ -139,7 +139,8 @@ TEST_F(RunTest, AResizeAtTheCompletionLineBringsBackTheIdeAtTheNewSize) {
   const auto text = [&done](int x, int y, int n) {
     std::string s;
     for (int i = 0; i < n; ++i) {
-      s.push_back(static_cast<char>(done[static_cast<size_t>((y - 1) * 100 + x - 1 + i)].ch));
+      const int cell = (y - 1) * 100 + x - 1 + i;
+      s.push_back(static_cast<char>(done[static_cast<size_t>(cell)].ch));
     }
     return s;
   };
