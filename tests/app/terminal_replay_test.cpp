@@ -167,6 +167,8 @@ class Replay {
     ide_.StartDir = dir + "/";
     // The board program is not there: Run reports that it cannot start it.
     ide_.Settings.RootPath = dir + "/";
+    // Keys come in bursts; each pause between them checks the text at once.
+    ide_.LiveCheckPauseMs = 0;
     keyboard_.BeforeWait = [this] { afterUpdate(); };
   }
   ~Replay() {
