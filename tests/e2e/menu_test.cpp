@@ -15,7 +15,9 @@ const std::string kVertical = "\u2502";  // 179
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux or the qide binary is missing";
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux or the qide binary is missing";
+    }
     dir = std::filesystem::canonical(session.Dir()).string();
   }
 
