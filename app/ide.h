@@ -74,6 +74,11 @@ class TIde {
   std::string LastFind;     // the text Find and Replace looked for last
   std::string LastReplace;  // what Replace put in last
 
+  // How long the keyboard must stay quiet after a change before the text is
+  // checked; well above the gaps between the keys of a typist or a held key.
+  // Tests that replay keys in bursts shorten it so that each pause checks at once.
+  int LiveCheckPauseMs = 300;
+
   bool QuitRequested = false;  // Alt-X or File/Exit: the main loop ends
   bool Exiting = false;        // the way out has begun; nothing starts it again
   std::string StatusShown;     // the middle of the status line as last drawn

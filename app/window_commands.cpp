@@ -70,10 +70,16 @@ std::string CreateNewFile(TIde& ide) {
   if (name.find('.') == std::string::npos) {
     name += ".qps";
   }
+  std::string path = absoluteName(name);
+  // A new program written over a file that a window shows would leave the
+  // window on the old text, and its next save would put that back.
+  if (const int slot = WindowOfFile(ide, path); slot != 0) {
+    ShowMessage(s, ide.Keyboard, MsgInfo, OpenInWindowText(ide, name, slot));
+    return std::string();
+  }
   if (NameExists(name) && !ShowMessage(s, ide.Keyboard, MsgYesNo, name + " exists.  Overwrite?")) {
     return std::string();
   }
-  std::string path = absoluteName(name);
   if (!writeNewFile(path)) {
     ShowMessage(s, ide.Keyboard, MsgInfo, name + " could not be created.");
     return std::string();

@@ -92,7 +92,6 @@ struct DecodedModule {
   ModuleNode Main;
 };
 
-
 // Nesting of blocks and expressions deeper than this is refused as an error.
 inline constexpr int kMaxModuleNesting = 1000;
 

@@ -59,17 +59,20 @@ constexpr Utf8Form encode(char16_t cp) {
 
 constexpr std::array<Utf8Form, 256> makeTable() {
   std::array<Utf8Form, 256> t{};
-  for (int b = 0; b < 128; ++b)
+  for (int b = 0; b < 128; ++b) {
     t[b] = encode(static_cast<char16_t>(b));
-  for (int b = 0; b < 128; ++b)
+  }
+  for (int b = 0; b < 128; ++b) {
     t[128 + b] = encode(kUpperHalf[b]);
+  }
   return t;
 }
 
 constexpr std::array<Utf8Form, 33> makeControlTable() {
   std::array<Utf8Form, 33> t{};
-  for (int b = 0; b < 32; ++b)
+  for (int b = 0; b < 32; ++b) {
     t[b] = encode(kControlGlyphs[b]);
+  }
   t[32] = encode(kDelGlyph);
   return t;
 }
@@ -88,8 +91,12 @@ std::string_view Cp437ToUtf8(uint8_t b) {
 }
 
 std::string_view Cp437ControlGlyph(uint8_t b) {
-  if (b < 32) return view(kControlUtf8[b]);
-  if (b == 127) return view(kControlUtf8[32]);
+  if (b < 32) {
+    return view(kControlUtf8[b]);
+  }
+  if (b == 127) {
+    return view(kControlUtf8[32]);
+  }
   return Cp437ToUtf8(b);
 }
 

@@ -46,9 +46,13 @@ void TQuickSort::Clear() {
 }
 
 bool TQuickSort::Add(const std::string& Name, int32_t Data) {
-  if (Count >= kMaxSortItems) return false;
+  if (Count >= kMaxSortItems) {
+    return false;
+  }
   std::unique_ptr<SortItem> item(new (std::nothrow) SortItem);
-  if (!item) return false;
+  if (!item) {
+    return false;
+  }
   try {
     item->Name = Name.substr(0, kMaxSortName);
     Items.push_back(std::move(item));
@@ -61,7 +65,9 @@ bool TQuickSort::Add(const std::string& Name, int32_t Data) {
 }
 
 void TQuickSort::Sort(uint16_t Left, uint16_t Right, uint8_t Mode) {
-  if (Count == 0 || Mode > kByValueDescending) return;
+  if (Count == 0 || Mode > kByValueDescending) {
+    return;
+  }
   int left = std::max<int>(Left, 1);
   int right = std::min<int>(Right, Count);
   const bool numeric = Mode >= kByValue;
@@ -82,10 +88,12 @@ void TQuickSort::Sort(uint16_t Left, uint16_t Right, uint8_t Mode) {
       int i = lo;
       int j = hi;
       while (i <= j) {
-        while (OrdersBefore(key(i), pivot, Mode))
+        while (OrdersBefore(key(i), pivot, Mode)) {
           ++i;
-        while (OrdersBefore(pivot, key(j), Mode))
+        }
+        while (OrdersBefore(pivot, key(j), Mode)) {
           --j;
+        }
         if (i <= j) {
           std::swap(Items[i - 1], Items[j - 1]);
           ++i;
@@ -93,10 +101,14 @@ void TQuickSort::Sort(uint16_t Left, uint16_t Right, uint8_t Mode) {
         }
       }
       if (j - lo < hi - i) {
-        if (lo < j) self(self, lo, j);
+        if (lo < j) {
+          self(self, lo, j);
+        }
         lo = i;
       } else {
-        if (i < hi) self(self, i, hi);
+        if (i < hi) {
+          self(self, i, hi);
+        }
         hi = j;
       }
     }

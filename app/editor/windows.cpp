@@ -15,6 +15,26 @@
 #include "ui/menu_box.h"
 
 namespace qide {
+
+int WindowOfFile(const TIde& ide, const std::string& name) {
+  struct stat wanted {};
+  const bool exists = stat(name.c_str(), &wanted) == 0;
+  for (int slot = 1; slot <= ide.WindowCount && slot <= kMaxWindows; ++slot) {
+    const TEditWindow* w = ide.Windows[slot].get();
+    if (w == nullptr) {
+      continue;
+    }
+    struct stat shown {};
+    const bool same = exists ? stat(w->FileName.c_str(), &shown) == 0 && shown.st_dev == wanted.st_dev &&
+                                   shown.st_ino == wanted.st_ino
+                             : w->FileName == name;
+    if (same) {
+      return slot;
+    }
+  }
+  return 0;
+}
+
 namespace {
 
 constexpr int kNameFieldWidth = 50;
@@ -41,6 +61,17 @@ void MarkSaved(TEditWindow& w, const std::string& name) {
     RemoveRecoveryCopy(w.RecoveryCopy);
     w.RecoveryCopy.clear();
   }
+}
+
+// Another window already shows the file a new name stands for: saving there
+// would give one file two windows, and each save would undo the other's.
+bool OpenElsewhere(TIde& ide, int slot, const std::string& name) {
+  const int other = WindowOfFile(ide, name);
+  if (other == 0 || other == slot) {
+    return false;
+  }
+  ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, OpenInWindowText(ide, name, other));
+  return true;
 }
 
 enum class SaveOutcome : uint8_t {
@@ -74,6 +105,10 @@ SaveOutcome SaveSlot(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
   if (name.find('.') == std::string::npos) {
     name += ".qps";
   }
+  if (name != w.FileName && OpenElsewhere(ide, slot, name)) {
+    RedrawCurrent(ide);
+    return SaveOutcome::kFailed;  // asked again on closing: nothing is dropped unasked
+  }
   // A link that leads nowhere takes its name too: saving would create
   // whatever it points at.
   if (name != w.FileName && NameExists(name) &&
@@ -92,27 +127,6 @@ SaveOutcome SaveSlot(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
   MarkSaved(w, name);
   RedrawCurrent(ide);
   return SaveOutcome::kSaved;
-}
-
-// The window that shows the file `name` stands for, 0 when none does: the
-// same device and inode, or for a file not made yet the same name.
-int WindowOfFile(const TIde& ide, const std::string& name) {
-  struct stat wanted {};
-  const bool exists = stat(name.c_str(), &wanted) == 0;
-  for (int slot = 1; slot <= ide.WindowCount && slot <= kMaxWindows; ++slot) {
-    const TEditWindow* w = ide.Windows[slot].get();
-    if (w == nullptr) {
-      continue;
-    }
-    struct stat shown {};
-    const bool same = exists ? stat(w->FileName.c_str(), &shown) == 0 && shown.st_dev == wanted.st_dev &&
-                                   shown.st_ino == wanted.st_ino
-                             : w->FileName == name;
-    if (same) {
-      return slot;
-    }
-  }
-  return 0;
 }
 
 // A recovery copy newer than the file holds text that never reached it.
@@ -162,6 +176,11 @@ void OpenFile(TIde& ide, const std::string& name, MissingFile missing) {
 }
 
 }  // namespace
+
+std::string OpenInWindowText(const TIde& ide, const std::string& name, int slot) {
+  return FileMessageText("", NamePart(name), " is open in window " + IntToText(slot) + ".",
+                         MessageWidth(ide));
+}
 
 void OpenWindow(TIde& ide, const std::string& name) {
   OpenFile(ide, name, MissingFile::kNoWindow);

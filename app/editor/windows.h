@@ -19,6 +19,12 @@ namespace qide {
 // Does nothing else when every slot is taken.
 void OpenWindow(TIde& ide, const std::string& name);
 
+// The window that shows the file `name` stands for, 0 when none does: the
+// same device and inode, or for a file not made yet the same name.
+int WindowOfFile(const TIde& ide, const std::string& name);
+// "NAME is open in window N.", fitted to a message box.
+std::string OpenInWindowText(const TIde& ide, const std::string& name, int slot);
+
 // Opens the file named on the command line as OpenWindow does, after
 // telling how many recovery copies it has; a name that does not exist yet
 // gets a window on an empty, unchanged document, made on the first save.
@@ -27,8 +33,9 @@ void OpenCommandLineFile(TIde& ide, const std::string& name);
 // Saves the window in `slot`. With ask_if_changed an unchanged window is not
 // saved (true) and a changed one is saved only when the user agrees; with
 // ask_name the user may give another name. True when the window was saved.
-// When the file cannot be written the user is told why and the window stays
-// marked as changed under its old name.
+// When the file cannot be written, or another window shows the file of the
+// new name, the user is told why and the window stays marked as changed
+// under its old name.
 bool SaveWindow(TIde& ide, int slot, bool ask_if_changed, bool ask_name);
 
 // Closes the current window, offering to save it first; later windows move

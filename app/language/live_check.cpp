@@ -114,7 +114,7 @@ bool CheckWhenPaused(TIde& ide, int pause_ms) {
   // What was drawn is on the terminal before the wait, as before the wait
   // for a key.
   ide.Screen.UpdateScreen();
-  if (ide.Keyboard.WaitInput(pause_ms) || !ide.Keyboard.InputOpen) {
+  if (ide.Keyboard.WaitInput(pause_ms < 0 ? ide.LiveCheckPauseMs : pause_ms) || !ide.Keyboard.InputOpen) {
     return false;
   }
   RunLiveCheck(ide);

@@ -15,9 +15,6 @@
 // demand, gives help and completion the program's own names.
 namespace qide {
 
-// How long the keyboard must stay quiet after a change before the check
-// runs; well above the gaps between the keys of a typist or a held key.
-inline constexpr int kLiveCheckPauseMs = 300;
 // The colour of the character at the error: none of the highlighter's.
 inline constexpr uint8_t kErrorMarkAttr = 0x4F;  // white on red
 
@@ -40,10 +37,9 @@ void RunLiveCheck(TIde& ide);
 void CheckCurrentIfStale(TIde& ide);
 // For the main loop, before it waits for a key: when a check is due, brings
 // the screen up to date and waits up to `pause_ms` for a key; when none
-// came, runs the check. True when it ran (the screen then needs its
-// position and status brought up to date again). A key already waiting
-// means no wait and no check.
-bool CheckWhenPaused(TIde& ide, int pause_ms = kLiveCheckPauseMs);
+// came, runs the check (pause_ms < 0: the IDE's LiveCheckPauseMs). True when it ran (the screen then needs
+// its position and status brought up to date again). A key already waiting means no wait and no check.
+bool CheckWhenPaused(TIde& ide, int pause_ms = -1);
 
 // Where window w shows the error mark, if anywhere.
 std::optional<TTextPos> ErrorMark(const TIde& ide, const TEditWindow& w);

@@ -26,7 +26,9 @@ class LargestFile {
  public:
   LargestFile() {
     std::string templ = (std::filesystem::temp_directory_path() / "qide-bench-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) std::abort();
+    if (mkdtemp(templ.data()) == nullptr) {
+      std::abort();
+    }
     dir_ = templ;
     path_ = dir_ + "/largest.qps";
     std::ofstream out(path_, std::ios::binary);
@@ -87,8 +89,10 @@ void BM_LoadLargestFileIntoWindow(benchmark::State& state) {
   Terminal t;
   TEditWindow w;
   w.FileName = Largest().Path();
-  for (auto _ : state) {
-    if (!LoadFile(t.ide, w)) state.SkipWithError("the file did not load");
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    if (!LoadFile(t.ide, w)) {
+      state.SkipWithError("the file did not load");
+    }
     benchmark::DoNotOptimize(w.Lines.data());
     ClearLines(w);
   }
@@ -97,11 +101,12 @@ void BM_LoadLargestFileIntoWindow(benchmark::State& state) {
 BENCHMARK(BM_LoadLargestFileIntoWindow)->Unit(benchmark::kMillisecond);
 
 void BM_GetlineLargestFileIntoVector(benchmark::State& state) {
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     std::ifstream in(Largest().Path(), std::ios::binary);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
       lines.push_back(line);
+    }
     benchmark::DoNotOptimize(lines.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMaxLines * (kMaxLineLength + 1));
@@ -132,7 +137,7 @@ void BM_TypingBytesPerCharacter(benchmark::State& state) {
 
   uint64_t typed = 0;
   uint64_t bytes = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     before = t.screen.BytesWritten;
     InsertChar(t.ide, 'q');
     ShowPosition(t.ide);
@@ -147,20 +152,23 @@ void BM_TypingBytesPerCharacter(benchmark::State& state) {
   const double per_char = static_cast<double>(bytes) / static_cast<double>(typed);
   state.counters["bytes_per_char"] = per_char;
   state.counters["row_plus_position_bound"] = static_cast<double>(bound);
-  if (per_char > static_cast<double>(bound))
+  if (per_char > static_cast<double>(bound)) {
     state.SkipWithError("typing sent more than a row and the position");
+  }
 }
 BENCHMARK(BM_TypingBytesPerCharacter)->Arg(1)->Arg(0);
 
 void BM_PageDownBytes(benchmark::State& state) {
   Terminal t;
   std::vector<std::string> lines;
-  for (int i = 0; i < kMaxLines; ++i)
+  lines.reserve(kMaxLines);
+  for (int i = 0; i < kMaxLines; ++i) {
     lines.push_back(CodeRow());
+  }
   TEditWindow& w = t.Open(lines);
   uint64_t pages = 0;
   uint64_t bytes = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     if (w.CurLine + EditGeometry(t.ide).P() > w.LineCount) {
       state.PauseTiming();
       w.CurLine = 1;

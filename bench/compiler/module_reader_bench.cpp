@@ -31,7 +31,7 @@ std::vector<uint8_t> LargeModule() {
 
 void BM_DecodeModule(benchmark::State& state) {
   const std::vector<uint8_t> bytes = LargeModule();
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     DecodedModule d = DecodeModule(bytes);
     benchmark::DoNotOptimize(d);
   }
@@ -42,7 +42,7 @@ BENCHMARK(BM_DecodeModule);
 void BM_ListModule(benchmark::State& state) {
   const std::vector<uint8_t> bytes = LargeModule();
   const DecodedModule d = DecodeModule(bytes);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     std::string text = ModuleListing(d);
     benchmark::DoNotOptimize(text);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "compiler/builtin_help.h"
 #include "compiler/compile.h"
 
 namespace qide::qpls {
@@ -136,16 +137,14 @@ CheckResult CheckSource(std::string_view text, const std::string& path, CheckNam
 
 std::vector<KnownName> KnownNames() {
   std::vector<KnownName> names;
+  // The same lines the IDE's help shows beside a built-in's signature.
   for (const BuiltinRoutine& routine : BuiltinRoutines()) {
     names.push_back({std::string(routine.Name), NameKind::kBuiltinRoutine, RoutineSignature(routine),
-                     std::string(routine.Result == kTypeNone ? "Built-in procedure" : "Built-in function") +
-                         ", identifier " + std::to_string(routine.Id) + "."});
+                     BuiltinDescription(routine) + "."});
   }
   for (const BuiltinVariable& variable : BuiltinVariables()) {
     names.push_back({std::string(variable.Name), NameKind::kPredefinedVariable, VariableSignature(variable),
-                     variable.Module.empty()
-                         ? "Predefined variable, identifier " + std::to_string(variable.Number) + "."
-                         : "Variable of the module " + std::string(variable.Module) + "."});
+                     BuiltinDescription(variable) + "."});
   }
   for (const LanguageKeyword& keyword : LanguageKeywords()) {
     names.push_back({std::string(keyword.Text), NameKind::kKeyword, std::string(keyword.Text),

@@ -183,6 +183,8 @@ class Replay {
     ide_.TerminalSize = [this] { return TTerminalSize{terminal_.Cols(), terminal_.Rows()}; };
     // The board program is not there: Run reports that it cannot start it.
     ide_.Settings.RootPath = dir + "/";
+    // Keys come in bursts; each pause between them checks the text at once.
+    ide_.LiveCheckPauseMs = 0;
     keyboard_.BeforeWait = [this] { afterUpdate(); };
   }
   ~Replay() {

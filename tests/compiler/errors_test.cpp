@@ -159,8 +159,9 @@ TEST_F(ErrorTest, CountLimits) {
   for (const Limit& limit : limits) {
     SCOPED_TRACE(limit.message);
     std::string items;
-    for (int n = 1; n <= limit.allowed; ++n)
+    for (int n = 1; n <= limit.allowed; ++n) {
       items += limit.item(n);
+    }
     const Outcome allowed = Build(limit.head + items + limit.tail);
     EXPECT_TRUE(allowed.Ok) << allowed.Status.ErrorText;
     const CompileStatus status =
@@ -173,8 +174,9 @@ TEST_F(ErrorTest, CountLimits) {
 
 TEST_F(ErrorTest, TwentyOneRecordTypesAreRefused) {
   std::string types;
-  for (int i = 1; i <= 21; ++i)
+  for (int i = 1; i <= 21; ++i) {
     types += "type r" + std::to_string(i) + " = record a: byte; end;\n";
+  }
   const CompileStatus status = ExpectError(types + "begin end.\n", 14);
   EXPECT_EQ(status.ErrorText, "Syntax error Too many record types: Max 20");
   EXPECT_EQ(status.ErrorLine, 21);

@@ -24,8 +24,9 @@ const std::string kTooDeep = "Syntax error Nesting too deep: Max 256";
 // VarDecl of s: 15 bytes; each assignment 5 + its literal; BlockEnd 1.
 std::string LongProgram(int statements, int last) {
   std::string source = "var s: string;\nbegin\n";
-  for (int i = 0; i < statements; ++i)
+  for (int i = 0; i < statements; ++i) {
     source += "s := '" + std::string(200, 'a') + "';\n";
+  }
   source += "s := '" + std::string(static_cast<size_t>(last), 'b') + "';\nend.\n";
   return source;
 }
@@ -50,13 +51,15 @@ TEST_F(LimitTest, LongerBlockIsStructureTooLarge) {
 
 TEST_F(LimitTest, LongInnerBlockAndLongCaseAreStructureTooLarge) {
   std::string body;
-  for (int i = 0; i < 400; ++i)
+  for (int i = 0; i < 400; ++i) {
     body += "s := '" + std::string(200, 'a') + "';\n";
+  }
   ExpectError("var s: string;\nbegin if true then begin\n" + body + "end end.\n", 32);
   ExpectError("var s: string; n: integer;\nbegin case n of 1: begin\n" + body + "end end end.\n", 32);
   std::string iplc;
-  for (int i = 0; i < 400; ++i)
+  for (int i = 0; i < 400; ++i) {
     iplc += "s = \"" + std::string(200, 'a') + "\"\n";
+  }
   ExpectError("{$syntax iplc} @ string s { while true {\n" + iplc + "} }\n", 32);
 }
 
@@ -72,8 +75,9 @@ TEST_F(LimitTest, TwoHundredThousandParenthesesEndInAnError) {
 std::string Repeat(const std::string& text, int count) {
   std::string out;
   out.reserve(text.size() * static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < count; ++i) {
     out += text;
+  }
   return out;
 }
 
@@ -83,8 +87,9 @@ TEST_F(LimitTest, DeepStatementBodiesEndInAnError) {
   EXPECT_EQ(ExpectError("begin " + Repeat("repeat ", 100000), 14).ErrorText, kTooDeep);
   EXPECT_EQ(ExpectError("var n: integer; begin " + Repeat("case n of 1: ", 100000), 14).ErrorText, kTooDeep);
   std::string routines;
-  for (int i = 0; i < 100000; ++i)
+  for (int i = 0; i < 100000; ++i) {
     routines += "procedure p" + std::to_string(i) + "; ";
+  }
   EXPECT_EQ(ExpectError(routines, 14).ErrorText, kTooDeep);
 }
 
@@ -123,8 +128,8 @@ TEST_F(LimitTest, NestedRecordReferencesAreReadOnceEach) {
   std::string ref = "1";
   std::string bytes = "num\"1\"";
   for (int i = 0; i < 60; ++i) {
-    ref = "v[" + ref + "].a";
-    bytes = "NumStart VarRef w597 " + bytes + " 'i' w2 w0 w0 NumEnd";
+    ref.insert(0, "v[").append("].a");
+    bytes.insert(0, "NumStart VarRef w597 ").append(" 'i' w2 w0 w0 NumEnd");
   }
   ExpectMain(
       "type r = record a: integer; end; var v: array[1..2] of r; n: integer;\nbegin n := " + ref + " end.\n",
@@ -136,8 +141,9 @@ TEST_F(LimitTest, NestedRecordReferencesAreReadOnceEach) {
 // written: once for the factor's type, once for the operand's.
 TEST_F(LimitTest, NestedRecordReferencesInConditionsAndCases) {
   std::string ref = "1";
-  for (int i = 0; i < 60; ++i)
+  for (int i = 0; i < 60; ++i) {
     ref = "v[" + ref + "].a";
+  }
   const std::string decls = "type r = record a: integer; end; var v: array[1..2] of r; b: boolean;\n";
   EXPECT_TRUE(Build(decls + "begin b := " + ref + " > " + ref + " end.\n").Ok);
   EXPECT_TRUE(Build(decls + "begin case " + ref + " of 1: halt end end.\n").Ok);
@@ -167,9 +173,12 @@ TEST_F(AnyInputTest, RandomBytes) {
   std::mt19937 random(7);
   for (int i = 0; i < 200; ++i) {
     std::string source(random() % 200, '\0');
-    for (char& c : source)
+    for (char& c : source) {
       c = static_cast<char>(random() % 256);
-    if (i % 2 == 0) source = "begin " + source;
+    }
+    if (i % 2 == 0) {
+      source = "begin " + source;
+    }
     Check(source);
   }
 }
@@ -177,8 +186,9 @@ TEST_F(AnyInputTest, RandomBytes) {
 TEST_F(AnyInputTest, TokenSoup) {
   std::vector<std::string> words;
   for (const TokenTable* table : {&PascalKeywords, &IplcKeywords}) {
-    for (const std::string_view w : *table)
+    for (const std::string_view w : *table) {
       words.emplace_back(w);
+    }
   }
   for (const char* w : {"n",
                         "s",
@@ -217,8 +227,9 @@ TEST_F(AnyInputTest, TokenSoup) {
   for (int i = 0; i < 500; ++i) {
     std::string source = decls;
     const int count = static_cast<int>(random() % 60);
-    for (int k = 0; k < count; ++k)
+    for (int k = 0; k < count; ++k) {
       source += words[random() % words.size()] + (random() % 3 == 0 ? "" : " ");
+    }
     Check(source);
   }
 }

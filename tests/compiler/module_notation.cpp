@@ -33,8 +33,12 @@ class NotationParser {
   explicit NotationParser(std::string_view text) : text_(text) {}
 
   bool Parse(std::vector<uint8_t>& out) {
-    if (!Items(out)) return false;
-    if (pos_ < text_.size()) return Fail("unmatched ')'");
+    if (!Items(out)) {
+      return false;
+    }
+    if (pos_ < text_.size()) {
+      return Fail("unmatched ')'");
+    }
     return true;
   }
   const std::string& Error() const { return error_; }
@@ -44,52 +48,77 @@ class NotationParser {
   bool Items(std::vector<uint8_t>& out) {
     for (;;) {
       SkipSpace();
-      if (pos_ >= text_.size() || text_[pos_] == ')') return true;
-      if (!Item(out)) return false;
+      if (pos_ >= text_.size() || text_[pos_] == ')') {
+        return true;
+      }
+      if (!Item(out)) {
+        return false;
+      }
     }
   }
 
   bool Item(std::vector<uint8_t>& out) {
     const char c = text_[pos_];
     if (c == '\'') {
-      if (pos_ + 2 >= text_.size() || text_[pos_ + 2] != '\'') return Fail("bad character");
+      if (pos_ + 2 >= text_.size() || text_[pos_ + 2] != '\'') {
+        return Fail("bad character");
+      }
       out.push_back(static_cast<uint8_t>(text_[pos_ + 1]));
       pos_ += 3;
       return true;
     }
     if (c == '"') {
       std::string s;
-      if (!Quoted(s)) return false;
+      if (!Quoted(s)) {
+        return false;
+      }
       out.insert(out.end(), s.begin(), s.end());
       return true;
     }
     const std::string word = Word();
-    if (word.empty()) return Fail("unexpected character");
+    if (word.empty()) {
+      return Fail("unexpected character");
+    }
     if (word == "t" || word == "num") {
       std::string s;
-      if (pos_ >= text_.size() || text_[pos_] != '"' || !Quoted(s))
+      if (pos_ >= text_.size() || text_[pos_] != '"' || !Quoted(s)) {
         return Fail("text expected after " + word);
-      if (s.size() > 255) return Fail("text too long");
-      if (word == "num") out.insert(out.end(), {0x03, 0x09});
+      }
+      if (s.size() > 255) {
+        return Fail("text too long");
+      }
+      if (word == "num") {
+        out.insert(out.end(), {0x03, 0x09});
+      }
       out.push_back(static_cast<uint8_t>(s.size()));
       out.insert(out.end(), s.begin(), s.end());
-      if (word == "num") out.push_back(0x04);
+      if (word == "num") {
+        out.push_back(0x04);
+      }
       return true;
     }
     if (word == "L" && pos_ < text_.size() && text_[pos_] == '(') {
       ++pos_;
       std::vector<uint8_t> inner;
-      if (!Items(inner)) return false;
-      if (pos_ >= text_.size()) return Fail("missing ')'");
+      if (!Items(inner)) {
+        return false;
+      }
+      if (pos_ >= text_.size()) {
+        return Fail("missing ')'");
+      }
       ++pos_;
-      if (inner.size() > 0xFFFF) return Fail("group too long");
+      if (inner.size() > 0xFFFF) {
+        return Fail("group too long");
+      }
       PushWord(out, static_cast<uint32_t>(inner.size()));
       out.insert(out.end(), inner.begin(), inner.end());
       return true;
     }
     if (word.size() > 1 && word[0] == 'w' && AllDigits(word.substr(1))) {
       const unsigned long value = std::stoul(word.substr(1));
-      if (value > 0xFFFF) return Fail("word too large: " + word);
+      if (value > 0xFFFF) {
+        return Fail("word too large: " + word);
+      }
       PushWord(out, static_cast<uint32_t>(value));
       return true;
     }
@@ -109,9 +138,12 @@ class NotationParser {
 
   bool Quoted(std::string& s) {
     ++pos_;  // the opening quote
-    while (pos_ < text_.size() && text_[pos_] != '"')
+    while (pos_ < text_.size() && text_[pos_] != '"') {
       s += text_[pos_++];
-    if (pos_ >= text_.size()) return Fail("unclosed text");
+    }
+    if (pos_ >= text_.size()) {
+      return Fail("unclosed text");
+    }
     ++pos_;
     return true;
   }
@@ -119,16 +151,18 @@ class NotationParser {
   std::string Word() {
     const size_t start = pos_;
     while (pos_ < text_.size() &&
-           (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'))
+           (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) {
       ++pos_;
+    }
     return std::string(text_.substr(start, pos_ - start));
   }
 
   void SkipSpace() {
     while (pos_ < text_.size()) {
       if (text_[pos_] == '#') {
-        while (pos_ < text_.size() && text_[pos_] != '\n')
+        while (pos_ < text_.size() && text_[pos_] != '\n') {
           ++pos_;
+        }
       } else if (std::isspace(static_cast<unsigned char>(text_[pos_]))) {
         ++pos_;
       } else {
@@ -139,7 +173,9 @@ class NotationParser {
 
   static bool AllDigits(const std::string& s) {
     for (const char c : s) {
-      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+      if (!std::isdigit(static_cast<unsigned char>(c))) {
+        return false;
+      }
     }
     return !s.empty();
   }
@@ -151,8 +187,9 @@ class NotationParser {
 
   bool Fail(const std::string& what) {
     size_t line = 1;
-    for (size_t i = 0; i < pos_ && i < text_.size(); ++i)
+    for (size_t i = 0; i < pos_ && i < text_.size(); ++i) {
       line += text_[i] == '\n' ? 1 : 0;
+    }
     error_ = "line " + std::to_string(line) + ": " + what;
     return false;
   }
@@ -168,7 +205,9 @@ std::vector<uint8_t> ParseModuleNotation(std::string_view text, std::string* err
   NotationParser parser(text);
   std::vector<uint8_t> out;
   const bool ok = parser.Parse(out);
-  if (error != nullptr) *error = ok ? std::string() : parser.Error();
+  if (error != nullptr) {
+    *error = ok ? std::string() : parser.Error();
+  }
   return out;
 }
 

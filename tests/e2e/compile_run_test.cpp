@@ -30,7 +30,9 @@ constexpr const char* kStandIn =
 class CompileRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux or the qide binary is missing";
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux or the qide binary is missing";
+    }
     dir = std::filesystem::canonical(session.Dir()).string();
   }
 
@@ -117,8 +119,9 @@ TEST_F(CompileRunTest, F9OnAGoodProgramWritesWhatQplcWrites) {
   EXPECT_TRUE(Contains(session.Lines(), "File: " + dir + "/good.qps"));
   session.SendKeys({"Space"});
   ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& lines) {
-    for (const auto& l : lines)
+    for (const auto& l : lines) {
       if (l.find("Compile successful") != std::string::npos) return false;
+    }
     return true;
   }));
   const std::string module = session.ReadFile("good.qpx");
@@ -259,7 +262,9 @@ TEST_F(CompileRunTest, F8RunsTheBoardProgramOnTheTerminalAndComesBack) {
 // A program with job control of its own (a shell, say) may end with the
 // terminal's foreground given to a group of its own.
 TEST_F(CompileRunTest, F8TakesTheForegroundBackFromTheProgram) {
-  if (!std::filesystem::exists("/usr/bin/perl")) GTEST_SKIP() << "no perl for the stand-in";
+  if (!std::filesystem::exists("/usr/bin/perl")) {
+    GTEST_SKIP() << "no perl for the stand-in";
+  }
   BoardProgram("bbs",
                "#!/usr/bin/perl\n"
                "use POSIX;\n"

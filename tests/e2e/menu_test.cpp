@@ -15,7 +15,9 @@ const std::string kVertical = "\u2502";  // 179
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux or the qide binary is missing";
+    if (!TmuxSession::Available()) {
+      GTEST_SKIP() << "tmux or the qide binary is missing";
+    }
     dir = std::filesystem::canonical(session.Dir()).string();
   }
 
@@ -44,7 +46,19 @@ TEST_F(MenuTest, EscThroughFileNewCreatesAndOpensTheFile) {
   EXPECT_NE(lines[1].find("// New QPL Program"), std::string::npos) << lines[1];
   EXPECT_FALSE(Contains(lines, "File related options"));  // the bar is gone
 
-  // Again with the same name: the question, and No keeps the file as it is.
+  // Again while its window is open: refused, the window keeps its file.
+  Key("Escape", "File related options");
+  Key("F", "Create a new file");
+  Key("N", "File Name:");
+  Key("Enter", "new.qps is open in window 1.");
+  Key("Enter", "ESC/Menu");
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& l) { return !Contains(l, "is open in"); }));
+  EXPECT_FALSE(Contains(session.Lines(), "[2]"));
+
+  // Again with the same name once its window is closed: the question, and No
+  // keeps the file as it is.
+  Key("F4", "ESC/Menu");
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& l) { return !Contains(l, "[1]"); }));
   session.WriteFile("new.qps", "precious\n");
   Key("Escape", "File related options");
   Key("F", "Create a new file");
@@ -53,7 +67,7 @@ TEST_F(MenuTest, EscThroughFileNewCreatesAndOpensTheFile) {
   Key("n", "ESC/Menu");
   ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& l) { return !Contains(l, "Overwrite?"); }));
   EXPECT_EQ(session.ReadFile("new.qps"), "precious\n");
-  EXPECT_FALSE(Contains(session.Lines(), "[2]"));
+  EXPECT_FALSE(Contains(session.Lines(), "[1]"));
   session.SendKeys({"M-x"});
   EXPECT_EQ(session.WaitForExit(), 0);
 }

@@ -62,8 +62,9 @@ TEST(PickColor, DrawsTheGridTheSampleAndTheSelectionFrame) {
   EXPECT_EQ(at(30, 7), (Cell{0xDB, 0x7F}));
   EXPECT_EQ(at(51, 18).ch, 0xDB);
   std::string title;
-  for (int x = 34; x < 48; ++x)
+  for (int x = 34; x < 48; ++x) {
     title.push_back(static_cast<char>(at(x, 7).ch));
+  }
   EXPECT_EQ(title, " Select color ");
   // Rows are backgrounds, columns foregrounds.
   EXPECT_EQ(at(33, 9), (Cell{0xFE, 0x00}));
@@ -71,8 +72,9 @@ TEST(PickColor, DrawsTheGridTheSampleAndTheSelectionFrame) {
   EXPECT_EQ(at(44, 16), (Cell{0xFE, 0x7B}));
   EXPECT_EQ(at(31, 8), (Cell{' ', 0x7F}));
   std::string sample;
-  for (int x = 37; x < 45; ++x)
+  for (int x = 37; x < 45; ++x) {
     sample.push_back(static_cast<char>(at(x, 18).ch));
+  }
   EXPECT_EQ(sample, " Sample ");
   EXPECT_EQ(at(37, 18).attr, 0x1F);
   // The frame around foreground 15 on background 1: columns 46..50, rows 9..11.

@@ -13,8 +13,9 @@ using test::ScreenAndKeys;
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;
-  for (int v : values)
+  for (int v : values) {
     s.push_back(static_cast<char>(v));
+  }
   return s;
 }
 
@@ -66,8 +67,9 @@ TEST(MenuBox, NotRaisedGivesEveryEdgeTheFrameColourAndKeepsIt) {
   box.FrameColor = 0x1E;
   box.Shadow = false;
   box.Open(3, 3, 12, 8);
-  for (auto [x, y] : {std::pair{3, 3}, {7, 3}, {12, 3}, {3, 5}, {12, 5}, {3, 8}, {7, 8}, {12, 8}, {6, 5}})
+  for (auto [x, y] : {std::pair{3, 3}, {7, 3}, {12, 3}, {3, 5}, {12, 5}, {3, 8}, {7, 8}, {12, 8}, {6, 5}}) {
     EXPECT_EQ(t.Attr(x, y), 0x1E) << x << "," << y;
+  }
   EXPECT_EQ(box.DarkEdgeColor, 0x1E);
   EXPECT_EQ(box.LowerLeftColor, 0x1E);
   EXPECT_EQ(box.UpperRightColor, 0x1E);
@@ -102,8 +104,9 @@ TEST(MenuBox, TitlePlacement) {
     box.Title = c.title;
     box.Open(c.x1, 4, c.x2, 8);
     if (c.start == 0) {
-      for (int x = 1; x <= 80; ++x)
+      for (int x = 1; x <= 80; ++x) {
         EXPECT_NE(t.Attr(x, 4), 0x1F) << x;
+      }
     } else {
       EXPECT_EQ(t.Text(c.start, 4, static_cast<int>(c.title.size())), c.title);
       EXPECT_EQ(t.Attr(c.start, 4), 0x1F);
@@ -122,18 +125,20 @@ TEST(MenuBox, ShadowKeepsTheCharactersUnderItAndOnlyRecoloursThem) {
   box.ShadowColor = 0x08;
   box.Open(10, 5, 20, 9);
   // Two columns right of the box, rows 6 to 10, and row 10 from column 12.
-  for (int y = 6; y <= 10; ++y)
+  for (int y = 6; y <= 10; ++y) {
     for (int x : {21, 22}) {
       EXPECT_EQ(t.screen.CellChar(x, y), old_char(x, y)) << x << "," << y;
       EXPECT_EQ(t.Attr(x, y), 0x08) << x << "," << y;
     }
+  }
   for (int x = 12; x <= 22; ++x) {
     EXPECT_EQ(t.screen.CellChar(x, 10), old_char(x, 10)) << x;
     EXPECT_EQ(t.Attr(x, 10), 0x08) << x;
   }
   // Offset by one row and two columns: these stay as they were.
-  for (auto [x, y] : {std::pair{21, 5}, {22, 5}, {10, 10}, {11, 10}, {23, 7}, {15, 11}})
+  for (auto [x, y] : {std::pair{21, 5}, {22, 5}, {10, 10}, {11, 10}, {23, 7}, {15, 11}}) {
     EXPECT_EQ(t.Attr(x, y), before[static_cast<std::size_t>((y - 1) * 80 + x - 1)].attr) << x << "," << y;
+  }
 }
 
 TEST(MenuBox, SavesOnceAndCloseRestoresAsOftenAsCalled) {

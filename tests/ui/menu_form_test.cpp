@@ -23,9 +23,10 @@ constexpr BarEntry kBar[] = {{'F', " File ", 4}, {'E', " Edit ", 16},    {'S', "
                              {'R', " Run ", 43}, {'O', " Options ", 58}, {'H', " Help ", 72}};
 
 void AddBar(TMenuForm& form) {
-  for (const auto& e : kBar)
+  for (const auto& e : kBar) {
     form.AddAction(e.key, e.label, e.x, 2, static_cast<uint8_t>(std::strlen(e.label)),
                    std::string("About") + e.label);
+  }
 }
 
 struct BarCase {
@@ -215,7 +216,7 @@ std::string Filled(const std::string& s) {
 TEST(MenuForm, FieldKinds) {
   auto text = [](Values& v) { return FieldRef(&v.text); };
   auto none = [](Values&, FormItem&) {};
-  auto with_text = [](std::string s) { return [s](Values& v, FormItem&) { v.text = s; }; };
+  auto with_text = [](const std::string& s) { return [s](Values& v, FormItem&) { v.text = s; }; };
   const std::string edit = kEnter;  // Enter edits the current field
   const std::string done = kEnter;  // Enter ends a line edit
   const std::string leave = kEsc;   // Esc leaves the form
@@ -459,8 +460,9 @@ TEST(MenuForm, SeveralFieldsWithTheSameHotKeyAreEditedInTurn) {
 TEST(MenuForm, NoMoreThanFiftyFields) {
   ScreenAndKeys t;
   TMenuForm form(t.screen, t.keyboard);
-  for (int i = 0; i < TMenuForm::kMaxFields; ++i)
+  for (int i = 0; i < TMenuForm::kMaxFields; ++i) {
     ASSERT_TRUE(form.AddAction('A', "a", 1, 1, 1, ""));
+  }
   std::string text;
   EXPECT_FALSE(form.AddAction('B', "b", 1, 2, 1, ""));
   EXPECT_FALSE(form.AddField('C', "c", 1, 3, 5, 3, 1, 4, 4, TMenuForm::kText, &text, ""));

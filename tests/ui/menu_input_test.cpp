@@ -223,13 +223,14 @@ TEST(MenuInput, FieldsPartlyOffTheScreenOrTooNarrowStayInside) {
     EXPECT_EQ(input.GetString(c.x, c.y, c.width, 40, TMenuInput::kModeText, "x"), "xabcdefghijklmno");
     const auto after = t.Image();
     // Nothing changes outside the field's row and columns.
-    for (int y = 1; y <= 25; ++y)
+    for (int y = 1; y <= 25; ++y) {
       for (int x = 1; x <= 80; ++x) {
         const bool in_field = y == c.y && x >= c.x && x < c.x + std::max(c.width, 1);
         if (!in_field) {
           ASSERT_EQ(after[(y - 1) * 80 + x - 1], before[(y - 1) * 80 + x - 1]) << x << "," << y;
         }
       }
+    }
   }
 }
 

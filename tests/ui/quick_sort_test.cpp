@@ -12,8 +12,9 @@ namespace {
 
 std::vector<std::string> Names(const TQuickSort& sorter) {
   std::vector<std::string> names;
-  for (uint16_t i = 1; i <= sorter.Count; ++i)
+  for (uint16_t i = 1; i <= sorter.Count; ++i) {
     names.push_back(sorter.Item(i).Name);
+  }
   return names;
 }
 
@@ -42,8 +43,9 @@ TEST(QuickSort, ModesOrderByRawBytesOrByValue) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TQuickSort sorter;
-    for (const auto& n : c.input)
+    for (const auto& n : c.input) {
       ASSERT_TRUE(sorter.Add(n, 0));
+    }
     sorter.Sort(1, sorter.Count, c.mode);
     EXPECT_EQ(Names(sorter), c.expected);
   }
@@ -55,14 +57,16 @@ TEST(QuickSort, DataTravelsWithItsName) {
   sorter.Add("a", 1);
   sorter.Add("b", 2);
   sorter.Sort(1, 3, TQuickSort::kByName);
-  for (uint16_t i = 1; i <= 3; ++i)
+  for (uint16_t i = 1; i <= 3; ++i) {
     EXPECT_EQ(sorter.Item(i).Data, i);
+  }
 }
 
 TEST(QuickSort, SortsOnlyTheRangeGivenAndCutsItToCount) {
   TQuickSort sorter;
-  for (const char* n : {"d", "c", "b", "a"})
+  for (const char* n : {"d", "c", "b", "a"}) {
     sorter.Add(n, 0);
+  }
   sorter.Sort(2, 3, TQuickSort::kByName);
   EXPECT_EQ(Names(sorter), (std::vector<std::string>{"d", "b", "c", "a"}));
   sorter.Sort(3, 500, TQuickSort::kByName);
@@ -78,8 +82,9 @@ TEST(QuickSort, NothingToSortAndUnknownModesChangeNothing) {
   EXPECT_EQ(empty.Count, 0);
 
   TQuickSort sorter;
-  for (const char* n : {"c", "a", "b"})
+  for (const char* n : {"c", "a", "b"}) {
     sorter.Add(n, 0);
+  }
   sorter.Sort(1, 3, 4);
   sorter.Sort(1, 3, 255);
   EXPECT_EQ(Names(sorter), (std::vector<std::string>{"c", "a", "b"}));
@@ -87,13 +92,15 @@ TEST(QuickSort, NothingToSortAndUnknownModesChangeNothing) {
 
 TEST(QuickSort, TableHoldsTenThousandEntriesAndRefusesMore) {
   TQuickSort sorter;
-  for (int i = 0; i < TQuickSort::kMaxSortItems; ++i)
+  for (int i = 0; i < TQuickSort::kMaxSortItems; ++i) {
     ASSERT_TRUE(sorter.Add(std::to_string(i), i));
+  }
   EXPECT_FALSE(sorter.Add("one too many", 0));
   EXPECT_EQ(sorter.Count, TQuickSort::kMaxSortItems);
   sorter.Sort(1, sorter.Count, TQuickSort::kByValueDescending);
-  for (uint16_t i = 1; i <= sorter.Count; ++i)
+  for (uint16_t i = 1; i <= sorter.Count; ++i) {
     ASSERT_EQ(sorter.Item(i).Data, TQuickSort::kMaxSortItems - i);
+  }
   sorter.Clear();
   EXPECT_EQ(sorter.Count, 0);
   EXPECT_TRUE(sorter.Add("again", 0));
@@ -111,8 +118,9 @@ TEST(QuickSort, LargeInputsOfEveryShapeEndSorted) {
   for (const auto& [name, make] : shapes) {
     SCOPED_TRACE(name);
     TQuickSort sorter;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       sorter.Add(make(i), i);
+    }
     sorter.Sort(1, sorter.Count, TQuickSort::kByName);
     const auto names = Names(sorter);
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));

@@ -19,18 +19,21 @@ TEST(AboutBox, ItsTextsUntilAKeyThenTheScreenAsBefore) {
   ScreenAndKeys* kit = &t;
   std::vector<Cell> shown;
   t.keyboard.OnInputEnded = [&] {
-    if (shown.empty()) shown = kit->Image();
+    if (shown.empty()) {
+      shown = kit->Image();
+    }
   };
   t.Type("");
   AboutBox(t.screen, t.keyboard);
   ASSERT_FALSE(shown.empty());
   auto row = [&](int y) {
     std::string s;
-    for (int x = 21; x < 61; ++x)
-      s.push_back(static_cast<char>(shown[static_cast<size_t>((y - 1) * 80 + x - 1)].ch));
+    for (int x = 21; x < 61; ++x) {
+      s.push_back(static_cast<char>(shown[static_cast<size_t>(y - 1) * 80 + static_cast<size_t>(x - 1)].ch));
+    }
     return s;
   };
-  auto attr = [&](int y) { return shown[static_cast<size_t>((y - 1) * 80 + 20)].attr; };
+  auto attr = [&](int y) { return shown[static_cast<size_t>(y - 1) * 80 + 20].attr; };
   const std::string rule(40, static_cast<char>(196));
   EXPECT_EQ(row(8), std::string(18, ' ') + "QIDE" + std::string(18, ' '));
   EXPECT_EQ(attr(8), 0x1F);

@@ -23,8 +23,9 @@ const std::string kLight(1, static_cast<char>(176));
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
     out += s;
+  }
   return out;
 }
 

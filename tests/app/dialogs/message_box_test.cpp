@@ -26,8 +26,9 @@ TEST(ShowMessage, InfoBoxGeometryOnAnEightyColumnScreen) {
   auto at = [&](int x, int y) { return image[static_cast<std::size_t>((y - 1) * 80 + x - 1)]; };
   auto text = [&](int x, int y, int n) {
     std::string s;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       s.push_back(static_cast<char>(at(x + i, y).ch));
+    }
     return s;
   };
   // Columns 24 to 57, rows 10 to 15, style 6 frame.

@@ -52,15 +52,17 @@ TEST(MatchesMask, Wildcards) {
       {"abc", "*.*", false},     {"test1.qps", "test?.q*", true},
       {"t.qps", "**.qps", true},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+  }
 }
 
 class OpenDialogTest : public ::testing::Test {
  protected:
   OpenDialogTest() {
-    for (const char* f : {"b.qps", "a.qps", "c.txt", ".hidden.qps"})
+    for (const char* f : {"b.qps", "a.qps", "c.txt", ".hidden.qps"}) {
       dir.Write(f, "x\n");
+    }
     std::filesystem::create_directory(dir.File("zdir"));
     std::filesystem::create_directory(dir.File("adir"));
     dir.Write("adir/inner.qps", "inner\n");
@@ -73,10 +75,14 @@ class OpenDialogTest : public ::testing::Test {
   // waited after the last key is kept in `waiting`.
   bool Run(const std::string& keys) {
     t.keyboard.OnInputEnded = [this] {
-      if (waiting.empty()) waiting = t.Image();
-      if (row_texts.empty())
-        for (int y = 1; y <= 25; ++y)
+      if (waiting.empty()) {
+        waiting = t.Image();
+      }
+      if (row_texts.empty()) {
+        for (int y = 1; y <= 25; ++y) {
           row_texts.push_back(t.Text(1, y, 80));
+        }
+      }
     };
     t.Type(keys);
     name.clear();

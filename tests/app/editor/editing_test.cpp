@@ -22,8 +22,9 @@ std::string A(int n, char c = 'a') {
 
 std::vector<std::string> Numbered(int n, int length = 5) {
   std::vector<std::string> lines;
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
     lines.push_back(("L" + std::to_string(i) + A(length)).substr(0, static_cast<size_t>(length)));
+  }
   return lines;
 }
 
@@ -52,8 +53,9 @@ void ExpectInvariants(const TEditWindow& w, const TEditGeometry& g) {
   ASSERT_LE(w.CurRow, g.V());
   ASSERT_GE(w.CurX, 1);
   ASSERT_LE(w.CurX, g.MaxCurX());
-  for (const auto& line : w.Lines)
+  for (const auto& line : w.Lines) {
     ASSERT_LE(line.size(), kMaxLineLength);
+  }
 }
 
 struct EditCase {
@@ -385,8 +387,10 @@ TEST(Editing, RandomKeysKeepTheInvariants) {
     EditorHarness h(cols, rows);
     h.ide->Settings.AutoIndent = seed % 2 == 0;
     std::vector<std::string> lines;
-    for (int i = 0; i < 25; ++i)
+    lines.reserve(25);
+    for (int i = 0; i < 25; ++i) {
       lines.push_back(std::string(random() % 3, ' ') + A(static_cast<int>(random() % 252), 'q'));
+    }
     h.AddWindow(lines);
     std::string typed;
     for (int i = 0; i < 3000; ++i) {
@@ -396,7 +400,9 @@ TEST(Editing, RandomKeysKeepTheInvariants) {
     }
     const TEditGeometry g = EditGeometry(*h.ide);
     h.Run(typed, [&] { ExpectInvariants(h.W(), g); });
-    if (::testing::Test::HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) {
+      return;
+    }
   }
 }
 

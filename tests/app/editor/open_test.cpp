@@ -11,6 +11,7 @@
 #include "app/editor/editor_harness.h"
 #include "app/editor/ordinary_user.h"
 #include "app/editor/windows.h"
+#include "app/window_commands.h"
 #include "support/scratch_dir.h"
 #include "ui/widget_test_kit.h"
 
@@ -210,6 +211,32 @@ TEST_F(OpenTest, SavingOverALinkThatLeadsNowhereAsksFirst) {
   EXPECT_EQ(h.Prompts, (Lines{dir.File("dangling.qps") + " already exists.  Overwrite?"}));
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("dangling.qps")));
   EXPECT_FALSE(std::filesystem::exists(dir.File("nowhere")));
+}
+
+// Two windows on one file would each save over the other's text, so a name
+// that another window shows is refused for Save As and for File/New.
+TEST_F(OpenTest, SavingUnderTheNameOfAnotherWindowsFileIsRefused) {
+  const std::string a = dir.Write("a.qps", "a\n");
+  Open(a);
+  Open(dir.Write("b.qps", "b\n"));
+  h.Feed("x");
+  h.Answer(kCtrlY + a + kEnter);
+  EXPECT_FALSE(SaveWindow(*h.ide, 2, false, true));
+  EXPECT_EQ(h.Prompts, (Lines{"a.qps is open in window 1."}));
+  EXPECT_EQ(ScratchDir::Read(a), "a\n");
+  EXPECT_EQ(h.W().FileName, dir.File("b.qps"));
+  EXPECT_TRUE(h.W().Modified);
+}
+
+TEST_F(OpenTest, ANewProgramOverAFileAWindowShowsIsRefused) {
+  const std::string a = dir.Write("a.qps", "a\n");
+  Open(a);
+  h.Feed("x");
+  h.Answer(kCtrlY + a + kEnter);
+  EXPECT_EQ(CreateNewFile(*h.ide), "");
+  EXPECT_EQ(h.Prompts, (Lines{"a.qps is open in window 1."}));
+  EXPECT_EQ(ScratchDir::Read(a), "a\n");
+  EXPECT_EQ(h.W().Lines, Lines{"xa"});
 }
 
 }  // namespace
