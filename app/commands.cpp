@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/desktop.h"
 #include "app/dialogs/about_box.h"
 #include "app/dialogs/compile_run.h"
 #include "app/dialogs/find_replace.h"
@@ -39,6 +40,9 @@ void Call(TIde& ide, uint8_t /*key*/) {
 
 void deleteLine(TIde& ide, uint8_t /*key*/) {
   DeleteLine(ide, true);
+}
+void scrollWheel(TIde& ide, uint8_t key) {
+  ScrollView(ide, key == kScanWheelUp ? -kWheelLines : kWheelLines);
 }
 void mainMenu(TIde& ide, uint8_t /*key*/) {
   MainMenu(ide);  // Exit sets QuitRequested
@@ -137,6 +141,12 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Need = N::kWindow,
      .Description = "a page down",
      .Run = Call<PageDown>},
+    {.Id = CommandId::kScrollWheel,
+     .Key = ExtendedKey(kScanWheelUp, kScanWheelDown),
+     .KeyName = "mouse wheel",
+     .Need = N::kWindow,
+     .Description = "scroll the view three lines; the cursor stays on view, on its column",
+     .Run = scrollWheel},
     {.Id = CommandId::kCutLine,
      .Key = PlainKey(kKeyCtrlK),
      .KeyName = "Ctrl-K",
@@ -353,6 +363,13 @@ constexpr auto kTable = std::to_array<TCommand>({
      .MenuHelp = "Help on using the help system",
      .Description = "how to use the help, and the key list",
      .Run = Call<HelpOnHelp>},
+    {.Id = CommandId::kFollowSize,
+     .Key = ExtendedKey(kScanResized),
+     .KeyName = "a change of the terminal's size",
+     .Undo = U::kLeavesCursor,
+     .Description = "everything is drawn again at the new size (at most 160 x 60); the cursor keeps its line "
+                    "and column",
+     .Run = Call<FollowTerminalSize>},
 });
 
 constexpr bool keysBoundOnce() {
@@ -419,10 +436,10 @@ void RunCommand(TIde& ide, const TCommand& command, uint8_t key) {
     return;
   }
   TEditWindow* w = ide.Current();
-  if (w != nullptr && command.Undo != UndoRecord::kTyping) {
+  if (w != nullptr && command.Undo != UndoRecord::kTyping && command.Undo != UndoRecord::kLeavesCursor) {
     w->Undo.CloseGroup();
   }
-  if (w == nullptr || command.Undo == UndoRecord::kNone) {
+  if (w == nullptr || command.Undo == UndoRecord::kNone || command.Undo == UndoRecord::kLeavesCursor) {
     command.Run(ide, key);
     return;
   }

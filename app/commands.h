@@ -33,6 +33,7 @@ enum class CommandId : uint8_t {
   kCursorEnd,
   kPageUp,
   kPageDown,
+  kScrollWheel,
   kCutLine,
   kPasteLines,
   kDeleteLine,
@@ -59,6 +60,7 @@ enum class CommandId : uint8_t {
   kHelpIndex,
   kHelpUnderCursor,
   kHelpOnHelp,
+  kFollowSize,
 };
 
 // The keys that choose a command: one plain key byte or extended-key code,
@@ -107,6 +109,8 @@ enum class UndoRecord : uint8_t {
   kAroundCursor,  // it changes the cursor's line, the lines next to it and
                   // lines it puts in among them: one step
   kTyping,        // the same, and a run of it on one line is one step
+  kLeavesCursor,  // it changes neither the text nor the cursor's place: a
+                  // run of typing goes on across it
 };
 
 // What the menu does with its row.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/editor/display.h"
+#include "app/editor/editing.h"
 #include "app/language/live_check.h"
 #include "support/strings.h"
 #include "support/version.h"
@@ -103,6 +104,22 @@ void RedrawCurrent(TIde& ide) {
   } else {
     DrawDesktop(ide);
   }
+}
+
+void DrawIdeLayer(TIde& ide) {
+  for (int slot = 1; slot <= ide.WindowCount && slot <= kMaxWindows; ++slot) {
+    if (TEditWindow* w = ide.Windows[static_cast<size_t>(slot)].get()) {
+      FitWindowToScreen(ide, *w);
+    }
+  }
+  RedrawCurrent(ide);
+  DrawStatusLine(ide);
+  ShowPosition(ide);
+}
+
+void FollowTerminalSize(TIde& ide) {
+  const TTerminalSize size = ide.TerminalSize ? ide.TerminalSize() : TTerminalSize{};
+  ide.Screen.Resize(size.Cols, size.Rows);
 }
 
 namespace {

@@ -37,6 +37,14 @@ void DrawStatusText(TIde& ide, const std::string& text);
 // The current window, or the desktop when none is open.
 void RedrawCurrent(TIde& ide);
 
+// The IDE's own layer, under every menu and dialog, laid out and drawn at
+// the screen's size: every window's view fitted to it, then the current
+// window (or the desktop) with its position and thumb, and the status line.
+void DrawIdeLayer(TIde& ide);
+// The terminal changed size: the screen takes the size the terminal reports
+// now and draws every layer again.
+void FollowTerminalSize(TIde& ide);
+
 // "==12:7==": the line right-aligned in four cells, the column left-aligned
 // in three, filled with double lines; longer numbers are cut to the field.
 std::string PositionField(int line, int column);

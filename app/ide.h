@@ -42,9 +42,14 @@ struct TIdeSettings {
   uint8_t SynCharStr = 27;
 };
 
+// The screen and the keyboard outlive the IDE object: it puts its layer on
+// the screen (the bottom one, under every menu and dialog: the desktop or
+// the current window, and the status line) and makes every widget's key
+// reading follow a change of the terminal's size.
 class TIde {
  public:
-  TIde(TOutput& screen, TInput& keyboard) : Screen(screen), Keyboard(keyboard) {}
+  TIde(TOutput& screen, TInput& keyboard);
+  ~TIde();
   TIde(const TIde&) = delete;
   TIde& operator=(const TIde&) = delete;
 
@@ -82,10 +87,17 @@ class TIde {
   // the program entry, which owns both; IdeExit calls it.
   std::function<void()> ReleaseTerminal;
 
+  // The size the terminal has now, asked when it changed size: what the
+  // screen's terminal reports (tests give sizes of their own).
+  std::function<TTerminalSize()> TerminalSize;
+
   // The current window, or nullptr.
   TEditWindow* Current() const {
     return CurWindow >= 1 && CurWindow <= kMaxWindows ? Windows[CurWindow].get() : nullptr;
   }
+
+ private:
+  TScreenLayer base_layer_;
 };
 
 }  // namespace qide

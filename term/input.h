@@ -6,6 +6,7 @@
 
 #include "support/object.h"
 #include "term/key_decoder.h"
+#include "term/terminal_size.h"
 
 // The keyboard: raw bytes from a descriptor decoded into PC key codes.
 // Ordinary characters arrive as one byte, special keys as 0 followed by a
@@ -74,6 +75,12 @@ class TInputLinux : public TObject {
   // key) the keys are handled without an update, and one follows the last.
   std::function<void()> BeforeWait;
 
+  // Called by the widgets' key reading when the terminal changed size (the
+  // key kScanResized), before they read on: the IDE makes the screen follow
+  // the terminal here, which draws every layer again at the new size. The
+  // main loop runs its own command for that key instead.
+  std::function<void()> OnResized;
+
   const bool& InputOpen = input_open_;  // the descriptor is still usable
 
   uint64_t ReadCalls = 0;  // reads made, for measurements
@@ -108,17 +115,6 @@ class TInput : public TInputLinux {
  public:
   using TInputLinux::TInputLinux;
 };
-
-// The size the terminal on fd reports; 0 x 0 when the query fails.
-struct TTerminalSize {
-  int Cols = 0;
-  int Rows = 0;
-  bool operator==(const TTerminalSize&) const = default;
-};
-TTerminalSize ReportedTerminalSize(int fd);
-
-// True when the window-size query on fd succeeds with non-zero columns and rows.
-bool TerminalReportsSize(int fd);
 
 // What the keyboard asks of the terminal beyond raw mode: bracketed paste
 // and mouse reports (for the wheel). The keyboard object never sends them;

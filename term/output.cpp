@@ -87,14 +87,16 @@ TOutputLinux::~TOutputLinux() {
     }
     // The shell gets the whole terminal to scroll in, and the cursor where
     // the IDE's last line ended (a row of 0 or less is held to the screen).
-    int row = std::min<int>(cursor_row_, start_rows_) + start_rows_ - kDefaultRows;
+    // The terminal is as large as the screen last followed it.
+    const int rows = screen_rows_;
+    int row = std::min<int>(cursor_row_, rows) + rows - kDefaultRows;
     if (row == 0) {
       row = 1;
     } else if (row < 0) {
-      row = start_rows_;
+      row = rows;
     }
-    row = std::min(row, static_cast<int>(start_rows_));
-    const int col = std::min<int>(cursor_col_, start_cols_);
+    row = std::min(row, rows);
+    const int col = std::min<int>(cursor_col_, screen_cols_);
     out_ += "\x1b[r\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
     writePending();
   }
@@ -195,6 +197,32 @@ void TOutputLinux::ForgetShown() {
 void TOutputLinux::RepaintAll() {
   shown_.Forget();
   drawn_.MarkRows(1, kImageRows);
+}
+
+TTerminalSize TOutputLinux::ReportedSize() const {
+  return console_ ? ReportedTerminalSize(fd_) : TTerminalSize{};
+}
+
+void TOutputLinux::Resize(int cols, int rows) {
+  if (cols > 0 && rows > 0) {
+    screen_cols_ = static_cast<uint16_t>(LimitScreenCols(cols));
+    screen_rows_ = static_cast<uint16_t>(LimitScreenRows(rows));
+    exact_size_ = cols <= kImageCols && rows <= kImageRows;
+    reported_size_ = true;
+    reported_cols_ = cols;
+    reported_rows_ = rows;
+  }
+  setScrollRegion(1, screen_rows_);
+  placeCursor(cursor_col_, cursor_row_, scroll_bottom_);
+  // Whatever no layer draws shows blank rather than a piece of the old
+  // layout.
+  for (auto& row : image_) {
+    row.fill(TCell{kDefaultAttr, ' '});
+  }
+  // The terminal has rewrapped or cut what it showed, and may have reset
+  // its scroll region: it is sent everything.
+  RepaintAll();
+  Layers.DrawAll();
 }
 
 void TOutputLinux::QueueText(std::string_view text) {

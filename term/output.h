@@ -9,7 +9,9 @@
 
 #include "support/object.h"
 #include "term/image.h"
+#include "term/screen_layers.h"
 #include "term/shown_screen.h"
+#include "term/terminal_size.h"
 
 // The screen: an in-memory image of every terminal cell, the cursor and the
 // current colour, and beside it what the terminal shows. Drawing changes
@@ -29,6 +31,10 @@ struct ScreenSnapshot {
   uint8_t Right = 0;
   uint8_t Top = 0;
   uint8_t Bottom = 0;
+  // The screen's size when it was saved: the rectangle means nothing on a
+  // screen of another size.
+  uint16_t ScreenCols = 0;
+  uint16_t ScreenRows = 0;
 };
 
 // Coordinates are 1-based columns (x) and rows (y). Any value is accepted:
@@ -87,6 +93,16 @@ class TOutputLinux : public TObject {
   // The next update sends every row (after a reset of the terminal, or when
   // the screen's size changed).
   void RepaintAll();
+  // The terminal changed size to cols x rows (as it reports them; 0 when it
+  // could not say, which keeps the size): the screen takes it, limited as at
+  // start, with the whole screen as the scroll region and the cursor held
+  // on it. The image is cleared, every layer is drawn again at the new size
+  // and the next update sends every row. The size asked back at exit is
+  // this one from now on: it is what the user made the terminal.
+  void Resize(int cols, int rows);
+  // The size the screen's terminal reports now (0 x 0 without a console or
+  // when it does not say).
+  TTerminalSize ReportedSize() const;
   // Bytes sent as they are ahead of the next update, for control sequences
   // that change nothing the screen keeps (modes of the terminal).
   void QueueText(std::string_view text);
@@ -105,9 +121,14 @@ class TOutputLinux : public TObject {
   uint8_t CellChar(int x, int y) const;
   uint8_t CellAttr(int x, int y) const;
 
-  // Snapshots
+  // Snapshots. A snapshot saved at another screen size than the current one
+  // is not put back: its picture belongs to the old layout (whoever keeps
+  // one across a resize saves it again in its layer's drawing).
   void SaveRegion(int left, int top, int right, int bottom, ScreenSnapshot& snapshot) const;
   void RestoreRegion(const ScreenSnapshot& snapshot);
+
+  // What is on the screen, layer by layer, to be drawn again at a new size.
+  TScreenLayers Layers;
 
   // Read-only views of the screen's state (written only by the screen).
   const int32_t& StartCols = start_cols_;

@@ -73,9 +73,15 @@ void TOutputLinux::SaveRegion(int left, int top, int right, int bottom, ScreenSn
   snapshot.Right = lowByte(right);
   snapshot.Top = lowByte(top);
   snapshot.Bottom = lowByte(bottom);
+  snapshot.ScreenCols = screen_cols_;
+  snapshot.ScreenRows = screen_rows_;
 }
 
 void TOutputLinux::RestoreRegion(const ScreenSnapshot& snapshot) {
+  // A snapshot from before a resize holds the old layout.
+  if (snapshot.ScreenCols != screen_cols_ || snapshot.ScreenRows != screen_rows_) {
+    return;
+  }
   const int x0 = std::max<int>(snapshot.Left, 1);
   const int x1 = std::min<int>(snapshot.Right, screen_cols_);
   const int y0 = std::max<int>(snapshot.Top, 1);

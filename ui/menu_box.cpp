@@ -120,6 +120,11 @@ void TMenuBox::Open(int X1, int Y1, int X2, int Y2) {
   }
 }
 
+void TMenuBox::Reopen(int X1, int Y1, int X2, int Y2) {
+  IsOpen = false;
+  Open(X1, Y1, X2, Y2);
+}
+
 void TMenuBox::Close() {
   if (IsOpen) {
     Screen.RestoreRegion(SavedImage);

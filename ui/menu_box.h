@@ -54,6 +54,10 @@ class TMenuBox : public TObject {
   // The first call saves the screen; later calls only redraw. Whatever falls
   // off the screen is not drawn.
   void Open(int X1, int Y1, int X2, int Y2);
+  // Saves the screen under the box again and draws it at (X1, Y1)-(X2, Y2):
+  // for a box whose surroundings were drawn anew (the screen changed size),
+  // so that Close puts back the new surroundings, not the old ones.
+  void Reopen(int X1, int Y1, int X2, int Y2);
   // Puts back the screen saved by the first Open; may be called repeatedly.
   void Close();
 

@@ -42,7 +42,9 @@ void TMenuForm::Clear() {
 bool TMenuForm::AddField(char HotKey, const std::string& Label, int X, int Y, int FieldX, int FieldY,
                          uint8_t LabelWidth, uint8_t FieldWidth, uint8_t MaxLength, uint8_t Kind,
                          FieldRef DataRef, const std::string& Help) {
-  if (Count >= kMaxFields) return false;
+  if (Count >= kMaxFields) {
+    return false;
+  }
   auto item = std::make_unique<FormItem>();
   item->HotKey = HotKey;
   item->Label = Label.substr(0, kMaxLabel);
@@ -59,7 +61,9 @@ bool TMenuForm::AddField(char HotKey, const std::string& Label, int X, int Y, in
   // dropped rather than misread.
   auto take = [&DataRef](auto& slot) {
     using Pointer = std::remove_reference_t<decltype(slot)>;
-    if (auto* p = std::get_if<Pointer>(&DataRef)) slot = *p;
+    if (auto* p = std::get_if<Pointer>(&DataRef)) {
+      slot = *p;
+    }
   };
   switch (Kind) {
     case kText:
@@ -105,7 +109,9 @@ bool TMenuForm::AddAction(char HotKey, const std::string& Label, int X, int Y, u
 }
 
 void TMenuForm::DrawLabelIn(uint16_t N, uint8_t Color, uint8_t HotColor) {
-  if (!Valid(N)) return;
+  if (!Valid(N)) {
+    return;
+  }
   const FormItem& f = Item(N);
   const std::string label = PadRight(f.Label, f.LabelWidth, ' ');
   DrawClipped(Screen, f.X, f.Y, Color, label);
@@ -113,8 +119,9 @@ void TMenuForm::DrawLabelIn(uint16_t N, uint8_t Color, uint8_t HotColor) {
   // shown, so it is never drawn beyond the label's width.
   const std::string shown = UpperText(f.Label.substr(0, f.LabelWidth));
   const std::size_t at = shown.find(f.HotKey);
-  if (at != std::string::npos)
+  if (at != std::string::npos) {
     DrawClipped(Screen, f.X + static_cast<int>(at), f.Y, HotColor, label.substr(at, 1));
+  }
 }
 
 void TMenuForm::DrawLabel(uint16_t N) {
@@ -122,9 +129,13 @@ void TMenuForm::DrawLabel(uint16_t N) {
 }
 
 void TMenuForm::ShowCurrent() {
-  if (!Valid(Current)) return;
+  if (!Valid(Current)) {
+    return;
+  }
   DrawLabelIn(Current, LabelBarColor, KeyBarColor);
-  if (HelpWidth == 0) return;
+  if (HelpWidth == 0) {
+    return;
+  }
   if (HelpProc) {
     HelpProc();
   } else {
@@ -133,7 +144,9 @@ void TMenuForm::ShowCurrent() {
 }
 
 void TMenuForm::DrawValue(uint16_t N) {
-  if (!Valid(N)) return;
+  if (!Valid(N)) {
+    return;
+  }
   const FormItem& f = Item(N);
   auto filled = [&f](const std::string& text) { return PadRight(text, f.FieldWidth, ' '); };
   auto show = [&](uint8_t color, const std::string& text) {
@@ -144,43 +157,66 @@ void TMenuForm::DrawValue(uint16_t N) {
     case kPath:
     case kDate:
     case kUpperText:
-      if (f.TextRef) show(ValueColor, filled(*f.TextRef));
+      if (f.TextRef) {
+        show(ValueColor, filled(*f.TextRef));
+      }
       break;
     case kPassword:
-      if (f.TextRef) show(ValueColor, filled(std::string(f.TextRef->size(), '*')));
+      if (f.TextRef) {
+        show(ValueColor, filled(std::string(f.TextRef->size(), '*')));
+      }
       break;
     case kPipeText:
-      if (f.TextRef && f.FieldWidth > 0) Screen.DrawPipeText(f.FieldX, f.FieldY, 7, f.FieldWidth, *f.TextRef);
+      if (f.TextRef && f.FieldWidth > 0) {
+        Screen.DrawPipeText(f.FieldX, f.FieldY, 7, f.FieldWidth, *f.TextRef);
+      }
       break;
     case kYesNo:
-      if (f.BoolRef) show(ValueColor, filled(std::string(YesNoText[*f.BoolRef ? 1 : 0])));
+      if (f.BoolRef) {
+        show(ValueColor, filled(std::string(YesNoText[*f.BoolRef ? 1 : 0])));
+      }
       break;
     case kByteNumber:
-      if (f.ByteRef) show(ValueColor, filled(IntToText(*f.ByteRef)));
+      if (f.ByteRef) {
+        show(ValueColor, filled(IntToText(*f.ByteRef)));
+      }
       break;
     case kWordNumber:
-      if (f.WordRef) show(ValueColor, filled(IntToText(*f.WordRef)));
+      if (f.WordRef) {
+        show(ValueColor, filled(IntToText(*f.WordRef)));
+      }
       break;
     case kLongNumber:
-      if (f.LongRef) show(ValueColor, filled(IntToText(*f.LongRef)));
+      if (f.LongRef) {
+        show(ValueColor, filled(IntToText(*f.LongRef)));
+      }
       break;
     case kChoice:
       // The word number is worked out in a byte, as the value is one.
-      if (f.ByteRef)
+      if (f.ByteRef) {
         show(ValueColor, filled(NthWord(static_cast<uint8_t>(*f.ByteRef - f.Min + 1),
                                         f.Choices.substr(0, kMaxChoices), ' ')));
+      }
       break;
     case kCharacter:
-      if (f.CharRef) show(ValueColor, std::string(1, *f.CharRef));
+      if (f.CharRef) {
+        show(ValueColor, std::string(1, *f.CharRef));
+      }
       break;
     case kColor:
-      if (f.ByteRef) show(*f.ByteRef, " Sample ");
+      if (f.ByteRef) {
+        show(*f.ByteRef, " Sample ");
+      }
       break;
     case kFlags:
-      if (f.FlagsRef) show(ValueColor, FlagsText(*f.FlagsRef));
+      if (f.FlagsRef) {
+        show(ValueColor, FlagsText(*f.FlagsRef));
+      }
       break;
     case kBit:
-      if (f.LongRef) show(ValueColor, filled(std::string(YesNoText[(*f.LongRef & f.Max) != 0 ? 1 : 0])));
+      if (f.LongRef) {
+        show(ValueColor, filled(std::string(YesNoText[(*f.LongRef & f.Max) != 0 ? 1 : 0])));
+      }
       break;
     default:
       break;
@@ -189,24 +225,32 @@ void TMenuForm::DrawValue(uint16_t N) {
 
 WidgetKey TMenuForm::ReadFormKey() {
   const WidgetKey key = ReadWidgetKey(Input.Keyboard);
-  if (key.ended()) input_ended_ = true;
+  if (key.ended()) {
+    input_ended_ = true;
+  }
   return key;
 }
 
 void TMenuForm::EditField() {
-  if (!Valid(Current)) return;
+  if (!Valid(Current)) {
+    return;
+  }
   FormItem& f = Item(Current);
   auto edit_text = [&](uint8_t mode) -> bool {
     std::string text = Input.GetString(f.FieldX, f.FieldY, f.FieldWidth, f.MaxLength, mode, *f.TextRef);
     // Input that ended half-way through an edit is not taken as an answer.
-    if (Input.InputEnded()) return false;
+    if (Input.InputEnded()) {
+      return false;
+    }
     *f.TextRef = std::move(text);
     return true;
   };
   auto edit_number = [&](int32_t value, int32_t& out) -> bool {
     const int32_t result =
         Input.GetNumber(f.FieldX, f.FieldY, f.FieldWidth, f.MaxLength, f.Min, f.Max, value);
-    if (Input.InputEnded()) return false;
+    if (Input.InputEnded()) {
+      return false;
+    }
     out = result;
     return true;
   };
@@ -215,17 +259,24 @@ void TMenuForm::EditField() {
     case kText:
     case kPassword:  // shown in clear while it is edited
     case kPipeText:
-      if (f.TextRef) edit_text(TMenuInput::kModeText);
+      if (f.TextRef) {
+        edit_text(TMenuInput::kModeText);
+      }
       break;
     case kUpperText:
-      if (f.TextRef) edit_text(TMenuInput::kModeUpper);
+      if (f.TextRef) {
+        edit_text(TMenuInput::kModeUpper);
+      }
       break;
     case kDate:
-      if (f.TextRef) edit_text(TMenuInput::kModeDate);
+      if (f.TextRef) {
+        edit_text(TMenuInput::kModeDate);
+      }
       break;
     case kPath:
-      if (f.TextRef && edit_text(TMenuInput::kModeText))
+      if (f.TextRef && edit_text(TMenuInput::kModeText)) {
         *f.TextRef = WithSlash(*f.TextRef).substr(0, kMaxText);
+      }
       break;
     case kYesNo:
       if (f.BoolRef) {
@@ -234,13 +285,19 @@ void TMenuForm::EditField() {
       }
       break;
     case kByteNumber:
-      if (f.ByteRef && edit_number(*f.ByteRef, number)) *f.ByteRef = static_cast<uint8_t>(number);
+      if (f.ByteRef && edit_number(*f.ByteRef, number)) {
+        *f.ByteRef = static_cast<uint8_t>(number);
+      }
       break;
     case kWordNumber:
-      if (f.WordRef && edit_number(*f.WordRef, number)) *f.WordRef = static_cast<uint16_t>(number);
+      if (f.WordRef && edit_number(*f.WordRef, number)) {
+        *f.WordRef = static_cast<uint16_t>(number);
+      }
       break;
     case kLongNumber:
-      if (f.LongRef) edit_number(*f.LongRef, *f.LongRef);
+      if (f.LongRef) {
+        edit_number(*f.LongRef, *f.LongRef);
+      }
       break;
     case kChoice:
       if (f.ByteRef) {
@@ -263,12 +320,16 @@ void TMenuForm::EditField() {
     case kColor:
       if (f.ByteRef) {
         const uint8_t color = PickColor(*f.ByteRef);
-        if (color != *f.ByteRef) Changed = true;
+        if (color != *f.ByteRef) {
+          Changed = true;
+        }
         *f.ByteRef = color;
       }
       break;
     case kFlags:
-      if (f.FlagsRef) EditFlags(*f.FlagsRef);
+      if (f.FlagsRef) {
+        EditFlags(*f.FlagsRef);
+      }
       break;
     case kBit:
       if (f.LongRef) {
@@ -279,9 +340,19 @@ void TMenuForm::EditField() {
     default:
       break;
   }
-  if (Input.InputEnded()) input_ended_ = true;
+  if (Input.InputEnded()) {
+    input_ended_ = true;
+  }
   DrawValue(Current);
   Changed = Changed || Input.Changed;
+}
+
+void TMenuForm::DrawFields() {
+  for (uint16_t i = 1; i <= Count; ++i) {
+    DrawLabel(i);
+    DrawValue(i);
+  }
+  ShowCurrent();
 }
 
 void TMenuForm::MoveTo(uint16_t N) {
@@ -291,13 +362,17 @@ void TMenuForm::MoveTo(uint16_t N) {
 }
 
 uint16_t TMenuForm::NearestOnRow(bool ToTheRight) const {
-  if (!Valid(Current)) return 0;
+  if (!Valid(Current)) {
+    return 0;
+  }
   const FormItem& here = *Items[Current - 1];
   uint16_t best = 0;
   int best_x = 0;
   for (uint16_t i = 1; i <= Count; ++i) {
     const FormItem& f = *Items[i - 1];
-    if (f.Y != here.Y) continue;
+    if (f.Y != here.Y) {
+      continue;
+    }
     // Strict comparisons keep the first field in order on a tie.
     const bool candidate = ToTheRight ? f.X > here.X && f.X < kRightLimit && (best == 0 || f.X < best_x)
                                       : f.X < here.X && (best == 0 || f.X > best_x);
@@ -313,20 +388,23 @@ uint8_t TMenuForm::Execute() {
   ExitedByKey = ExitedAtTop = ExitedAtBottom = false;
   input_ended_ = false;
   Count = static_cast<uint16_t>(std::min<std::size_t>(Count, Items.size()));
-  if (Current > Count) Current = Count;
+  if (Current > Count) {
+    Current = Count;
+  }
   Input.TextColor = EditColor;
   Input.PadColor = EditPadColor;
-  for (uint16_t i = 1; i <= Count; ++i) {
-    DrawLabel(i);
-    DrawValue(i);
-  }
-  ShowCurrent();
+  DrawFields();
+  // At another screen size the form is drawn again as it stands; a field
+  // being edited is drawn over it by the edit's own layer.
+  const TScreenLayer layer(Screen.Layers, [this] { DrawFields(); });
 
   uint8_t result = kKeyEscape;
   for (bool done = false; !done;) {
     Changed = Changed || Input.Changed;
     const WidgetKey key = ReadFormKey();
-    if (key.ended()) break;
+    if (key.ended()) {
+      break;
+    }
     if (key.extended()) {
       const uint8_t code = key.code;
       if (KeyIn(ExitExtKeys, code)) {
@@ -351,20 +429,26 @@ uint8_t TMenuForm::Execute() {
           break;
         }
       } else if (code == kScanLeft || code == kScanRight) {
-        if (const uint16_t target = NearestOnRow(code == kScanRight)) MoveTo(target);
+        if (const uint16_t target = NearestOnRow(code == kScanRight)) {
+          MoveTo(target);
+        }
       }
       continue;
     }
 
     const uint8_t k = UpperKey(key.code);
     if (k == kKeyEnter) {
-      if (!Valid(Current)) continue;
+      if (!Valid(Current)) {
+        continue;
+      }
       if (Item(Current).Kind == kAction) {
         result = static_cast<uint8_t>(Item(Current).HotKey);
         break;
       }
       EditField();
-      if (input_ended_) break;
+      if (input_ended_) {
+        break;
+      }
       continue;
     }
     if (k == kKeyEscape || KeyIn(ExitKeys, k)) {
@@ -374,7 +458,9 @@ uint8_t TMenuForm::Execute() {
     // Every field with this hot key in turn: a second one is selected and
     // edited after the first.
     for (uint16_t i = 1; i <= Count && !done; ++i) {
-      if (static_cast<uint8_t>(Item(i).HotKey) != k) continue;
+      if (static_cast<uint8_t>(Item(i).HotKey) != k) {
+        continue;
+      }
       MoveTo(i);
       if (Item(i).Kind == kAction) {
         result = k;

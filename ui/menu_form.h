@@ -137,6 +137,7 @@ class TMenuForm : public TObject {
  private:
   bool Valid(uint16_t N) const { return N >= 1 && N <= Count && N <= Items.size(); }
   void DrawLabelIn(uint16_t N, uint8_t Color, uint8_t HotColor);
+  void DrawFields();  // every label and value, then the current field
   void MoveTo(uint16_t N);
   uint16_t NearestOnRow(bool ToTheRight) const;
   void EditField();

@@ -26,8 +26,15 @@ class LineEdit {
 
   const std::string& text() const { return t_; }
 
+  void Move(int x, int y) {
+    x_ = x;
+    y_ = y;
+  }
+
   void Home() {
-    if (p_ <= 1) return;
+    if (p_ <= 1) {
+      return;
+    }
     p_ = j_ = c_ = 1;
     RedrawField();
   }
@@ -40,25 +47,33 @@ class LineEdit {
   }
 
   void Left() {
-    if (p_ <= 1) return;
+    if (p_ <= 1) {
+      return;
+    }
     StepLeft();
     PlaceCursor();
   }
 
   void Right() {
-    if (p_ > length()) return;
+    if (p_ > length()) {
+      return;
+    }
     StepRight();
     PlaceCursor();
   }
 
   void Delete() {
-    if (p_ > length()) return;
+    if (p_ > length()) {
+      return;
+    }
     t_.erase(static_cast<std::size_t>(p_ - 1), 1);
     RedrawTail();
   }
 
   void Backspace() {
-    if (p_ <= 1) return;
+    if (p_ <= 1) {
+      return;
+    }
     --p_;
     t_.erase(static_cast<std::size_t>(p_ - 1), 1);
     if (c_ == 1) {
@@ -79,11 +94,13 @@ class LineEdit {
   void WordLeft() {
     if (p_ > 1 && (IsSpace(p_) || IsSpace(p_ - 1))) {
       StepLeft();
-      while (p_ > 1 && IsSpace(p_))
+      while (p_ > 1 && IsSpace(p_)) {
         StepLeft();
+      }
     }
-    while (p_ > 1 && !IsSpace(p_))
+    while (p_ > 1 && !IsSpace(p_)) {
       StepLeft();
+    }
     if (p_ > 1 && IsSpace(p_)) {
       ++p_;
       ++c_;
@@ -102,15 +119,23 @@ class LineEdit {
         break;
       }
     }
-    if (on_space && p_ <= length()) StepRight();
+    if (on_space && p_ <= length()) {
+      StepRight();
+    }
     PlaceCursor();
   }
 
   void Insert(char ch) {
-    if (length() >= max_length_) return;
-    if (c_ >= width_ && max_length_ != width_) ScrollRight();
+    if (length() >= max_length_) {
+      return;
+    }
+    if (c_ >= width_ && max_length_ != width_) {
+      ScrollRight();
+    }
     t_.insert(static_cast<std::size_t>(p_ - 1), 1, ch);
-    if (length() > p_) RedrawTail();
+    if (length() > p_) {
+      RedrawTail();
+    }
     const int column = x_ + c_ - 1;
     ++p_;
     ++c_;
@@ -124,7 +149,9 @@ class LineEdit {
     const char ch = static_cast<char>(key);
     switch (mode) {
       case TMenuInput::kModeNumber:
-        if (digit || key == '-') Insert(ch);
+        if (digit || key == '-') {
+          Insert(ch);
+        }
         break;
       case TMenuInput::kModeText:
         Insert(ch);
@@ -135,7 +162,9 @@ class LineEdit {
       case TMenuInput::kModeDate:
         // Month, day and year: the "/" after the second and the fourth digit
         // comes by itself.
-        if (!digit) break;
+        if (!digit) {
+          break;
+        }
         if (p_ == 2 || p_ == 5) {
           Insert(ch);
           Insert('/');
@@ -187,7 +216,9 @@ class LineEdit {
   }
 
   void ScrollLeft() {
-    if (j_ <= 1) return;
+    if (j_ <= 1) {
+      return;
+    }
     --j_;
     c_ = p_ - j_ + 1;
     RedrawField();
@@ -200,13 +231,17 @@ class LineEdit {
   }
 
   void StepLeft() {
-    if (c_ == 1) ScrollLeft();
+    if (c_ == 1) {
+      ScrollLeft();
+    }
     --p_;
     --c_;
   }
 
   void StepRight() {
-    if (c_ == width_ && length() > p_) ScrollRight();
+    if (c_ == width_ && length() > p_) {
+      ScrollRight();
+    }
     ++p_;
     ++c_;
   }
@@ -235,11 +270,19 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
   // A field is at least one column wide; the text never exceeds 255 bytes.
   const int width = std::clamp(FieldWidth, 1, kMaxText);
   const int max_length = std::clamp(MaxLength, 0, kMaxText);
-  LineEdit edit(*this, ClampCoord(X), ClampCoord(Y), width, max_length,
+  field_x_ = ClampCoord(X);
+  field_y_ = ClampCoord(Y);
+  LineEdit edit(*this, field_x_, field_y_, width, max_length,
                 Default.substr(0, static_cast<std::size_t>(max_length)));
   Screen.MoveCursor(X, Y);
   Screen.ChangeColor(TextColor);
   edit.RedrawField();
+  // At another screen size the field is drawn again as it is being edited,
+  // where its box put it.
+  const TScreenLayer layer(Screen.Layers, [this, &edit] {
+    edit.Move(field_x_, field_y_);
+    edit.RedrawField();
+  });
 
   for (;;) {
     const WidgetKey key = ReadWidgetKey(Keyboard);
@@ -279,7 +322,9 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
           }
           break;
       }
-      if (done) break;
+      if (done) {
+        break;
+      }
       continue;
     }
     const uint8_t k = key.code;
@@ -298,12 +343,21 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
   return edit.text();
 }
 
+void TMenuInput::MoveField(int X, int Y) {
+  field_x_ = ClampCoord(X);
+  field_y_ = ClampCoord(Y);
+}
+
 int32_t TMenuInput::GetNumber(int X, int Y, int FieldWidth, int MaxLength, int32_t Min, int32_t Max,
                               int32_t Default) {
   const std::string text = GetString(X, Y, FieldWidth, MaxLength, kModeNumber, IntToText(Default));
   int64_t value = TextToInt(text);
-  if (value < Min) value = Min;
-  if (value > Max) value = Max;
+  if (value < Min) {
+    value = Min;
+  }
+  if (value > Max) {
+    value = Max;
+  }
   return static_cast<int32_t>(value);  // now Min..Max, or Max when Min > Max
 }
 

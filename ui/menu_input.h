@@ -39,6 +39,11 @@ class TMenuInput : public TObject {
   // True when the last edit ended because the keyboard's input ended.
   bool InputEnded() const { return Ended; }
 
+  // The field being edited goes to (X, Y): for the layer of whoever laid
+  // out the box it is in anew (a centred box after the screen changed
+  // size). The edit's own layer, above that one, draws it there.
+  void MoveField(int X, int Y);
+
   TOutput& Screen;
   TInput& Keyboard;
   std::string ExitExtKeys;
@@ -51,6 +56,8 @@ class TMenuInput : public TObject {
 
  private:
   bool Ended = false;
+  int field_x_ = 0;  // where the field being edited is
+  int field_y_ = 0;
 };
 
 }  // namespace qide

@@ -44,6 +44,39 @@ void TMenuList::Clear() {
   TaggedCount = 0;
 }
 
+void TMenuList::Place(int X1, int Y1, int X2, int Y2) {
+  // A search display the list put at its bottom edge moves with the list.
+  if (SearchX == 0 || search_x_follows_) {
+    SearchX = X1 + 2;
+    search_x_follows_ = true;
+  }
+  if (SearchY == 0 || search_y_follows_) {
+    SearchY = Y2;
+    search_y_follows_ = true;
+  }
+  if (SearchColor == 0) {
+    SearchColor = Box.UpperRightColor;
+  }
+  Left = X1;
+  Top = Y1;
+  Right = X2;
+  Bottom = Y2;
+  // A list too small to show a row still runs; it just draws nothing.
+  Width = std::clamp(X2 - X1 - 1, 0, kMaxSpan);
+  Rows = std::clamp(Y2 - Y1 - 1, 0, kMaxSpan);
+  TagColumn = X1 + 1;
+}
+
+void TMenuList::DrawTrack() {
+  if (ScrollBar && Rows >= 1) {
+    const std::string track(1, static_cast<char>(kTrackChar));
+    for (int y = Top + 1; y <= Top + Rows; ++y) {
+      DrawClipped(Screen, Left + Width + 1, y, Box.DarkEdgeColor, track);
+    }
+    ThumbRow = 0;
+  }
+}
+
 void TMenuList::Open(int X1, int Y1, int X2, int Y2) {
   X1 = ClampCoord(X1);
   Y1 = ClampCoord(Y1);
@@ -54,40 +87,39 @@ void TMenuList::Open(int X1, int Y1, int X2, int Y2) {
   if (!NoFrame) {
     Box.Open(X1, Y1, X2, Y2);
   }
-  if (SearchX == 0) {
-    SearchX = X1 + 2;
-  }
-  if (SearchY == 0) {
-    SearchY = Y2;
-  }
-  if (SearchColor == 0) {
-    SearchColor = Box.UpperRightColor;
-  }
-  Left = X1;
-  Top = Y1;
+  Place(X1, Y1, X2, Y2);
   if (Current < TopIndex || Current < 1 || Current > Count || TopIndex < 1 || TopIndex > Count) {
     Current = 1;
     TopIndex = 1;
   }
-  // A list too small to show a row still runs; it just draws nothing.
-  Width = std::clamp(X2 - X1 - 1, 0, kMaxSpan);
-  Rows = std::clamp(Y2 - Y1 - 1, 0, kMaxSpan);
-  TagColumn = X1 + 1;
   if (TopIndex + Rows - 1 < Current) {
     TopIndex = Current - Rows + 1;
   }
-  if (ScrollBar && Rows >= 1) {
-    const std::string track(1, static_cast<char>(kTrackChar));
-    for (int y = Top + 1; y <= Top + Rows; ++y) {
-      DrawClipped(Screen, Left + Width + 1, y, Box.DarkEdgeColor, track);
-    }
-    ThumbRow = 0;
-  }
+  DrawTrack();
   if (DrawOnly) {
     return;
   }
   DrawAll();
   RunKeys();
+}
+
+void TMenuList::MoveTo(int X1, int Y1, int X2, int Y2) {
+  Place(ClampCoord(X1), ClampCoord(Y1), ClampCoord(X2), ClampCoord(Y2));
+  Count = std::clamp<int32_t>(Count, 0, static_cast<int32_t>(Items.size()));
+  // The highlighted entry stays on view, in a list that may have fewer rows.
+  Current = std::clamp<int32_t>(Current, 1, std::max<int32_t>(Count, 1));
+  TopIndex = std::clamp<int32_t>(TopIndex, 1, Current);
+  if (TopIndex + Rows - 1 < Current) {
+    TopIndex = Current - Rows + 1;
+  }
+}
+
+void TMenuList::Redraw() {
+  if (!NoFrame && Box.IsOpen) {
+    Box.Reopen(Left, Top, Right, Bottom);
+  }
+  DrawTrack();
+  DrawAll();
 }
 
 void TMenuList::RunKeys() {
@@ -100,6 +132,18 @@ void TMenuList::RunKeys() {
     search.clear();
     ShowSearch(search);
   };
+  // At another screen size the list is drawn again where it is (its owner
+  // may have moved it first), with what its status routine shows and the
+  // search typed so far.
+  const TScreenLayer layer(Screen.Layers, [&] {
+    Redraw();
+    if (!search.empty()) {
+      ShowSearch(search);
+    }
+    if (StatusProc) {
+      StatusProc(static_cast<uint16_t>(Current), Count > 0 ? Item(Current).Text : std::string());
+    }
+  });
 
   for (;;) {
     if (keep_search) {

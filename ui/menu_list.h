@@ -44,6 +44,14 @@ class TMenuList : public TObject {
   // Sets the list up at the box X1..X2, Y1..Y2, draws it and runs the key
   // loop until an exit key (or the end of input, reported as Esc).
   void Open(int X1, int Y1, int X2, int Y2);
+  // Moves the list to the box X1..X2, Y1..Y2 without drawing, keeping the
+  // highlighted entry on view: for the layer of an owner that lays the list
+  // out anew when the screen changed size (the running list's own layer
+  // then draws it there).
+  void MoveTo(int X1, int Y1, int X2, int Y2);
+  // The whole list drawn anew where it is: its frame (saving what is under
+  // it again), the scroll track, every row and the thumb.
+  void Redraw();
   void DrawAll();
   void DrawItem(int X, int Y, int32_t Index, bool Selected);
   void DrawScrollThumb();
@@ -80,6 +88,8 @@ class TMenuList : public TObject {
   int32_t Rows = 0;
   int Left = 0;
   int Top = 0;
+  int Right = 0;   // set by Open: X2
+  int Bottom = 0;  // set by Open: Y2
   bool DrawOnly = false;
   int ThumbRow = 0;
   SearchRoutine SearchProc = &TMenuList::DrawSearchText;
@@ -95,6 +105,8 @@ class TMenuList : public TObject {
   uint8_t SearchColor = 0;
 
  private:
+  void Place(int X1, int Y1, int X2, int Y2);  // the geometry of Open, without drawing
+  void DrawTrack();
   void RunKeys();
   void MoveDown();
   void MoveBar(int32_t OldCurrent);
@@ -102,6 +114,11 @@ class TMenuList : public TObject {
   void Search(const std::string& Text, bool again);
   void ShowSearch(const std::string& Text);
   int RowOf(int32_t Index) const { return Top + 1 + (Index - TopIndex); }
+
+  // The search display was put at the list's bottom edge by the list, not
+  // by the caller: it moves with the list.
+  bool search_x_follows_ = false;
+  bool search_y_follows_ = false;
 };
 
 }  // namespace qide

@@ -19,8 +19,10 @@ WidgetKey ReadWidgetKey(TInput& Keyboard) {
     }
     switch (code) {
       case kScanResized:
-        // A widget is drawn where it was opened; a size change is for the
-        // main loop, and no widget ends or acts on it.
+        // No widget ends on it: each one is drawn again by its layer.
+        if (Keyboard.OnResized) {
+          Keyboard.OnResized();
+        }
         continue;
       case kScanWheelUp:
         return {WidgetKey::Kind::Extended, kScanUp};

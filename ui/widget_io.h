@@ -30,8 +30,10 @@ struct WidgetKey {
 // Reads one key, and for an extended key its code as well. A 0 with no code
 // behind it and the keyboard closed means the input has ended; every modal
 // loop then leaves as if Esc had been pressed, so none of them can spin.
-// A terminal size change is passed over, and the mouse wheel moves as the
-// Up and Down keys do.
+// A terminal size change is no key: the keyboard's OnResized runs (the
+// screen follows the terminal and draws every layer again, the widget's own
+// among them) and the next key is read. The mouse wheel moves as the Up and
+// Down keys do.
 WidgetKey ReadWidgetKey(TInput& Keyboard);
 
 // A key byte upper-cased (ASCII letters only).

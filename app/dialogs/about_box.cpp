@@ -25,15 +25,19 @@ void centred(TOutput& s, int y, uint8_t attr, const std::string& text) {
 
 void AboutBox(TOutput& Screen, TInput& Keyboard) {
   TMenuBox box(Screen);
-  box.Open(19, 7, 62, 19);
-  const std::string rule(kTextWidth, static_cast<char>(kHorizontalLine));
-  centred(Screen, 8, kTitleColor, "QIDE");
-  Screen.DrawText(kTextX, 9, kRuleColor, rule);
-  centred(Screen, 11, kTextColor, "Qorvan Integrated Development");
-  centred(Screen, 12, kTextColor, "Environment for QPL programs");
-  centred(Screen, 14, kTextColor, std::string("Version ") + kIdeVersion + " (QPL v" + kEngineVersion + ")");
-  Screen.DrawText(kTextX, 17, kRuleColor, rule);
-  centred(Screen, 18, kTitleColor, "(PRESS A KEY)");
+  const auto draw = [&] {
+    box.Reopen(19, 7, 62, 19);
+    const std::string rule(kTextWidth, static_cast<char>(kHorizontalLine));
+    centred(Screen, 8, kTitleColor, "QIDE");
+    Screen.DrawText(kTextX, 9, kRuleColor, rule);
+    centred(Screen, 11, kTextColor, "Qorvan Integrated Development");
+    centred(Screen, 12, kTextColor, "Environment for QPL programs");
+    centred(Screen, 14, kTextColor, std::string("Version ") + kIdeVersion + " (QPL v" + kEngineVersion + ")");
+    Screen.DrawText(kTextX, 17, kRuleColor, rule);
+    centred(Screen, 18, kTitleColor, "(PRESS A KEY)");
+  };
+  draw();
+  const TScreenLayer layer(Screen.Layers, draw);
   ReadWidgetKey(Keyboard);
   box.Close();
 }

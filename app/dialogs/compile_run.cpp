@@ -46,24 +46,34 @@ std::string absoluteFrom(const std::string& dir, const std::string& path) {
   return WithSlash(dir) + path;
 }
 
-void drawOutcome(TCompileView& view, const CompileStatus& s) {
-  TOutput& screen = view.Ide.Screen;
+// The module could not be written: no source position belongs to it, and
+// the cursor stays where the user left it.
+bool errorHasPlace(const CompileStatus& s) {
+  return s.ErrorCode != kErrWritingOutput;
+}
+
+void drawOutcome(TOutput& screen, const CompileStatus& s) {
   if (s.ErrorCode == 0) {
     drawNote(screen, "Compile successful: Press any key.");
     return;
   }
-  // The module could not be written: no source position belongs to it, and
-  // the cursor stays where the user left it.
-  const bool placed = s.ErrorCode != kErrWritingOutput;
   const std::string where =
-      placed ? "Error (line " + IntToText(s.ErrorLine) + ", col " + IntToText(s.ErrorColumn) + ")"
-             : "Nothing compiled";
+      errorHasPlace(s) ? "Error (line " + IntToText(s.ErrorLine) + ", col " + IntToText(s.ErrorColumn) + ")"
+                       : "Nothing compiled";
   screen.DrawText(kFieldX, kStatusRow, kBoxText, PadRight(where, kErrorLineWidth, ' '));
   screen.DrawText(kFieldX, kMessageRow, kBoxText, s.ErrorText);
   drawNote(screen, "Compile error: Press any key.");
-  if (placed) {
-    GotoErrorPosition(view.Ide, s.ErrorColumn, s.ErrorLine);
-  }
+}
+
+void drawProgress(TOutput& s, const std::string& file, int cells) {
+  s.DrawText(kFieldX, kFileRow, kBoxText, PadRight(file, kFileWidth, ' '));
+  s.DrawText(kFieldX, kStatusRow, kBoxText, ProgressLine(cells));
+}
+
+void showCompletion(TOutput& s) {
+  s.MoveCursorAnywhere(1, s.ScreenRows);
+  s.ChangeColor(kBoxNote);
+  s.PutText(PadCenter(kCompletion, static_cast<uint32_t>(std::max(s.ScreenCols - 1, 0)), ' ', true));
 }
 
 }  // namespace
@@ -93,11 +103,21 @@ std::string ProgressLine(int cells) {
 
 void OpenCompileBox(TMenuBox& box) {
   TOutput& s = box.Screen;
-  box.Open(kStatusBoxLeft, kStatusBoxTop, kStatusBoxRight, kStatusBoxBottom);
+  box.Reopen(kStatusBoxLeft, kStatusBoxTop, kStatusBoxRight, kStatusBoxBottom);
   s.DrawText(19, kFileRow, kBoxText, "File: ");
   s.DrawText(17, kStatusRow, kBoxText, "Status:");
   s.DrawText(16, kMessageRow, kBoxText, "Message: Ok");
   drawNote(s, "Working...");
+}
+
+void RedrawCompileBox(TMenuBox& box, const TCompileView& view) {
+  OpenCompileBox(box);
+  if (view.ShownCells >= 0) {
+    drawProgress(box.Screen, view.ShownFile, view.ShownCells);
+  }
+  if (view.Finished) {
+    drawOutcome(box.Screen, view.Outcome);
+  }
 }
 
 void ShowCompileStatus(TCompileView& view, CompileStatus& Status) {
@@ -111,15 +131,18 @@ void ShowCompileStatus(TCompileView& view, CompileStatus& Status) {
       view.ShownCells = cells;
       view.ShownFile = Status.FileName;
       ++view.ProgressDraws;
-      s.DrawText(kFieldX, kFileRow, kBoxText, PadRight(Status.FileName, kFileWidth, ' '));
-      s.DrawText(kFieldX, kStatusRow, kBoxText, ProgressLine(cells));
+      drawProgress(s, Status.FileName, cells);
       // The compile waits for no key until it ends: the bar is shown now.
       s.UpdateScreen();
       return;
     }
     case kStatusFinished:
       view.Finished = true;
-      drawOutcome(view, Status);
+      view.Outcome = Status;
+      drawOutcome(s, Status);
+      if (Status.ErrorCode != 0 && errorHasPlace(Status)) {
+        GotoErrorPosition(view.Ide, Status.ErrorColumn, Status.ErrorLine);
+      }
       // An extended key is taken whole: its code must not reach the editor.
       ReadWidgetKey(view.Ide.Keyboard);
       return;
@@ -168,6 +191,7 @@ bool CompileCurrent(TIde& ide) {
   OpenCompileBox(box);
 
   TCompileView view(ide);
+  const TScreenLayer layer(s.Layers, [&box, &view] { RedrawCompileBox(box, view); });
   CompileRequest request;
   request.FileName = w->FileName;
   request.Progress = [&view](CompileStatus& status) { ShowCompileStatus(view, status); };
@@ -228,6 +252,18 @@ void RunCurrent(TIde& ide) {
 
   ScreenSnapshot saved;
   s.SaveRegion(1, 1, s.ScreenCols, s.ScreenRows, saved);
+  bool completed = false;  // the program has run; the completion line waits for a key
+  // At another screen size the screen to come back to is the IDE's at that
+  // size, and the completion line moves to the new last row (what the
+  // program left on the terminal is cleared with the rest).
+  const TScreenLayer layer(s.Layers, [&] {
+    s.SaveRegion(1, 1, s.ScreenCols, s.ScreenRows, saved);
+    if (completed) {
+      s.ChangeColor(kDefaultAttr);
+      s.ClearAll();
+      showCompletion(s);
+    }
+  });
   ide.RunData = InputBox(s, keys, "Execute", "Enter optional data or blank for none:", ide.RunData, 50,
                          static_cast<int>(kMaxRunData));
 
@@ -267,9 +303,8 @@ void RunCurrent(TIde& ide) {
     ShowMessage(s, keys, MsgInfo, "Cannot start " + command.Program + ": " + ErrorText(run.Error));
     return;
   }
-  s.MoveCursorAnywhere(1, s.ScreenRows);
-  s.ChangeColor(kBoxNote);
-  s.PutText(PadCenter(kCompletion, static_cast<uint32_t>(std::max(s.ScreenCols - 1, 0)), ' ', true));
+  completed = true;
+  showCompletion(s);
   ReadWidgetKey(keys);
   s.RestoreRegion(saved);
 }

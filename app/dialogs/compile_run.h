@@ -30,6 +30,7 @@ struct TCompileView {
   int ShownCells = -1;
   uint32_t ProgressDraws = 0;  // progress lines drawn, for measurements
   bool Finished = false;       // the final report arrived
+  CompileStatus Outcome;       // ... and what it said
 };
 
 // The filled cells of the 20-cell bar: Position / FileSize x 20, rounded to
@@ -42,6 +43,9 @@ std::string ProgressLine(int cells);
 
 // Opens the status box with its labels and "Working...".
 void OpenCompileBox(TMenuBox& box);
+// The status box as the compile has filled it so far, drawn anew (after a
+// change of the screen's size).
+void RedrawCompileBox(TMenuBox& box, const TCompileView& view);
 
 // The status procedure handed to the compiler: progress, then the outcome
 // with its key wait.

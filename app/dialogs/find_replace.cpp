@@ -78,19 +78,34 @@ void findFrom(TIde& ide, TTextPos from) {
 
 enum class ReplaceAnswer : uint8_t { kYes, kNo, kAll, kStop };
 
-// The question in a small box over the half of the text area that the
-// match is not in.
-ReplaceAnswer askReplace(TIde& ide, const TEditWindow& w) {
+// The match drawn over its row, as far as it is on view.
+void showMatch(TIde& ide, const TEditWindow& w, TTextPos match, size_t length) {
+  TOutput& s = ide.Screen;
+  const std::string& line = w.Line(match.Line);
+  const std::string text = line.substr(static_cast<size_t>(match.Pos - 1), length);
+  const int x = 1 + match.Pos - w.HScroll;
+  DrawClipped(s, x, w.CurRow + 1, kMatchAttr, text, 2, s.ScreenCols - 2);
+}
+
+// The match, and the question in a small box over the half of the text
+// area that the match is not in; both are laid out again when the screen
+// changes size.
+ReplaceAnswer askReplace(TIde& ide, const TEditWindow& w, TTextPos match, size_t length) {
   TOutput& s = ide.Screen;
   const int width = static_cast<int>(kAskText.size()) + 4;
-  const int x = std::max((s.ScreenCols - width) / 2, 1);
-  const bool match_below = w.CurRow + 1 > s.ScreenRows / 2;
-  const int y = match_below ? kAskBoxTopRow : std::max(s.ScreenRows - 2 - kAskBoxRows, 1);
   TMenuBox box(s);
   box.Title = " Replace ";
-  box.Open(x, y, x + width - 1, y + kAskBoxRows - 1);
-  s.DrawText(x + 2, y + 1, kAskTextAttr, std::string(kAskText));
-  s.MoveCursor(w.CurX + 1, w.CurRow + 1);
+  const auto draw = [&] {
+    showMatch(ide, w, match, length);
+    const int x = std::max((s.ScreenCols - width) / 2, 1);
+    const bool match_below = w.CurRow + 1 > s.ScreenRows / 2;
+    const int y = match_below ? kAskBoxTopRow : std::max(s.ScreenRows - 2 - kAskBoxRows, 1);
+    box.Reopen(x, y, x + width - 1, y + kAskBoxRows - 1);
+    s.DrawText(x + 2, y + 1, kAskTextAttr, std::string(kAskText));
+    s.MoveCursor(w.CurX + 1, w.CurRow + 1);
+  };
+  draw();
+  const TScreenLayer layer(s.Layers, draw);
   ReplaceAnswer answer = ReplaceAnswer::kStop;
   for (bool asking = true; asking;) {
     const WidgetKey key = ReadWidgetKey(ide.Keyboard);
@@ -121,15 +136,6 @@ ReplaceAnswer askReplace(TIde& ide, const TEditWindow& w) {
   }
   box.Close();
   return answer;
-}
-
-// The match drawn over its row, as far as it is on view.
-void showMatch(TIde& ide, const TEditWindow& w, TTextPos match, size_t length) {
-  TOutput& s = ide.Screen;
-  const std::string& line = w.Line(match.Line);
-  const std::string text = line.substr(static_cast<size_t>(match.Pos - 1), length);
-  const int x = 1 + match.Pos - w.HScroll;
-  DrawClipped(s, x, w.CurRow + 1, kMatchAttr, text, 2, s.ScreenCols - 2);
 }
 
 // One replacement added to the step: a line replaced twice is one change.
@@ -202,8 +208,7 @@ void ReplaceText(TIde& ide) {
       ShowCursorAt(ide, *match, false, static_cast<int>(text->size()));
       UpdateStatusLine(ide);
       ShowPosition(ide);
-      showMatch(ide, *w, *match, text->size());
-      const ReplaceAnswer answer = askReplace(ide, *w);
+      const ReplaceAnswer answer = askReplace(ide, *w, *match, text->size());
       DrawEditLine(ide, w->CurRow + 1, w->CurrentLine());
       if (answer == ReplaceAnswer::kStop) {
         break;

@@ -38,41 +38,78 @@ std::vector<std::string> WrapText(std::string_view text, int width) {
   return lines;
 }
 
-WidgetKey ShowHelpPage(TOutput& Screen, TInput& Keyboard, const THelpPage& Page) {
+namespace {
+
+// Where a page stands on the screen as it is, and its lines wrapped to fit.
+struct THelpLayout {
+  int Width = 1;
+  std::vector<std::string> Lines;
+  int Shown = 1;  // rows of text on view
+  int X1 = 1, Y1 = 1, X2 = 1, Y2 = 1;
+  int LastTop() const { return static_cast<int>(Lines.size()) - Shown; }
+};
+
+THelpLayout LayOut(const TOutput& Screen, const THelpPage& Page) {
+  THelpLayout l;
   const int cols = Screen.ScreenCols;
   const int most = std::max(cols - 2 * kSideMargin - kFrameColumns, 1);
-  int width = static_cast<int>(std::max(Page.Hint.size(), Page.Title.size()));
+  l.Width = static_cast<int>(std::max(Page.Hint.size(), Page.Title.size()));
   for (const std::string& line : Page.Lines) {
-    width = std::max(width, static_cast<int>(line.size()));
+    l.Width = std::max(l.Width, static_cast<int>(line.size()));
   }
-  width = std::min(width, most);
-  std::vector<std::string> lines;
+  l.Width = std::min(l.Width, most);
   for (const std::string& line : Page.Lines) {
-    for (std::string& part : WrapText(line, width)) {
-      lines.push_back(std::move(part));
+    for (std::string& part : WrapText(line, l.Width)) {
+      l.Lines.push_back(std::move(part));
     }
   }
-  const int shown =
-      std::clamp(static_cast<int>(lines.size()), 1, std::max(Screen.ScreenRows - kRowsKept - kFrameRows, 1));
-  const int x1 = (cols - (width + kFrameColumns)) / 2 + 1;
-  const int y1 = std::max((Screen.ScreenRows - (shown + kFrameRows)) / 2 + 1, 2);
-  const int x2 = x1 + width + kFrameColumns - 1;
-  const int y2 = y1 + shown + kFrameRows - 1;
+  l.Shown = std::clamp(static_cast<int>(l.Lines.size()), 1,
+                       std::max(Screen.ScreenRows - kRowsKept - kFrameRows, 1));
+  l.X1 = (cols - (l.Width + kFrameColumns)) / 2 + 1;
+  l.Y1 = std::max((Screen.ScreenRows - (l.Shown + kFrameRows)) / 2 + 1, 2);
+  l.X2 = l.X1 + l.Width + kFrameColumns - 1;
+  l.Y2 = l.Y1 + l.Shown + kFrameRows - 1;
+  return l;
+}
+
+}  // namespace
+
+WidgetKey ShowHelpPage(TOutput& Screen, TInput& Keyboard, const THelpPage& Page) {
   TMenuBox box(Screen);
   box.Title = Page.Title;
-  box.Open(x1, y1, x2, y2);
-  Screen.DrawText(
-      x1 + 2, y2 - 1, kHintColor,
-      PadCenter(Page.Hint, static_cast<uint32_t>(width), ' ', true).substr(0, static_cast<size_t>(width)));
-  const int last_top = static_cast<int>(lines.size()) - shown;
+  THelpLayout l;
   int top = 0;
-  for (;;) {
-    for (int i = 0; i < shown; ++i) {
+  const auto draw_text = [&] {
+    for (int i = 0; i < l.Shown; ++i) {
       const size_t n = static_cast<size_t>(top) + static_cast<size_t>(i);
-      const std::string text = n < lines.size() ? lines[n] : std::string();
-      DrawClipped(Screen, x1 + 2, y1 + 1 + i, kTextColor, PadRight(text, static_cast<uint8_t>(width), ' '));
+      const std::string text = n < l.Lines.size() ? l.Lines[n] : std::string();
+      DrawClipped(Screen, l.X1 + 2, l.Y1 + 1 + i, kTextColor,
+                  PadRight(text, static_cast<uint8_t>(l.Width), ' '));
     }
+  };
+  // Laid out for the screen as it is, also after it changed size: the text
+  // is wrapped again and stays at the line it was scrolled to, as far as
+  // that goes.
+  const auto draw = [&] {
+    const size_t first = l.Lines.empty() ? 0 : static_cast<size_t>(top);
+    const size_t wrapped_before = l.Lines.size();
+    l = LayOut(Screen, Page);
+    if (wrapped_before > 0 && wrapped_before != l.Lines.size()) {
+      top = static_cast<int>(first * l.Lines.size() / wrapped_before);
+    }
+    top = std::clamp(top, 0, std::max(l.LastTop(), 0));
+    box.Reopen(l.X1, l.Y1, l.X2, l.Y2);
+    Screen.DrawText(l.X1 + 2, l.Y2 - 1, kHintColor,
+                    PadCenter(Page.Hint, static_cast<uint32_t>(l.Width), ' ', true)
+                        .substr(0, static_cast<size_t>(l.Width)));
+    draw_text();
+  };
+  draw();
+  const TScreenLayer layer(Screen.Layers, draw);
+  for (;;) {
+    draw_text();
     const WidgetKey key = ReadWidgetKey(Keyboard);
+    const int last_top = l.LastTop();
     if (!key.extended() || last_top <= 0) {
       box.Close();
       return key;
@@ -85,10 +122,10 @@ WidgetKey ShowHelpPage(TOutput& Screen, TInput& Keyboard, const THelpPage& Page)
         top = std::min(top + 1, last_top);
         break;
       case kScanPgUp:
-        top = std::max(top - shown, 0);
+        top = std::max(top - l.Shown, 0);
         break;
       case kScanPgDn:
-        top = std::min(top + shown, last_top);
+        top = std::min(top + l.Shown, last_top);
         break;
       case kScanHome:
         top = 0;

@@ -192,7 +192,6 @@ class MenuRun {
     }
   }
 
- private:
   void prepare(MenuId menu) {
     form_.Clear();
     form_.ExitAtTop = true;
@@ -204,10 +203,19 @@ class MenuRun {
     }
   }
 
-  uint8_t runBar() {
+  // The help line stays on the status line, wherever the screen's size
+  // puts that.
+  void FollowScreen() { form_.HelpY = ide_.Screen.ScreenRows; }
+
+  static void AddBarEntries(TMenuForm& form) {
     for (const BarEntry& e : kBar) {
-      form_.AddAction(e.HotKey, std::string(e.Label), e.X, kBarRow, e.Width, std::string(e.Help));
+      form.AddAction(e.HotKey, std::string(e.Label), e.X, kBarRow, e.Width, std::string(e.Help));
     }
+  }
+
+ private:
+  uint8_t runBar() {
+    AddBarEntries(form_);
     return form_.Execute();
   }
 
@@ -224,9 +232,14 @@ class MenuRun {
     const PullDown& p = pullDownOf(menu);
     TOutput& s = ide_.Screen;
     ScreenSnapshot tab;
-    DrawMenuTab(s, p.TabX, std::string(p.Title), tab);
     TMenuBox box(s);
-    box.Open(p.X1, p.Y1, p.X2, p.Y2);
+    const auto draw = [&] {
+      DrawMenuTab(s, p.TabX, std::string(p.Title), tab);
+      box.Reopen(p.X1, p.Y1, p.X2, p.Y2);
+    };
+    draw();
+    // The entries are drawn over it by the form's own layer.
+    const TScreenLayer layer(s.Layers, draw);
     int row = kFirstEntryRow;
     if (menu == MenuId::kWindows) {
       for (int slot = 1; slot <= kMaxWindows; ++slot) {
@@ -295,6 +308,19 @@ std::string WindowEntryLabel(const TIde& ide, int slot) {
   return label + (w ? PadRight(w->FileName, kWindowNameWidth, ' ') : std::string("Unassigned"));
 }
 
+namespace {
+
+// The bar's titles as the form leaves them when no title is highlighted.
+void drawBarTitles(TIde& ide) {
+  TMenuForm titles(ide.Screen, ide.Keyboard);
+  MenuRun::AddBarEntries(titles);
+  for (uint16_t i = 1; i <= titles.Count; ++i) {
+    titles.DrawLabel(i);
+  }
+}
+
+}  // namespace
+
 bool MainMenu(TIde& ide) {
   TOutput& s = ide.Screen;
   ScreenSnapshot rows;
@@ -304,6 +330,14 @@ bool MainMenu(TIde& ide) {
   std::optional<Choice> choice;
   {
     MenuRun menu(ide);
+    // At another screen size the bar spans the new width, over the IDE as
+    // it is drawn at that size, which is what leaving the menu puts back.
+    const TScreenLayer layer(s.Layers, [&] {
+      s.SaveRegion(1, 1, s.ScreenCols, kBarRowsSaved, rows);
+      drawBar(s);
+      drawBarTitles(ide);
+      menu.FollowScreen();
+    });
     choice = menu.Run(open_name);
   }
   s.RestoreRegion(rows);

@@ -1,6 +1,7 @@
 #include "app/dialogs/message_box.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "ui/menu_box.h"
 #include "ui/menu_input.h"
@@ -19,16 +20,20 @@ constexpr uint8_t kButtonColor = 0x71;
 constexpr uint8_t kChosenColor = 0x1F;
 constexpr uint8_t kMessageFrameStyle = 6;  // the block frame of the dialogs
 
-bool AskYesNo(TOutput& Screen, TInput& Keyboard, int buttons_x) {
-  bool yes = true;
+void DrawButtons(TOutput& Screen, int buttons_x, bool yes) {
+  Screen.DrawText(buttons_x, kButtonRow, kButtonColor, " YES ");
+  Screen.DrawText(buttons_x + 5, kButtonRow, kButtonColor, " NO ");
+  if (yes) {
+    Screen.DrawText(buttons_x, kButtonRow, kChosenColor, " YES ");
+  } else {
+    Screen.DrawText(buttons_x + 5, kButtonRow, kChosenColor, " NO ");
+  }
+}
+
+// The answer; `yes` is the selection, which the box's layer shows too.
+bool AskYesNo(TInput& Keyboard, bool& yes, const std::function<void()>& show) {
   for (;;) {
-    Screen.DrawText(buttons_x, kButtonRow, kButtonColor, " YES ");
-    Screen.DrawText(buttons_x + 5, kButtonRow, kButtonColor, " NO ");
-    if (yes) {
-      Screen.DrawText(buttons_x, kButtonRow, kChosenColor, " YES ");
-    } else {
-      Screen.DrawText(buttons_x + 5, kButtonRow, kChosenColor, " NO ");
-    }
+    show();
     const WidgetKey key = ReadWidgetKey(Keyboard);
     if (key.ended()) {
       return false;
@@ -58,6 +63,11 @@ bool AskYesNo(TOutput& Screen, TInput& Keyboard, int buttons_x) {
   }
 }
 
+// The column a box of `width` columns starts at to stand in the middle.
+int CentredLeft(const TOutput& Screen, int width) {
+  return (Screen.ScreenCols - width) / 2;
+}
+
 }  // namespace
 
 bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::string& Text) {
@@ -66,15 +76,27 @@ bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::str
   box.FrameStyle = kMessageFrameStyle;
   box.Title = " Info ";
   box.Raised = true;
-  const int x = (Screen.ScreenCols - (len + 2)) / 2;
-  box.Open(x, kTop, x + len + 3, kBottom);
-  Screen.DrawText(x + 2, kTextRow, kTextColor, Text);
+  bool yes = true;
+  int buttons_x = 0;
+  // Centred on the screen as it is, also after it changed size.
+  const auto draw = [&] {
+    const int x = CentredLeft(Screen, len + 2);
+    box.Reopen(x, kTop, x + len + 3, kBottom);
+    Screen.DrawText(x + 2, kTextRow, kTextColor, Text);
+    if (Kind == MsgKind::kYesNo) {
+      buttons_x = x + 2 + (len - 9) / 2;
+      DrawButtons(Screen, buttons_x, yes);
+    } else {
+      Screen.DrawText(x + 2 + (len - 4) / 2, kButtonRow, kChosenColor, " OK ");
+    }
+  };
+  draw();
+  const TScreenLayer layer(Screen.Layers, draw);
 
   bool answer = true;
   if (Kind == MsgKind::kYesNo) {
-    answer = AskYesNo(Screen, Keyboard, x + 2 + (len - 9) / 2);
+    answer = AskYesNo(Keyboard, yes, [&] { DrawButtons(Screen, buttons_x, yes); });
   } else {
-    Screen.DrawText(x + 2 + (len - 4) / 2, kButtonRow, kChosenColor, " OK ");
     // An extended key is taken whole, so its code is not left behind to
     // arrive as a typed character in whatever reads next.
     ReadWidgetKey(Keyboard);
@@ -87,13 +109,23 @@ std::optional<std::string> AskForText(TOutput& Screen, TInput& Keyboard, const s
                                       const std::string& Label, const std::string& Default, int FieldWidth,
                                       int MaxLength) {
   const int w = std::max(static_cast<int>(Label.size()), FieldWidth);
-  const int x = (Screen.ScreenCols - w + 2) / 2;
   TMenuBox box(Screen);
   box.Title = " " + Title + " ";
   TMenuInput input(Screen, Keyboard);
   input.ExitKeys = {static_cast<char>(kKeyEnter), static_cast<char>(kKeyEscape)};
-  box.Open(x, kTop, x + w + 3, kBottom);
-  Screen.DrawText(x + 2, kTextRow, kTextColor, Label);
+  int x = 0;
+  const auto draw = [&] {
+    x = CentredLeft(Screen, w - 2);
+    box.Reopen(x, kTop, x + w + 3, kBottom);
+    Screen.DrawText(x + 2, kTextRow, kTextColor, Label);
+  };
+  draw();
+  // After a change of the screen's size the box is centred again, and the
+  // field goes with it (drawn there by the edit's own layer).
+  const TScreenLayer layer(Screen.Layers, [&] {
+    draw();
+    input.MoveField(x + 2, kTextRow + 1);
+  });
   std::string text =
       input.GetString(x + 2, kTextRow + 1, FieldWidth, MaxLength, TMenuInput::kModeText, Default);
   box.Close();

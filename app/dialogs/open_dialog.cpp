@@ -83,7 +83,9 @@ class TOpenDialog {
   Stage RunDirs();
   Stage RunFields();
   void BackToFiles();
+  void DrawFrame();  // the box with its labels and an empty mask field
   void ReadDirectory();
+  void DrawCounts();
   void DrawDialogFields();
   void ShowFileInfo(const std::string& text);
   void Label(int x, int y, std::string_view text) { Screen.DrawText(x, y, kLabelAttr, text); }
@@ -95,6 +97,7 @@ class TOpenDialog {
   TMenuBox Box;
   TMenuList Files;
   TMenuList Dirs;
+  bool listed_ = false;  // the directory of the last listing could be entered
 };
 
 bool TOpenDialog::Run(std::string& name) {
@@ -110,15 +113,22 @@ bool TOpenDialog::Run(std::string& name) {
   Dirs.BarColor = kFieldAttr;
   Dirs.ItemColor = kFieldAttr;
 
-  Box.Open(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
-  Label(8, 6, "Directory");
-  Label(8, 9, "Files");
-  Label(41, 9, "Directories");
-  Label(8, 20, "File Mask");
-  Screen.DrawText(kFieldX, kMaskFieldY, kFieldAttr, std::string(kFieldWidth, ' '));
+  DrawFrame();
   ReadDirectory();
   Dirs.Open(kDirsLeft, kListTop, kDirsRight, kListBottom);
   Dirs.DrawAll();
+  // At another screen size the dialog is drawn again as it stands; the list
+  // or field in use is drawn over it by its own layer.
+  const TScreenLayer layer(Screen.Layers, [this] {
+    DrawFrame();
+    DrawDialogFields();
+    if (listed_) {
+      DrawCounts();
+    }
+    Files.Redraw();
+    Dirs.Redraw();
+    ShowFileInfo(Files.Count > 0 ? Files.Item(Files.Current).Text : std::string());
+  });
 
   Stage stage = Stage::kFiles;
   while (stage != Stage::kChosen && stage != Stage::kCancelled) {
@@ -259,6 +269,15 @@ void TOpenDialog::BackToFiles() {
   Dirs.DrawAll();
 }
 
+void TOpenDialog::DrawFrame() {
+  Box.Reopen(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
+  Label(8, 6, "Directory");
+  Label(8, 9, "Files");
+  Label(41, 9, "Directories");
+  Label(8, 20, "File Mask");
+  Screen.DrawText(kFieldX, kMaskFieldY, kFieldAttr, std::string(kFieldWidth, ' '));
+}
+
 void TOpenDialog::ReadDirectory() {
   Files.Clear();
   Dirs.Clear();
@@ -268,6 +287,7 @@ void TOpenDialog::ReadDirectory() {
   }
   const bool entered = !path.empty() && chdir(path.c_str()) == 0;
   Dir = path == "/" ? path : path + "/";
+  listed_ = entered;
   if (!entered) {
     return;
   }
@@ -282,6 +302,10 @@ void TOpenDialog::ReadDirectory() {
   for (const std::string& f : listing.Files) {
     Files.AddItem(f, 0);
   }
+  DrawCounts();
+}
+
+void TOpenDialog::DrawCounts() {
   // Padded, never cut: ten thousand entries take one column more.
   auto count = [](int32_t n) {
     std::string text = "(" + GroupThousands(n) + ")";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/text_pos.h"
 #include "app/editor/undo.h"
 #include "app/language/window_check.h"
 #include "ui/menu_box.h"
@@ -37,7 +38,11 @@ struct TEditWindow {
   std::unique_ptr<TMenuBox> Box;                     // the frame; made by OpenWindow
   TUndoHistory Undo;                                 // the changes since the file was loaded
   bool ShowSaved = false;  // saved by a save command: while unchanged, the status line says so
-  TWindowCheck Check;      // what the last check of the text found
+  // Where the wheel last put the cursor, and the column it keeps the cursor
+  // on while nothing else moves it.
+  TTextPos WheelPlace{0, 0};
+  int WheelColumn = 0;
+  TWindowCheck Check;  // what the last check of the text found
 
   // The cursor's place in its line, 1-based: CurX + HScroll.
   int Pos() const { return CurX + HScroll; }

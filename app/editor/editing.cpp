@@ -55,6 +55,59 @@ void FitCursor(TIde& ide, bool redraw) {
   }
 }
 
+void FitWindowToScreen(const TIde& ide, TEditWindow& w) {
+  const TEditGeometry g = EditGeometry(ide);
+  if (w.CurRow > g.V()) {
+    w.CurRow = I16(g.V());
+    w.TopLine = I16(w.CurLine - g.V() + 1);
+  }
+  if (w.CurX > g.MaxCurX()) {
+    // As far right as the cursor goes, as typing leaves it.
+    const int pos = w.Pos();
+    w.CurX = I16(g.MaxCurX());
+    w.HScroll = I16(pos - g.MaxCurX());
+  }
+  // The old thumb row may be a frame or status cell now.
+  w.ThumbRow = 0;
+}
+
+void ScrollView(TIde& ide, int lines) {
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
+  }
+  const TEditGeometry g = EditGeometry(ide);
+  const int last_top = std::max(w->LineCount - g.V() + 1, 1);
+  int top = w->TopLine;
+  if (lines < 0) {
+    top = std::max(top + lines, 1);
+  } else if (top < last_top) {
+    // A view paged further down than this stays where it is.
+    top = std::min(top + lines, last_top);
+  }
+  if (top == w->TopLine) {
+    return;
+  }
+  const TTextPos place{w->CurLine, w->Pos()};
+  const int column = place == w->WheelPlace ? w->WheelColumn : place.Pos;
+  w->TopLine = I16(top);
+  const int line =
+      std::clamp<int>(w->CurLine, top, std::min(top + g.V() - 1, static_cast<int>(w->LineCount)));
+  if (line != w->CurLine) {
+    w->CurLine = static_cast<uint16_t>(line);
+    const int pos = std::min(column, Length(w->CurrentLine()) + 1);
+    if (pos - w->HScroll < 1 || pos - w->HScroll > g.MaxCurX()) {
+      PlaceAt(*w, g, pos);
+    } else {
+      w->CurX = I16(pos - w->HScroll);
+    }
+  }
+  w->CurRow = I16(w->CurLine - top + 1);
+  w->WheelPlace = {w->CurLine, w->Pos()};
+  w->WheelColumn = column;
+  DrawTextArea(ide);
+}
+
 void ScrollUpOne(TIde& ide) {
   TEditWindow* w = ide.Current();
   if (!w || w->TopLine == 1) {

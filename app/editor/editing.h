@@ -25,6 +25,17 @@ TEditGeometry EditGeometry(const TIde& ide);
 
 // Brings the cursor back onto the current line after a vertical move.
 void FitCursor(TIde& ide, bool redraw);
+// After the screen changed size: the cursor keeps its line and column, and
+// the view scrolls only as far as it must to keep the cursor on it. The
+// thumb counts as not drawn (the window is drawn anew).
+void FitWindowToScreen(const TIde& ide, TEditWindow& w);
+// The mouse wheel: the current window's view moves `lines` lines (up when
+// negative), down no further than the last line at the bottom row. When the
+// view leaves the cursor behind, the cursor comes along to the nearest row
+// on view, at the column it had when the wheel began to move it (or the end
+// of a shorter line).
+void ScrollView(TIde& ide, int lines);
+inline constexpr int kWheelLines = 3;
 void ScrollUpOne(TIde& ide);
 void ScrollDownOne(TIde& ide);
 

@@ -88,20 +88,33 @@ void CompleteWord(TIde& ide) {
       widest = std::max(widest, c.Shown.size());
     }
     // Under the word, its names lined up with it; above it when there is
-    // no room below.
-    const TOutput& s = ide.Screen;
-    // As wide as its widest row, but never wider than the screen.
-    const int width = std::min(std::max(static_cast<int>(widest) + kListFrame, kListMinWidth),
-                               std::max<int>(s.ScreenCols, 1));
+    // no room below. The same after the screen changed size, where the
+    // word then shows.
+    const int word_start = typed->Start;
     const int rows = std::min(static_cast<int>(names.size()), kListRows);
-    const int word_x = typed->Start - w->HScroll + 1;
-    const int x1 = std::clamp(word_x - 2, 1, std::max(s.ScreenCols - width + 1, 1));
-    const int cursor_y = w->CurRow + 1;
-    int y1 = cursor_y + 1;
-    if (y1 + rows + 1 > s.ScreenRows - 1 && cursor_y - rows - 2 >= 1) {
-      y1 = cursor_y - rows - 2;
-    }
-    list.Open(x1, y1, x1 + width - 1, y1 + rows + 1);
+    struct TPlace {
+      int X1, Y1, X2, Y2;
+    };
+    const auto place = [&ide, w, widest, rows, word_start] {
+      const TOutput& s = ide.Screen;
+      // As wide as its widest row, but never wider than the screen.
+      const int width = std::min(std::max(static_cast<int>(widest) + kListFrame, kListMinWidth),
+                                 std::max<int>(s.ScreenCols, 1));
+      const int word_x = word_start - w->HScroll + 1;
+      const int x1 = std::clamp(word_x - 2, 1, std::max(s.ScreenCols - width + 1, 1));
+      const int cursor_y = w->CurRow + 1;
+      int y1 = cursor_y + 1;
+      if (y1 + rows + 1 > s.ScreenRows - 1 && cursor_y - rows - 2 >= 1) {
+        y1 = cursor_y - rows - 2;
+      }
+      return TPlace{x1, y1, x1 + width - 1, y1 + rows + 1};
+    };
+    const TScreenLayer layer(ide.Screen.Layers, [&list, &place] {
+      const TPlace p = place();
+      list.MoveTo(p.X1, p.Y1, p.X2, p.Y2);
+    });
+    const TPlace p = place();
+    list.Open(p.X1, p.Y1, p.X2, p.Y2);
     list.Box.Close();
     if (list.ExitKey != kKeyEnter) {
       return;

@@ -154,6 +154,11 @@ void HelpIndex(TIde& ide) {
     }
   });
   const TListBox b = CentredList(ide.Screen, kIndexWidth);
+  // Centred again at another screen size (the list draws itself there).
+  const TScreenLayer layer(ide.Screen.Layers, [&ide, &list] {
+    const TListBox moved = CentredList(ide.Screen, kIndexWidth);
+    list.MoveTo(moved.X1, moved.Y1, moved.X2, moved.Y2);
+  });
   list.Open(b.X1, b.Y1, b.X2, b.Y2);
   list.Box.Close();
   if (list.ExitKey == kKeyEnter && list.Count > 0 && ide.Current() != nullptr) {
@@ -252,11 +257,25 @@ std::vector<std::string> HelpOnHelpLines(int width) {
 void HelpOnHelp(TIde& ide) {
   TMenuList list(ide.Screen, ide.Keyboard);
   list.Box.Title = " Help on Help ";
-  const TListBox b = CentredList(ide.Screen, ide.Screen.ScreenCols);
   // The list's rows hold a blank on either side of the text.
-  for (const std::string& line : HelpOnHelpLines(b.X2 - b.X1 - 3)) {
-    list.AddItem(line, 0);
-  }
+  const auto fill = [&list](const TListBox& b) {
+    list.Clear();
+    for (const std::string& line : HelpOnHelpLines(b.X2 - b.X1 - 3)) {
+      list.AddItem(line, 0);
+    }
+  };
+  const TListBox b = CentredList(ide.Screen, ide.Screen.ScreenCols);
+  fill(b);
+  // At another screen size the text is wrapped to the new width, and the
+  // highlight stays as far down the text as it was.
+  const TScreenLayer layer(ide.Screen.Layers, [&ide, &list, &fill] {
+    const int64_t before = std::max<int32_t>(list.Count, 1);
+    const int64_t current = list.Current;
+    const TListBox moved = CentredList(ide.Screen, ide.Screen.ScreenCols);
+    fill(moved);
+    list.Current = static_cast<int32_t>((current - 1) * list.Count / before + 1);
+    list.MoveTo(moved.X1, moved.Y1, moved.X2, moved.Y2);
+  });
   list.Open(b.X1, b.Y1, b.X2, b.Y2);
   list.Box.Close();
 }

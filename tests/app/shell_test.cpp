@@ -274,17 +274,151 @@ TEST_F(Shell80x25, AltXQuitsAndKeysThatNeedAWindowDoNothingWithout) {
   EXPECT_FALSE(Keys("\x1bx"));
 }
 
-// Each key from a window on two lines, the cursor at the start.
-// A size change reaches the main loop, which does nothing with it yet;
-// neither does it with the wheel, whose keys are no arrows.
-TEST_F(Shell80x25, SizeChangesAndTheWheelRunNoCommand) {
+// ---- the mouse wheel ----
+
+const std::string kWheelUp = "\x1b[M`!!";    // X10 report, button 64
+const std::string kWheelDown = "\x1b[Ma!!";  // ... 65
+const std::string kSgrWheelDown = "\x1b[<65;3;4M";
+
+// 100 lines: lines 2, 6, 10, ... short ("ab"), the others 120 characters long.
+std::vector<std::string> WheelText() {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 100; ++i) {
+    lines.push_back(i % 4 == 2 ? std::string("ab") : std::string(120, static_cast<char>('a' + i % 26)));
+  }
+  return lines;
+}
+
+TEST_F(Shell80x25, TheWheelScrollsTheViewAndTheCursorStaysOnIt) {
+  // The text area has 22 rows; the last line comes no further up than the
+  // bottom row (top line 79).
+  const struct {
+    const char* name;
+    std::string keys;
+    int top, line, pos;  // before: the top line, the cursor's line and place in it
+    int want_top, want_line, want_pos;
+  } cases[] = {
+      {"down: the cursor on view stays", kWheelDown, 1, 11, 5, 4, 11, 5},
+      {"down: the cursor left behind comes to the top row", kWheelDown, 1, 3, 5, 4, 4, 5},
+      {"down by an SGR report too", kSgrWheelDown, 1, 3, 5, 4, 4, 5},
+      {"down onto a short line: its end", kWheelDown + kWheelDown + kWheelDown, 1, 1, 50, 10, 10, 3},
+      {"the column comes back after a short line", kWheelDown + kWheelDown + kWheelDown + kWheelDown, 1, 1,
+       50, 13, 13, 50},
+      {"up: the cursor left behind comes to the bottom row", kWheelUp, 21, 42, 5, 18, 39, 5},
+      {"up at the top does nothing", kWheelUp, 1, 5, 5, 1, 5, 5},
+      {"up stops at the first line", kWheelUp, 2, 3, 5, 1, 3, 5},
+      {"down stops with the last line at the bottom", kWheelDown, 77, 80, 5, 79, 80, 5},
+      {"down at that point does nothing", kWheelDown, 79, 100, 5, 79, 100, 5},
+      {"a view paged further down stays", kWheelDown, 90, 95, 5, 90, 95, 5},
+      {"and goes up from there", kWheelUp, 90, 95, 5, 87, 95, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ide_->WindowCount = 0;
+    TEditWindow& w = AddWindow(WheelText());
+    w.TopLine = static_cast<int16_t>(c.top);
+    w.CurLine = static_cast<uint16_t>(c.line);
+    w.CurRow = static_cast<int16_t>(c.line - c.top + 1);
+    w.CurX = static_cast<int16_t>(c.pos);
+    EXPECT_TRUE(Keys(c.keys));
+    EXPECT_EQ(w.TopLine, c.want_top);
+    EXPECT_EQ(w.CurLine, c.want_line);
+    EXPECT_EQ(w.Pos(), c.want_pos);
+    EXPECT_EQ(w.CurLine, w.TopLine + w.CurRow - 1);
+    if (c.want_top != c.top) {
+      EXPECT_EQ(Row(2, 2, 2), w.Line(w.TopLine).substr(0, 2));  // the view is drawn
+    }
+    EXPECT_FALSE(w.Modified);
+  }
+}
+
+TEST_F(Shell80x25, TheWheelKeepsTheColumnUntilAnotherKeyMovesTheCursor) {
+  TEditWindow& w = AddWindow(WheelText());
+  w.CurX = 50;
+  EXPECT_TRUE(Keys(kWheelDown + kWheelDown + kWheelDown));  // line 10 is short
+  EXPECT_EQ(w.CurLine, 10);
+  EXPECT_EQ(w.Pos(), 3);
+  // Left moves the cursor: the wheel keeps that column from now on.
+  EXPECT_TRUE(Keys("\x1b[D" + kWheelDown));
+  EXPECT_EQ(w.CurLine, 13);
+  EXPECT_EQ(w.Pos(), 2);
+}
+
+TEST_F(Shell80x25, TheWheelScrollsSidewaysAsTheCursorNeeds) {
+  TEditWindow& w = AddWindow(WheelText());
+  // The cursor at place 100 of line 1: scrolled sideways by 23.
+  w.CurX = 77;
+  w.HScroll = 23;
+  EXPECT_TRUE(Keys(kWheelDown + kWheelDown + kWheelDown));  // line 10 is short
+  EXPECT_EQ(w.Pos(), 3);
+  EXPECT_EQ(w.HScroll, 0);
+  EXPECT_TRUE(Keys(kWheelDown));  // and line 13 long again
+  EXPECT_EQ(w.Pos(), 100);
+  EXPECT_EQ(w.HScroll, 23);
+  EXPECT_EQ(w.CurX, 77);
+}
+
+TEST_F(Shell80x25, TheWheelWithoutAWindowOrOnAShortTextDoesNothing) {
+  DrawDesktop(*ide_);
+  const std::string desktop = Row(12);
+  EXPECT_TRUE(Keys(kWheelDown + kWheelUp));
+  EXPECT_EQ(Row(12), desktop);
   TEditWindow& w = AddWindow({"abc", "def"});
-  EXPECT_TRUE(Keys(std::string("\0\xF2", 2) + "\x1b[M`!!\x1b[Ma!!\x1b[<64;1;1M"));
-  EXPECT_EQ(w.Lines, (std::vector<std::string>{"abc", "def"}));
+  EXPECT_TRUE(Keys(kWheelDown + kWheelUp));
+  EXPECT_EQ(w.TopLine, 1);
   EXPECT_EQ(w.CurLine, 1);
-  EXPECT_FALSE(w.Modified);
-  EXPECT_TRUE(Keys("\x1b[B"));
-  EXPECT_EQ(w.CurLine, 2);
+}
+
+// ---- a change of the terminal's size in the main loop ----
+
+TEST_F(Shell80x25, ASizeChangeFollowsTheTerminalAndKeepsTheCursorsPlace) {
+  std::vector<std::pair<int, int>> sizes = {{100, 30}, {40, 10}, {20, 6}, {200, 80}};
+  size_t next = 0;
+  ide_->TerminalSize = [&] {
+    const auto [cols, rows] = sizes[next++];
+    return TTerminalSize{cols, rows};
+  };
+  TEditWindow& w = AddWindow(WheelText());
+  RedrawCurrent(*ide_);
+  // Line 20, place 100: row 20 of the view, scrolled sideways.
+  w.CurLine = 20;
+  w.CurRow = 20;
+  w.CurX = 77;
+  w.HScroll = 23;
+  const struct {
+    int cols, rows;
+    int top, row, hscroll;  // the view after the change
+  } want[] = {
+      {100, 30, 1, 20, 23},  // larger: nothing needs to move
+      {40, 10, 14, 7, 62},   // 7 rows, 38 columns on view: as little scrolled as shows the cursor
+      {20, 6, 18, 3, 82},
+      {160, 60, 18, 3, 82},  // larger again: the view stays where it was
+  };
+  for (const auto& c : want) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    EXPECT_TRUE(Keys(std::string("\0\xF2", 2)));
+    EXPECT_EQ(screen_.ScreenCols, c.cols);
+    EXPECT_EQ(screen_.ScreenRows, c.rows);
+    EXPECT_EQ(w.CurLine, 20);
+    EXPECT_EQ(w.Pos(), 100);
+    EXPECT_EQ(w.TopLine, c.top);
+    EXPECT_EQ(w.CurRow, c.row);
+    EXPECT_EQ(w.HScroll, c.hscroll);
+    // Drawn at the new size: the frame's corners, the status line's end.
+    EXPECT_EQ(screen_.CellChar(c.cols, 1), 187);
+    EXPECT_EQ(screen_.CellChar(c.cols, c.rows - 1), 188);
+    EXPECT_EQ(screen_.CellChar(c.cols - 1, c.rows), c.cols >= 25 ? 'u' : 'C');
+    EXPECT_EQ(screen_.CursorCol, w.CurX + 1);
+    EXPECT_EQ(screen_.CursorRow, w.CurRow + 1);
+  }
+}
+
+TEST_F(Shell80x25, TypingAcrossASizeChangeIsOneStepToUndo) {
+  TEditWindow& w = AddWindow({"x"});
+  EXPECT_TRUE(Keys("ab" + std::string("\0\xF2", 2) + "c"));
+  EXPECT_EQ(w.Lines[0], "abcx");
+  EXPECT_TRUE(Keys("\x1a"));
+  EXPECT_EQ(w.Lines[0], "x");
 }
 
 TEST(Keys, EachKeyReachesItsCommand) {

@@ -3,7 +3,8 @@
 // screen, fed with nothing but what the IDE wrote, must show the IDE's own
 // image, text and colours, with the cursor in its place. Keys arrive a few
 // at a time, as typing ahead or a paste does, so updates that cover several
-// keys are checked as well.
+// keys are checked as well; now and then the terminal changes size, in the
+// editor or in whatever menu or dialog the keys have opened.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,15 +132,28 @@ struct TermSize {
   int rows;
 };
 
-// One step of a replay: keys that arrive together. (A step could also
-// change the terminal's size; the emulator can follow that already.)
+// One step of a replay: keys that arrive together, or a change of the
+// terminal's size (the terminal takes it, then the IDE learns of it).
 struct ReplayStep {
   std::string keys;
+  std::optional<TermSize> size;
 };
+
+// What the terminal is resized to now and then: larger, smaller, beyond the
+// largest screen, tiny.
+constexpr TermSize kResizes[] = {{80, 25}, {132, 43}, {40, 12}, {160, 60}, {200, 80},
+                                 {20, 6},  {100, 30}, {61, 19}, {90, 50}};
+constexpr int kKeysBetweenResizes = 120;  // on average
+
+const std::string kResizedKey("\0\xF2", 2);
 
 std::vector<ReplayStep> RandomSteps(Random& random, int keys) {
   std::vector<ReplayStep> steps;
   while (keys > 0) {
+    if (random.Below(kKeysBetweenResizes / 2) == 0) {
+      const TermSize size = kResizes[random.Below(static_cast<int>(std::size(kResizes)))];
+      steps.push_back({kResizedKey, size});
+    }
     ReplayStep step;
     const int together = 1 + random.Below(4);
     for (int i = 0; i < together && keys > 0; ++i, --keys) {
@@ -165,6 +180,7 @@ class Replay {
         terminal_(size.cols, size.rows) {
     screen_.UseUtf8 = true;
     ide_.StartDir = dir + "/";
+    ide_.TerminalSize = [this] { return TTerminalSize{terminal_.Cols(), terminal_.Rows()}; };
     // The board program is not there: Run reports that it cannot start it.
     ide_.Settings.RootPath = dir + "/";
     // Keys come in bursts; each pause between them checks the text at once.
@@ -232,20 +248,33 @@ class Replay {
                           "\"), which wrote \"" + Printable(written) + "\":\n" + difference);
     }
     if (next_ < steps_.size() && failures_.size() < kMaxFailures) {
-      send(steps_[next_++].keys);
+      const ReplayStep& step = steps_[next_++];
+      if (step.size) {
+        terminal_.Resize(step.size->cols, step.size->rows);
+      }
+      send(step.keys);
       return;
     }
-    // Out of keys: Escape closes whatever is open, Alt-X then leaves the
+    // Out of keys: Escape closes whatever is open, N answers a question
+    // that Escape does not (save a changed file?), Alt-X then leaves the
     // main loop.
     finished_ = true;
     if (++wind_up_ > kMaxWindUpSteps) {
       ADD_FAILURE() << "the replay could not leave the IDE";
       std::abort();
     }
-    send(wind_up_ % 2 == 1 ? kEscape : "\x1bx");
+    static const char* const kWindUp[] = {kEscape, "n", "\x1bx"};
+    send(kWindUp[wind_up_ % std::size(kWindUp)]);
   }
 
-  std::string lastKeys() const { return next_ == 0 ? std::string() : steps_[next_ - 1].keys; }
+  std::string lastKeys() const {
+    if (next_ == 0) {
+      return std::string();
+    }
+    const ReplayStep& step = steps_[next_ - 1];
+    return step.size ? "resize to " + std::to_string(step.size->cols) + "x" + std::to_string(step.size->rows)
+                     : step.keys;
+  }
 
   std::array<int, 2> out_fds_;
   std::array<int, 2> key_fds_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,12 @@ class ScreenAndKeys {
 
  public:
   explicit ScreenAndKeys(int cols = 80, int rows = 25)
-      : screen(false, cols, rows), keyboard((MakePipe(fds_), fds_[0])) {}
+      : screen(false, cols, rows), keyboard((MakePipe(fds_), fds_[0])) {
+    keyboard.OnResized = [this] {
+      const TTerminalSize size = NextSize();
+      screen.Resize(size.Cols, size.Rows);
+    };
+  }
   ~ScreenAndKeys() {
     if (fds_[1] >= 0) {
       close(fds_[1]);
@@ -80,6 +86,18 @@ class ScreenAndKeys {
     }
     close(fds_[1]);
     fds_[1] = -1;
+  }
+
+  // The sizes the terminal takes, one for each kResized among the keys, in
+  // turn (0 x 0, the size kept, once they run out).
+  std::deque<TTerminalSize> Sizes;
+  TTerminalSize NextSize() {
+    if (Sizes.empty()) {
+      return {};
+    }
+    const TTerminalSize size = Sizes.front();
+    Sizes.pop_front();
+    return size;
   }
 
   // The characters of n cells of row y from column x.

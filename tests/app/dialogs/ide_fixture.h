@@ -19,11 +19,15 @@ class IdeFixture : public ::testing::Test {
  protected:
   IdeFixture() : ide(t.screen, t.keyboard) {
     ide.StartDir = dir.Path() + "/";
+    // A kResized among the keys takes the next of t.Sizes.
+    ide.TerminalSize = [this] { return t.NextSize(); };
     // Every wait for a key after the input ended shows the screen as the
     // user would see it then; each different picture is kept once.
     t.keyboard.OnInputEnded = [this] {
       auto image = t.Image();
-      if (waits.empty() || waits.back() != image) waits.push_back(std::move(image));
+      if (waits.empty() || waits.back() != image) {
+        waits.push_back(std::move(image));
+      }
     };
   }
 
@@ -42,8 +46,9 @@ class IdeFixture : public ::testing::Test {
   // The characters of n cells of row y from column x in a kept picture.
   std::string TextIn(const std::vector<Cell>& image, int x, int y, int n) const {
     std::string s;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
       s.push_back(static_cast<char>(CellIn(image, x + i, y).ch));
+    }
     return s;
   }
   Cell CellIn(const std::vector<Cell>& image, int x, int y) const {
@@ -51,8 +56,11 @@ class IdeFixture : public ::testing::Test {
   }
   // Whether some row of the picture holds the text.
   bool Shows(const std::vector<Cell>& image, const std::string& text) const {
-    for (int y = 1; y <= t.screen.ScreenRows; ++y)
-      if (TextIn(image, 1, y, t.screen.ScreenCols).find(text) != std::string::npos) return true;
+    for (int y = 1; y <= t.screen.ScreenRows; ++y) {
+      if (TextIn(image, 1, y, t.screen.ScreenCols).find(text) != std::string::npos) {
+        return true;
+      }
+    }
     return false;
   }
 

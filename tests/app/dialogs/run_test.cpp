@@ -125,6 +125,38 @@ TEST_F(RunTest, TheProgramGetsEveryArgumentWholeInTheBoardDirectory) {
   EXPECT_EQ(t.Image(), before);
 }
 
+// The terminal changed size while the completion line waited: the line
+// moves to the new last row, and the key brings back the IDE as it is drawn
+// at that size, not the screen saved before the run.
+TEST_F(RunTest, AResizeAtTheCompletionLineBringsBackTheIdeAtTheNewSize) {
+  StandIn();
+  t.Sizes = {{100, 30}};
+  // Compile's key, no data, the information box's key, then the change.
+  t.Type(" " + kEnter + " " + kResized);
+  RunCurrent(ide);
+  ASSERT_EQ(waits.size(), 1u);
+  const std::vector<Cell>& done = waits[0];
+  const auto text = [&done](int x, int y, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+      const int cell = (y - 1) * 100 + x - 1 + i;
+      s.push_back(static_cast<char>(done[static_cast<size_t>(cell)].ch));
+    }
+    return s;
+  };
+  EXPECT_EQ(text(1, 30, 99), PadCenter("QIDE: Execution complete. Press any key to return", 99, ' ', true));
+  EXPECT_EQ(text(1, 25, 100), std::string(100, ' '));
+
+  ScreenAndKeys there(100, 30);
+  TIde fresh(there.screen, there.keyboard);
+  fresh.Windows[1] = std::make_unique<TEditWindow>();
+  fresh.Windows[1]->FileName = window->FileName;
+  fresh.Windows[1]->Lines = window->Lines;
+  fresh.WindowCount = fresh.CurWindow = 1;
+  DrawIdeLayer(fresh);
+  EXPECT_EQ(t.Image(), there.Image());
+}
+
 TEST_F(RunTest, TheDataIsRememberedAndEscForgetsIt) {
   StandIn();
   ide.RunData = "last time";
