@@ -11,7 +11,9 @@
 # the terminal is quiet, sends the key and counts what arrives until it is
 # quiet again. vim runs as `vim -u NONE -N -n -c 'syntax on' -c 'set
 # autoindent'`; the file is not one vim has colours for, so a second vim
-# row is measured with filetype=pascal, the language QPL is closest to.
+# row is measured with filetype=pascal, the language QPL is closest to,
+# and a third with the ruler on as well, since the IDE always shows the
+# cursor's line and column.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -139,3 +141,5 @@ cmd=(vim -u NONE -N -n -c "'syntax on'" -c "'set autoindent'" screen.qps)
 measure vim 24
 cmd=(vim -u NONE -N -n -c "'syntax on'" -c "'set autoindent'" -c "'set filetype=pascal'" screen.qps)
 measure "vim, pascal colours" 24
+cmd=(vim -u NONE -N -n -c "'syntax on'" -c "'set autoindent'" -c "'set filetype=pascal'" -c "'set ruler'" screen.qps)
+measure "vim, pascal colours, ruler" 24
