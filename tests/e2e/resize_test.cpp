@@ -106,18 +106,6 @@ class ResizeInTmux : public ::testing::Test {
     return {std::stoi(at.substr(0, comma)) + 1, std::stoi(at.substr(comma + 1)) + 1};
   }
 
-  // Types a Z where the cursor is and saves; the file once saved.
-  std::string ZSaved() const {
-    s.SendText("Z");
-    s.SendKeys({"F2"});
-    std::string text;
-    s.WaitFor([&](const std::vector<std::string>&) {
-      text = s.ReadFile("a.qps");
-      return text.find('Z') != std::string::npos;
-    });
-    return text;
-  }
-
   void Quit() const {
     s.SendKeys({"M-x"});
     EXPECT_EQ(s.WaitForExit(), 0);
@@ -157,7 +145,7 @@ TEST_F(ResizeInTmux, TheEditorAtEverySizeKeepsTheCursorsLineAndColumn) {
   }
   std::string want = Text();
   want.insert(want.find(std::string(150, 'x')) + 150, "Z");
-  EXPECT_EQ(ZSaved(), want);
+  EXPECT_EQ(s.TypeZAndSave("a.qps"), want);
   Quit();
 }
 
@@ -189,7 +177,7 @@ TEST_F(ResizeInTmux, AMenuStaysOpenAndIsDrawnAtTheNewSize) {
   EXPECT_EQ(From(lines, 2, 2).find(U"line 1"), 0U) << s.Capture();
   EXPECT_EQ(From(lines, 2, 4).find(U"line 3"), 0U) << s.Capture();
   EXPECT_EQ(From(lines, 6, 29).find(Position(1, 1)), 0U) << s.Capture();
-  EXPECT_EQ(ZSaved(), "Z" + Text());
+  EXPECT_EQ(s.TypeZAndSave("a.qps"), "Z" + Text());
   Quit();
 }
 
@@ -219,7 +207,7 @@ TEST_F(ResizeInTmux, ADialogIsCentredAgainAndGoesOnWhereItWas) {
   })) << s.Capture();
   std::string want = Text();
   want.insert(want.find("line 4"), "Z");
-  EXPECT_EQ(ZSaved(), want);
+  EXPECT_EQ(s.TypeZAndSave("a.qps"), want);
   Quit();
 }
 
@@ -242,7 +230,7 @@ TEST_F(ResizeInTmux, TheWheelScrollsTheViewAndTheCursorStaysOnIt) {
   EXPECT_EQ(From(s.Lines(), 6, 24).find(Position(7, 1)), 0U) << s.Capture();
   std::string want = Text();
   want.insert(want.find("line 7"), "Z");
-  EXPECT_EQ(ZSaved(), want);
+  EXPECT_EQ(s.TypeZAndSave("a.qps"), want);
   Quit();
 }
 

@@ -50,19 +50,6 @@ class TerminalTest : public ::testing::Test {
     ASSERT_TRUE(s.WaitForText("two")) << s.Capture();
   }
 
-  // Types a Z where the cursor is, saves, and returns the file once the
-  // save shows; the Z shows where the keys before it left the cursor.
-  static std::string ZSaved(const TmuxSession& s) {
-    s.SendText("Z");
-    s.SendKeys({"F2"});
-    std::string text;
-    s.WaitFor([&](const std::vector<std::string>&) {
-      text = s.ReadFile("a.qps");
-      return text.find('Z') != std::string::npos;
-    });
-    return text;
-  }
-
   static bool NoTemporaryFiles(const TmuxSession& s) {
     for (const auto& entry : std::filesystem::directory_iterator(s.Dir())) {
       if (entry.path().filename().string().find(".qide-") != std::string::npos) {
@@ -96,7 +83,7 @@ TEST_F(TerminalTest, UnknownSequencesLeaveTheNextKeyAlone) {
     StartOnTwoLines(s);
     s.SendKeys(Hex(c.hex));
     s.SendKeys(Hex(kDownHex));
-    EXPECT_EQ(ZSaved(s), c.saved) << c.hex << "\n" << s.Capture();
+    EXPECT_EQ(s.TypeZAndSave("a.qps"), c.saved) << c.hex << "\n" << s.Capture();
     s.SendKeys({"M-x"});
     EXPECT_EQ(s.WaitForExit(), 0) << c.hex;
   }
@@ -121,7 +108,7 @@ TEST_F(TerminalTest, SplitArrowsNeverStartACommand) {
     // The split itself, as the issue measured it; nothing waits on it.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     s.SendKeys(Hex(c.rest));
-    const std::string saved = ZSaved(s);
+    const std::string saved = s.TypeZAndSave("a.qps");
     EXPECT_TRUE(saved == c.saved[0] || saved == c.saved[1]) << c.rest << ": " << saved << "\n" << s.Capture();
     EXPECT_FALSE(Contains(s.Lines(), "Compil")) << s.Capture();
     s.SendKeys({"M-x"});
@@ -139,7 +126,7 @@ TEST_F(TerminalTest, MouseReportsTypeNothing) {
   s.SendKeys(Hex("1b 5b 4d 61 41 42"));                // wheel down, coordinates 'A' 'B'
   s.SendKeys(Hex("1b 5b 4d 20 7a 7a"));                // a click
   s.SendKeys(Hex("1b 5b 3c 36 34 3b 35 3b 35 4d"));    // ESC [ < 64 ; 5 ; 5 M
-  EXPECT_EQ(ZSaved(s), "Zone\ntwo\n") << s.Capture();
+  EXPECT_EQ(s.TypeZAndSave("a.qps"), "Zone\ntwo\n") << s.Capture();
   s.SendKeys({"M-x"});
   EXPECT_EQ(s.WaitForExit(), 0);
   EXPECT_EQ(s.Format("#{mouse_standard_flag}"), "0");  // given back
@@ -177,7 +164,7 @@ TEST_F(TerminalTest, APasteHoldingKeySequencesRunsNothing) {
   TmuxSession s;
   StartOnTwoLines(s);
   s.Paste("a\x1bxb\x1b[19~c\x0b");
-  EXPECT_EQ(ZSaved(s), "axbcZone\ntwo\n") << s.Capture();
+  EXPECT_EQ(s.TypeZAndSave("a.qps"), "axbcZone\ntwo\n") << s.Capture();
   s.SendKeys({"M-x"});
   EXPECT_EQ(s.WaitForExit(), 0);
 }
@@ -193,7 +180,7 @@ TEST_F(TerminalTest, AResizeTypesNothingAndDialogsCarryOn) {
   s.Resize(90, 28);
   s.SendKeys({"Escape"});
   s.Resize(80, 25);
-  EXPECT_EQ(ZSaved(s), "Zone\ntwo\n") << s.Capture();
+  EXPECT_EQ(s.TypeZAndSave("a.qps"), "Zone\ntwo\n") << s.Capture();
   s.SendKeys({"M-x"});
   EXPECT_EQ(s.WaitForExit(), 0);
 }

@@ -248,6 +248,17 @@ bool TmuxSession::WaitFor(const std::function<bool(const std::vector<std::string
   }
 }
 
+std::string TmuxSession::TypeZAndSave(const std::string& name) const {
+  SendText("Z");
+  SendKeys({"F2"});
+  std::string text;
+  WaitFor([&](const std::vector<std::string>&) {
+    text = ReadFile(name);
+    return text.find('Z') != std::string::npos;
+  });
+  return text;
+}
+
 bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds deadline) const {
   return WaitFor(
       [&text](const std::vector<std::string>& lines) {

@@ -107,6 +107,10 @@ class TmuxSession {
   bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
                std::chrono::milliseconds deadline = kDefaultWait) const;
   bool WaitForText(const std::string& text, std::chrono::milliseconds deadline = kDefaultWait) const;
+  // Types a Z where the cursor is and saves with F2; the file once the save
+  // shows in it (empty at the deadline). The Z shows where the keys before
+  // it left the cursor.
+  std::string TypeZAndSave(const std::string& name) const;
 
   // qide's exit status once it has ended; nothing at the deadline.
   std::optional<int> WaitForExit(std::chrono::milliseconds deadline = kDefaultWait) const;
