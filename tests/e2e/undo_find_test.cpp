@@ -48,22 +48,24 @@ TEST_F(UndoFindTest, TypeUndoRedoAndSave) {
   session.WriteFile("a.qps", "begin\nend.\n");
   ASSERT_TRUE(session.Start(SessionOptions().Args({"a.qps"})));
   ASSERT_TRUE(session.WaitForText(Path("a.qps") + " [1]")) << session.Capture();
+  // A statement that compiles: the check while typing has nothing to say,
+  // so the status line keeps the saved file's name whenever it runs.
   session.SendKeys({"End", "Enter"});
-  session.SendText("x := 1");
-  ASSERT_TRUE(session.WaitForText("x := 1")) << session.Capture();
+  session.SendText("clrscr");
+  ASSERT_TRUE(session.WaitForText("clrscr")) << session.Capture();
   ASSERT_TRUE(session.WaitForText("Modified")) << session.Capture();
 
   session.SendKeys({"C-z"});  // the typing, as one step
-  ASSERT_TRUE(WaitForGone("x := 1")) << session.Capture();
+  ASSERT_TRUE(WaitForGone("clrscr")) << session.Capture();
   ASSERT_TRUE(WaitForPosition("2:1")) << session.Capture();
   session.SendKeys({"C-z"});  // the Enter: the text as loaded, unchanged again
   ASSERT_TRUE(WaitForPosition("1:6")) << session.Capture();
   ASSERT_TRUE(WaitForGone("Modified")) << session.Capture();
 
   session.SendKeys({"C-r", "C-r"});
-  ASSERT_TRUE(session.WaitForText("x := 1")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("clrscr")) << session.Capture();
   session.SendKeys({"F2"});
-  ASSERT_TRUE(WaitForFile("a.qps", "begin\nx := 1\nend.\n")) << session.ReadFile("a.qps");
+  ASSERT_TRUE(WaitForFile("a.qps", "begin\nclrscr\nend.\n")) << session.ReadFile("a.qps");
   ASSERT_TRUE(session.WaitForText("Saved " + Path("a.qps"))) << session.Capture();
 
   // The history outlives the save.
