@@ -56,7 +56,9 @@ for path in "$build"/tests/e2e_*_tests; do
     n=$(diff "$work/other.$tests.lines" "$work/built.$tests.lines" | grep -c '^>' || true)
     differing=$((differing + n))
     echo "$tests: $n screens differ:"
-    diff "$work/other.$tests.visible" "$work/built.$tests.visible" | head -40 | sed 's/^/  /'
+    # sed reads the whole diff (head would end the pipe early, which
+    # pipefail counts as a failure).
+    diff "$work/other.$tests.visible" "$work/built.$tests.visible" | sed -n '1,40s/^/  /p' || true
   fi
 done
 echo "$total screens compared, $differing differ"
