@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "e2e/session_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace qide::e2e {
 namespace {
+
+using qide::testing::ScratchDir;
 
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kIntruder = 65533;
@@ -147,11 +150,7 @@ TEST_F(FilesTest, AHangUpOnAFullDiskLeavesNoTruncatedCopy) {
   ASSERT_TRUE(session.WaitForText("xaaaa"));
   ASSERT_TRUE(session.Signal(SIGHUP));
   EXPECT_EQ(session.WaitForExit(), 128 + SIGHUP);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(session.Path("disk"))) {
-    names.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"big.qps"});
+  EXPECT_EQ(ScratchDir::Names(session.Path("disk")), std::vector<std::string>{"big.qps"});
   EXPECT_EQ(session.ReadFile("disk/big.qps"), text);
   EXPECT_EQ(session.ReadFile("big.qps.save"), "x" + text);
 }
