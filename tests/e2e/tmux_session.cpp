@@ -15,11 +15,6 @@
 namespace qide::e2e {
 namespace {
 
-std::string qidePath() {
-  const char* bin = std::getenv("QIDE_BIN_DIR");
-  return std::string(bin ? bin : ".") + "/qide";
-}
-
 // Single quotes for the pane's shell.
 std::string quoted(const std::string& text) {
   std::string out = "'";
@@ -36,6 +31,11 @@ std::string quoted(const std::string& text) {
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 }  // namespace
+
+std::string QidePath() {
+  const char* bin = std::getenv("QIDE_BIN_DIR");
+  return std::string(bin ? bin : ".") + "/qide";
+}
 
 std::string RunProgram(const std::vector<std::string>& argv, int* status) {
   int out[2];
@@ -103,7 +103,7 @@ TmuxSession::~TmuxSession() {
 bool TmuxSession::Available() {
   int status = -1;
   RunProgram({"tmux", "-V"}, &status);
-  return status == 0 && access(qidePath().c_str(), X_OK) == 0;
+  return status == 0 && access(QidePath().c_str(), X_OK) == 0;
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) const {
@@ -132,7 +132,7 @@ bool TmuxSession::Start(const SessionOptions& options) {
   for (const auto& w : options.wrapper) {
     command += quoted(w) + " ";
   }
-  command += quoted(qidePath());
+  command += quoted(QidePath());
   for (const auto& a : options.args) {
     command += " " + quoted(a);
   }

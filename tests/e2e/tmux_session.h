@@ -154,4 +154,7 @@ class TmuxSession {
 // Runs a program with arguments, no shell; its standard output.
 std::string RunProgram(const std::vector<std::string>& argv, int* status = nullptr);
 
+// The qide under test: in QIDE_BIN_DIR, else in the current directory.
+std::string QidePath();
+
 }  // namespace qide::e2e
