@@ -201,15 +201,16 @@ TShortSeq TUpdateWriter::planMove(int x, int y) const {
   return best;
 }
 
+bool TUpdateWriter::cursorAt(int x, int y) const {
+  return s_.col_known_ && s_.row_known_ && s_.cursor_col_ == x && s_.cursor_row_ == y;
+}
+
 int TUpdateWriter::moveCost(int x, int y) const {
-  if (s_.col_known_ && s_.row_known_ && s_.cursor_col_ == x && s_.cursor_row_ == y) {
-    return 0;
-  }
-  return planMove(x, y).Size();
+  return cursorAt(x, y) ? 0 : planMove(x, y).Size();
 }
 
 void TUpdateWriter::moveTo(int x, int y) {
-  if (moveCost(x, y) > 0) {
+  if (!cursorAt(x, y)) {
     out_ += planMove(x, y).View();
   }
   s_.cursor_col_ = x;

@@ -49,6 +49,7 @@ class TUpdateWriter {
   void setErasePen(uint8_t bg);
   int penCost(uint8_t attr) const;
   void moveTo(int x, int y);
+  bool cursorAt(int x, int y) const;  // known to be there already
   int moveCost(int x, int y) const;
   TShortSeq planMove(int x, int y) const;
   bool verticalMove(int y, TShortSeq& seq) const;  // false when no relative move is safe
