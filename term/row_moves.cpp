@@ -200,18 +200,14 @@ void TUpdateWriter::moveRows(int top, int bottom, int n) {
     const bool inside = s_.region_known_ && s_.region_top_ <= top && bottom < s_.region_bottom_;
     // Set, move, put back: the region, the cursor from home, the move.
     TShortSeq region;
-    region.Add("\x1b[");
-    region.Number(top);
-    region.Add(';');
-    region.Number(bottom);
-    region.Add('r');
+    region.Region(top, bottom);
     TShortSeq to_top;
-    to_top.Csi(top, 'H');
+    to_top.Position(1, top);
     const int with_region = region.Size() + (top > 1 ? to_top.Size() : 0) + kMoveCsiCost + kRegionResetCost;
     const int delete_first = up ? top : bottom - count + 1;
     const int insert_at = up ? bottom - count + 1 : top;
     TShortSeq second;
-    second.Csi(insert_at, 'H');
+    second.Position(1, insert_at);
     const int with_pair = moveCost(1, delete_first) + second.Size() + 2 * kMoveCsiCost;
     if (inside && with_pair < with_region) {
       moveTo(1, delete_first);

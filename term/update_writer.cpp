@@ -71,6 +71,28 @@ void TShortSeq::Csi(int n, char final_byte) {
   Add(final_byte);
 }
 
+void TShortSeq::Position(int x, int y) {
+  Add(kEsc);
+  Add('[');
+  if (y != 1 || x != 1) {
+    Number(y);
+  }
+  if (x != 1) {
+    Add(';');
+    Number(x);
+  }
+  Add('H');
+}
+
+void TShortSeq::Region(int top, int bottom) {
+  Add(kEsc);
+  Add('[');
+  Number(top);
+  Add(';');
+  Number(bottom);
+  Add('r');
+}
+
 void TUpdateWriter::appendCsi(int n, char final_byte) {
   TShortSeq seq;
   seq.Csi(n, final_byte);
@@ -147,18 +169,7 @@ bool TUpdateWriter::verticalMove(int y, TShortSeq& seq) const {
 
 TShortSeq TUpdateWriter::planMove(int x, int y) const {
   TShortSeq best;
-  if (y == 1 && x == 1) {
-    best.Add("\x1b[H");
-  } else {
-    best.Add(kEsc);
-    best.Add('[');
-    best.Number(y);
-    if (x != 1) {
-      best.Add(';');
-      best.Number(x);
-    }
-    best.Add('H');
-  }
+  best.Position(x, y);
   if (!s_.row_known_) {
     return best;
   }
@@ -227,12 +238,7 @@ void TUpdateWriter::setRegion(int top, int bottom) {
     out_ += "\x1b[r";
   } else {
     TShortSeq seq;
-    seq.Add(kEsc);
-    seq.Add('[');
-    seq.Number(top);
-    seq.Add(';');
-    seq.Number(bottom);
-    seq.Add('r');
+    seq.Region(top, bottom);
     out_ += seq.View();
   }
   s_.region_top_ = top;

@@ -23,6 +23,8 @@ class TShortSeq {
   }
   void Number(int n);
   void Csi(int n, char final_byte);  // ESC [ n final, n left out when 1
+  void Position(int x, int y);       // the cursor to (x, y), by its short form where there is one
+  void Region(int top, int bottom);  // the scroll region top..bottom
   int Size() const { return static_cast<int>(len_); }
   std::string_view View() const { return {bytes_.data(), len_}; }
 
