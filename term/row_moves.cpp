@@ -165,8 +165,8 @@ void TUpdateWriter::moveBlocks() {
       for (int y = vacated_first; y <= vacated_last; ++y) {
         vacated_gain += cost[static_cast<std::size_t>(y)] - DifferingCells(image_row(y), erased, cols);
       }
-      const bool pen_fits = s_.pen_known_ && (s_.pen_ & 0xF0) == move.bg;
-      move.gain = run_best + vacated_gain - kBlockMoveCost - (pen_fits ? 0 : penCost(move.bg | kDefaultAttr));
+      move.gain =
+          run_best + vacated_gain - kBlockMoveCost - (penFitsBlank(move.bg) ? 0 : penCost(move.bg | kDefaultAttr));
       if (move.gain > best.gain) {
         best = move;
       }

@@ -37,6 +37,21 @@ bool blankFits(uint8_t pen, uint8_t attr) {
   return (pen & kBackgroundAndBlink) == (attr & kBackgroundAndBlink);
 }
 
+// Whether the pen can write the cell without a colour change.
+bool penFits(uint8_t pen, TCell c) {
+  return IsBlank(c.Ch) ? blankFits(pen, c.Attr) : pen == c.Attr;
+}
+
+// A blank that an erase can leave: erased cells never blink.
+bool erasable(TCell c) {
+  return IsBlank(c.Ch) && (c.Attr & kBlinkBit) == 0;
+}
+
+// A blank that looks as `like` (a blank) does.
+bool sameBlank(TCell c, TCell like) {
+  return IsBlank(c.Ch) && blankFits(c.Attr, like.Attr);
+}
+
 }  // namespace
 
 int DifferingCells(const TImageRow& a, const TImageRow& b, int cols) {
@@ -101,18 +116,23 @@ void TUpdateWriter::appendCsi(int n, char final_byte) {
 
 // ---- colour ----
 
+std::optional<uint8_t> TUpdateWriter::knownPen() const {
+  return s_.pen_known_ ? std::optional<uint8_t>(s_.pen_) : std::nullopt;
+}
+
+bool TUpdateWriter::penFitsBlank(uint8_t attr) const {
+  return s_.pen_known_ && blankFits(s_.pen_, attr);
+}
+
 int TUpdateWriter::penCost(uint8_t attr) const {
-  if (s_.pen_known_ && s_.pen_ == attr) {
-    return 0;
-  }
-  return ColorChange(s_.pen_known_ ? std::optional<uint8_t>(s_.pen_) : std::nullopt, attr).Len;
+  return ColorChange(knownPen(), attr).Len;
 }
 
 void TUpdateWriter::setPen(uint8_t attr) {
   if (s_.pen_known_ && s_.pen_ == attr) {
     return;
   }
-  out_ += ColorChange(s_.pen_known_ ? std::optional<uint8_t>(s_.pen_) : std::nullopt, attr).View();
+  out_ += ColorChange(knownPen(), attr).View();
   s_.pen_ = attr;
   s_.pen_known_ = true;
 }
@@ -264,7 +284,7 @@ void TUpdateWriter::writeCell(int x, int y, int lookahead_to) {
   const TCell c = image[static_cast<std::size_t>(x - 1)];
   if (!IsBlank(c.Ch)) {
     setPen(c.Attr);
-  } else if (!(s_.pen_known_ && blankFits(s_.pen_, c.Attr))) {
+  } else if (!penFitsBlank(c.Attr)) {
     // A blank takes any foreground: the one of the next character to be
     // written spares that character a change of its own.
     uint8_t attr = c.Attr;
@@ -295,7 +315,7 @@ int TUpdateWriter::resendCost(int from_x, int to_x, int y, uint8_t& pen) const {
   int cost = 0;
   for (int x = from_x; x <= to_x; ++x) {
     const TCell c = image[static_cast<std::size_t>(x - 1)];
-    if (IsBlank(c.Ch) ? !blankFits(pen, c.Attr) : pen != c.Attr) {
+    if (!penFits(pen, c)) {
       cost += ColorChange(pen, c.Attr).Len;
       pen = c.Attr;
     }
@@ -310,13 +330,11 @@ int TUpdateWriter::resendCost(int from_x, int to_x, int y, uint8_t& pen) const {
 int TUpdateWriter::eraseRun(int x, int y, int last) {
   const TImageRow& image = t_.Image[static_cast<std::size_t>(y - 1)];
   const TCell c = image[static_cast<std::size_t>(x - 1)];
-  if (!IsBlank(c.Ch) || (c.Attr & kBlinkBit) != 0) {
+  if (!erasable(c)) {
     return 0;
   }
   int end = x;
-  while (end < last && IsBlank(image[static_cast<std::size_t>(end)].Ch) &&
-         (image[static_cast<std::size_t>(end)].Attr & kBackgroundAndBlink) ==
-             (c.Attr & kBackgroundAndBlink)) {
+  while (end < last && sameBlank(image[static_cast<std::size_t>(end)], c)) {
     ++end;
   }
   const int n = end - x + 1;
@@ -373,7 +391,7 @@ bool TUpdateWriter::clearIfCheaper() {
   for (int y = 1; y <= t_.Rows; ++y) {
     for (int x = 1; x <= t_.Cols; ++x) {
       const TCell c = t_.Image[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)];
-      if (IsBlank(c.Ch) && (c.Attr & kBlinkBit) == 0) {
+      if (erasable(c)) {
         ++blanks[static_cast<std::size_t>((c.Attr >> 4) & 7)];
       }
     }
@@ -446,19 +464,16 @@ void TUpdateWriter::paintRow(int y) {
   // the end of the line, where that is cheaper than sending the blanks.
   int erase_from = 0;
   const TCell end_cell = image[static_cast<std::size_t>(t_.Cols - 1)];
-  if (last == t_.Cols && IsBlank(end_cell.Ch) && (end_cell.Attr & kBlinkBit) == 0) {
+  if (last == t_.Cols && erasable(end_cell)) {
     int tail = t_.Cols;
-    while (tail > first && IsBlank(image[static_cast<std::size_t>(tail - 2)].Ch) &&
-           (image[static_cast<std::size_t>(tail - 2)].Attr & kBackgroundAndBlink) ==
-               (end_cell.Attr & kBackgroundAndBlink)) {
+    while (tail > first && sameBlank(image[static_cast<std::size_t>(tail - 2)], end_cell)) {
       --tail;
     }
     int blanks_to_send = 0;
     for (int x = tail; x <= last; ++x) {
       blanks_to_send += to_send(x) ? 1 : 0;
     }
-    const bool pen_fits = s_.pen_known_ && blankFits(s_.pen_, end_cell.Attr);
-    if (blanks_to_send > kEraseLineCost + (pen_fits ? 0 : kColorChangeCost)) {
+    if (blanks_to_send > kEraseLineCost + (penFitsBlank(end_cell.Attr) ? 0 : kColorChangeCost)) {
       erase_from = tail;
       last = tail - 1;
       while (last >= first && !to_send(last)) {
@@ -477,10 +492,8 @@ void TUpdateWriter::paintRow(int y) {
       uint8_t pen = s_.pen_;
       const int resend = resendCost(gap_from, x - 1, y, pen);
       const TCell c = image[static_cast<std::size_t>(x - 1)];
-      const bool fits_after = IsBlank(c.Ch) ? blankFits(pen, c.Attr) : pen == c.Attr;
-      const bool fits_now = IsBlank(c.Ch) ? blankFits(s_.pen_, c.Attr) : s_.pen_ == c.Attr;
-      const int after_resend = resend + (fits_after ? 0 : ColorChange(pen, c.Attr).Len);
-      const int after_move = moveCost(x, y) + (fits_now ? 0 : ColorChange(s_.pen_, c.Attr).Len);
+      const int after_resend = resend + (penFits(pen, c) ? 0 : ColorChange(pen, c.Attr).Len);
+      const int after_move = moveCost(x, y) + (penFits(s_.pen_, c) ? 0 : ColorChange(s_.pen_, c.Attr).Len);
       if (after_resend <= after_move) {
         for (int g = gap_from; g < x; ++g) {
           writeCell(g, y, last);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,8 @@ class TUpdateWriter {
   // the current one when its background fits, else the cheaper change.
   void setErasePen(uint8_t bg);
   int penCost(uint8_t attr) const;
+  std::optional<uint8_t> knownPen() const;
+  bool penFitsBlank(uint8_t attr) const;  // a blank in `attr` goes without a change
   void moveTo(int x, int y);
   bool cursorAt(int x, int y) const;  // known to be there already
   int moveCost(int x, int y) const;
