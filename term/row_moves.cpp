@@ -46,20 +46,6 @@ bool rowPlain(const TImageRow& row, int cols) {
   return true;
 }
 
-// The background most blanks of the rows have.
-uint8_t commonBackground(const TImage& image, int from_y, int to_y, int cols) {
-  std::array<int, 8> blanks{};
-  for (int y = from_y; y <= to_y; ++y) {
-    for (int x = 1; x <= cols; ++x) {
-      const TCell c = image[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)];
-      if (IsBlank(c.Ch)) {
-        ++blanks[static_cast<std::size_t>((c.Attr >> 4) & 7)];
-      }
-    }
-  }
-  return static_cast<uint8_t>((std::max_element(blanks.begin(), blanks.end()) - blanks.begin()) << 4);
-}
-
 // Rows first..last of the image take what the terminal shows `shift` rows
 // further down (a negative shift: further up); the rows the move vacates
 // are erased in `bg`.
@@ -158,7 +144,7 @@ void TUpdateWriter::moveBlocks() {
       }
       const int vacated_first = shift > 0 ? move.last + 1 : move.first + shift;
       const int vacated_last = shift > 0 ? move.last + shift : move.first - 1;
-      move.bg = commonBackground(t_.Image, vacated_first, vacated_last, cols);
+      move.bg = CommonBackground(t_.Image, vacated_first, vacated_last, cols, /*blinking_too=*/true);
       TImageRow erased{};
       erased.fill(ErasedCell(move.bg));
       int vacated_gain = 0;

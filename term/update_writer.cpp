@@ -62,6 +62,19 @@ int DifferingCells(const TImageRow& a, const TImageRow& b, int cols) {
   return n;
 }
 
+uint8_t CommonBackground(const TImage& image, int from_y, int to_y, int cols, bool blinking_too) {
+  std::array<int, 8> blanks{};
+  for (int y = from_y; y <= to_y; ++y) {
+    for (int x = 1; x <= cols; ++x) {
+      const TCell c = image[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)];
+      if (blinking_too ? IsBlank(c.Ch) : erasable(c)) {
+        ++blanks[static_cast<std::size_t>((c.Attr >> 4) & 7)];
+      }
+    }
+  }
+  return static_cast<uint8_t>((std::max_element(blanks.begin(), blanks.end()) - blanks.begin()) << 4);
+}
+
 // ---- short sequences ----
 
 void TShortSeq::Number(int n) {
@@ -387,17 +400,7 @@ bool TUpdateWriter::clearIfCheaper() {
     return false;
   }
   // The background most blanks of the image have is the one to clear to.
-  std::array<int, 8> blanks{};
-  for (int y = 1; y <= t_.Rows; ++y) {
-    for (int x = 1; x <= t_.Cols; ++x) {
-      const TCell c = t_.Image[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)];
-      if (erasable(c)) {
-        ++blanks[static_cast<std::size_t>((c.Attr >> 4) & 7)];
-      }
-    }
-  }
-  const auto bg =
-      static_cast<uint8_t>((std::max_element(blanks.begin(), blanks.end()) - blanks.begin()) << 4);
+  const uint8_t bg = CommonBackground(t_.Image, 1, t_.Rows, t_.Cols, /*blinking_too=*/false);
   TImageRow cleared{};
   cleared.fill(ErasedCell(bg));
   int incremental = 0;

@@ -88,4 +88,9 @@ constexpr TCell ErasedCell(uint8_t pen) {
 // Cells of columns 1..cols that look different in the two rows.
 int DifferingCells(const TImageRow& a, const TImageRow& b, int cols);
 
+// The background (as an attribute's bits) that most blanks of rows
+// from_y..to_y, columns 1..cols, have; blinking blanks count only with
+// `blinking_too`.
+uint8_t CommonBackground(const TImage& image, int from_y, int to_y, int cols, bool blinking_too);
+
 }  // namespace qide
