@@ -384,6 +384,9 @@ int TUpdateWriter::eraseRun(int x, int y, int last) {
 // program, a screen of unknown content. It would also wipe rows the
 // terminal shows and nobody drew again, so those rule it out.
 bool TUpdateWriter::clearIfCheaper() {
+  // Cells to send by row as the terminal stands: a row it does not show as
+  // sent goes whole.
+  std::array<int, kImageRows> to_send{};
   int changed_rows = 0;
   for (int y = 1; y <= t_.Rows; ++y) {
     const auto row = static_cast<std::size_t>(y - 1);
@@ -391,10 +394,11 @@ bool TUpdateWriter::clearIfCheaper() {
       if (t_.Drawn.From(y) > 1 || t_.Drawn.To(y) < t_.Cols) {
         return false;
       }
-      ++changed_rows;
-    } else if (DifferingCells(t_.Image[row], s_.cells_[row], t_.Cols) > 0) {
-      ++changed_rows;
+      to_send[row] = t_.Cols;
+    } else {
+      to_send[row] = DifferingCells(t_.Image[row], s_.cells_[row], t_.Cols);
     }
+    changed_rows += to_send[row] > 0 ? 1 : 0;
   }
   if (changed_rows * 2 < t_.Rows) {
     return false;
@@ -407,9 +411,8 @@ bool TUpdateWriter::clearIfCheaper() {
   int after_clear = kClearCost;
   for (int y = 1; y <= t_.Rows; ++y) {
     const auto row = static_cast<std::size_t>(y - 1);
-    const int now = s_.known_[row] ? DifferingCells(t_.Image[row], s_.cells_[row], t_.Cols) : t_.Cols;
     const int then = DifferingCells(t_.Image[row], cleared, t_.Cols);
-    incremental += now > 0 ? now + kRowMoveCost : 0;
+    incremental += to_send[row] > 0 ? to_send[row] + kRowMoveCost : 0;
     after_clear += then > 0 ? then + kRowMoveCost : 0;
   }
   if (after_clear >= incremental) {
