@@ -436,26 +436,21 @@ void TUpdateWriter::paintRow(int y) {
   int first = 1;
   int last = t_.Cols;
   if (known) {
-    while (first <= t_.Cols && !differs(first, y)) {
-      ++first;
+    auto first_change = [&](int x) {
+      while (x <= t_.Cols && !differs(x, y)) {
+        ++x;
+      }
+      return x;
+    };
+    first = first_change(1);
+    if (first <= t_.Cols && t_.ExactSize && shiftInRow(y, first)) {
+      first = first_change(first);
     }
     if (first > t_.Cols) {
       return;
     }
     while (!differs(last, y)) {
       --last;
-    }
-    if (t_.ExactSize && shiftInRow(y, first)) {
-      while (first <= t_.Cols && !differs(first, y)) {
-        ++first;
-      }
-      if (first > t_.Cols) {
-        return;
-      }
-      last = t_.Cols;
-      while (!differs(last, y)) {
-        --last;
-      }
     }
   } else {
     first = t_.Drawn.From(y);
