@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "term/ansi.h"
@@ -52,9 +53,19 @@ bool sameBlank(TCell c, TCell like) {
   return IsBlank(c.Ch) && blankFits(c.Attr, like.Attr);
 }
 
+// Rows of the same bytes look the same: most rows of an update are, and
+// are passed over without looking at each cell's look.
+static_assert(sizeof(TCell) == 2, "a row's cells are its bytes");
+bool sameBytes(const TImageRow& a, const TImageRow& b, int cols) {
+  return std::memcmp(a.data(), b.data(), static_cast<std::size_t>(cols) * sizeof(TCell)) == 0;
+}
+
 }  // namespace
 
 int DifferingCells(const TImageRow& a, const TImageRow& b, int cols) {
+  if (sameBytes(a, b, cols)) {
+    return 0;
+  }
   int n = 0;
   for (int x = 0; x < cols; ++x) {
     n += VisibleKey(a[static_cast<std::size_t>(x)]) != VisibleKey(b[static_cast<std::size_t>(x)]) ? 1 : 0;
@@ -436,6 +447,9 @@ void TUpdateWriter::paintRow(int y) {
   int first = 1;
   int last = t_.Cols;
   if (known) {
+    if (sameBytes(image, s_.cells_[row], t_.Cols)) {
+      return;
+    }
     auto first_change = [&](int x) {
       while (x <= t_.Cols && !differs(x, y)) {
         ++x;
