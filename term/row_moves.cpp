@@ -238,24 +238,33 @@ bool TUpdateWriter::shiftInRow(int y, int first) {
   const TImageRow& image = t_.Image[static_cast<std::size_t>(y - 1)];
   TImageRow& shown = s_.cells_[static_cast<std::size_t>(y - 1)];
   const TCell blank = ErasedCell(s_.pen_);
-  auto key = [](TCell c) { return VisibleKey(c); };
-  auto at = [](const TImageRow& row, int x) { return row[static_cast<std::size_t>(x - 1)]; };
+  const uint16_t blank_key = VisibleKey(blank);
 
+  // The looks of the cells from `first` on, taken once: every shift weighed
+  // compares them all again.
+  std::array<uint16_t, kImageCols + 1> want{};  // [x]
+  std::array<uint16_t, kImageCols + 1> have{};
   int base = 0;
   for (int x = first; x <= cols; ++x) {
-    base += key(at(image, x)) != key(at(shown, x)) ? 1 : 0;
+    const auto i = static_cast<std::size_t>(x);
+    want[i] = VisibleKey(image[i - 1]);
+    have[i] = VisibleKey(shown[i - 1]);
+    base += want[i] != have[i] ? 1 : 0;
   }
   int best_cost = base - kInlineShiftCost;
   int best_n = 0;
   bool best_insert = false;
-  for (int n = 1; n <= std::min(kMaxInlineShift, cols - first); ++n) {
+  // No shift leaves fewer than no cells to send.
+  for (int n = 1; best_cost > 0 && n <= std::min(kMaxInlineShift, cols - first); ++n) {
     int inserted = 0;
     int deleted = 0;
+    const auto by = static_cast<std::size_t>(n);
     for (int x = first; x <= cols; ++x) {
-      const TCell after_insert = x < first + n ? blank : at(shown, x - n);
-      const TCell after_delete = x <= cols - n ? at(shown, x + n) : blank;
-      inserted += key(at(image, x)) != key(after_insert) ? 1 : 0;
-      deleted += key(at(image, x)) != key(after_delete) ? 1 : 0;
+      const auto i = static_cast<std::size_t>(x);
+      const uint16_t after_insert = x < first + n ? blank_key : have[i - by];
+      const uint16_t after_delete = x <= cols - n ? have[i + by] : blank_key;
+      inserted += want[i] != after_insert ? 1 : 0;
+      deleted += want[i] != after_delete ? 1 : 0;
     }
     if (inserted < best_cost) {
       best_cost = inserted;
