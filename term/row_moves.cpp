@@ -151,8 +151,8 @@ void TUpdateWriter::moveBlocks() {
       for (int y = vacated_first; y <= vacated_last; ++y) {
         vacated_gain += cost[static_cast<std::size_t>(y)] - DifferingCells(image_row(y), erased, cols);
       }
-      move.gain =
-          run_best + vacated_gain - kBlockMoveCost - (penFitsBlank(move.bg) ? 0 : penCost(move.bg | kDefaultAttr));
+      move.gain = run_best + vacated_gain - kBlockMoveCost -
+                  (penFitsBlank(move.bg) ? 0 : penCost(move.bg | kDefaultAttr));
       if (move.gain > best.gain) {
         best = move;
       }
