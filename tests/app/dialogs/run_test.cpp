@@ -143,10 +143,7 @@ TEST_F(RunTest, AResizeAtTheCompletionLineBringsBackTheIdeAtTheNewSize) {
 
   ScreenAndKeys there(100, 30);
   TIde fresh(there.screen, there.keyboard);
-  fresh.Windows[1] = std::make_unique<TEditWindow>();
-  fresh.Windows[1]->FileName = window->FileName;
-  fresh.Windows[1]->Lines = window->Lines;
-  fresh.WindowCount = fresh.CurWindow = 1;
+  AddWindowTo(fresh, window->FileName, window->Lines);
   DrawIdeLayer(fresh);
   EXPECT_EQ(t.Image(), there.Image());
 }
@@ -227,9 +224,7 @@ TEST_F(RunTest, AProgramThatCannotStartIsNamedWithTheReason) {
     ScreenAndKeys keys;
     TIde run(keys.screen, keys.keyboard);
     run.Settings = ide.Settings;
-    run.Windows[1] = std::make_unique<TEditWindow>();
-    run.Windows[1]->FileName = window->FileName;
-    run.WindowCount = run.CurWindow = 1;
+    AddWindowTo(run, window->FileName);
     run.RunData = "kept";
     RedrawCurrent(run);
     std::vector<std::vector<Cell>> pictures;
