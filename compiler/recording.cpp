@@ -62,10 +62,6 @@ SourcePosition PlaceWithLines(std::string_view Text, const std::vector<int32_t>&
 
 }  // namespace
 
-SourcePosition PlaceOffset(std::string_view Text, int32_t Offset) {
-  return PlaceWithLines(Text, LineStarts(Text), Offset);
-}
-
 void SymbolLog::PlacePositions(const SourceTexts& Sources) {
   std::vector<std::vector<int32_t>> starts(Sources.Texts.size());
   const auto place = [&](SourcePosition& at, uint16_t file) {
