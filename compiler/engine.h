@@ -60,6 +60,8 @@ class TParserEngine : protected SourceReader {
   bool Compile(const std::string& FileName, const Options& With);
   bool Compile(const std::string& FileName);
   bool WasLibrary() const { return library_; }
+  // NAME.qpx: where the module of the source goes.
+  std::string ModulePath() const;
   // After Compile: the names recorded, their positions placed.
   std::vector<Symbol> TakeSymbols();
   // The outcome (the last status report), the main file's name and where
