@@ -11,6 +11,7 @@
 #include "app/editor/document.h"
 #include "app/editor/editing.h"
 #include "app/editor/editor_commands.h"
+#include "app/editor/windows.h"
 #include "app/language/completion.h"
 #include "app/language/help_commands.h"
 #include "app/window_commands.h"
@@ -43,9 +44,6 @@ void deleteLine(TIde& ide, uint8_t /*key*/) {
 }
 void scrollWheel(TIde& ide, uint8_t key) {
   ScrollView(ide, key == kScanWheelUp ? -kWheelLines : kWheelLines);
-}
-void mainMenu(TIde& ide, uint8_t /*key*/) {
-  MainMenu(ide);  // Exit sets QuitRequested
 }
 void about(TIde& ide, uint8_t /*key*/) {
   AboutBox(ide.Screen, ide.Keyboard);
@@ -232,7 +230,7 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Key = PlainKey(kKeyEscape),
      .KeyName = "ESC",
      .Description = "the menu bar",
-     .Run = mainMenu},
+     .Run = Call<MainMenu>},  // Exit sets QuitRequested
     {.Id = CommandId::kNewFile,
      .Menu = M::kFile,
      .HotKey = 'N',
@@ -262,7 +260,7 @@ constexpr auto kTable = std::to_array<TCommand>({
      .MenuHelp = "Close current file/window",
      .Need = N::kWindow,
      .Description = "close the current window",
-     .Run = Call<CloseCurrent>},
+     .Run = Call<CloseWindow>},
     {.Id = CommandId::kSaveWindow,
      .Key = ExtendedKey(kScanF2),
      .KeyName = "F2",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "app/editor/display.h"
 #include "app/editor/editing.h"
@@ -72,7 +73,9 @@ std::string StatusText(const TIde& ide, int width) {
   return text;
 }
 
-void DrawStatusLine(TIde& ide) {
+namespace {
+
+void drawStatusLine(TIde& ide, std::string text) {
   TOutput& s = ide.Screen;
   std::string line = std::string(" QIDE v") + kIdeVersion + " ";
   line += static_cast<char>(kVerticalLine);
@@ -80,8 +83,14 @@ void DrawStatusLine(TIde& ide) {
   line += static_cast<char>(kVerticalLine);
   line += " ESC/Menu ";
   s.DrawText(1, s.ScreenRows, kStatusAttr, line);
-  ide.StatusShown = StatusText(ide, statusTextWidth(s));
+  ide.StatusShown = std::move(text);
   s.DrawText(kStatusTextColumn, s.ScreenRows, kStatusAttr, ide.StatusShown);
+}
+
+}  // namespace
+
+void DrawStatusLine(TIde& ide) {
+  drawStatusLine(ide, StatusText(ide, statusTextWidth(ide.Screen)));
 }
 
 void DrawStatusText(TIde& ide, const std::string& text) {
@@ -93,8 +102,10 @@ void DrawStatusText(TIde& ide, const std::string& text) {
 }
 
 void UpdateStatusLine(TIde& ide) {
-  if (StatusText(ide, statusTextWidth(ide.Screen)) != ide.StatusShown) {
-    DrawStatusLine(ide);
+  // Before every key: the text is worked out once, and drawn only when it changed.
+  std::string text = StatusText(ide, statusTextWidth(ide.Screen));
+  if (text != ide.StatusShown) {
+    drawStatusLine(ide, std::move(text));
   }
 }
 

@@ -120,10 +120,6 @@ void SaveAll(TIde& ide) {
   }
 }
 
-void CloseCurrent(TIde& ide) {
-  CloseWindow(ide);
-}
-
 // The settings file is edited as text; it is read again at the next start.
 void OpenEditorOptions(TIde& ide) {
   OpenFile(ide, ide.StartDir + std::string(kSettingsFileName));

@@ -34,7 +34,6 @@ void NewFileCommand(TIde& ide);   // New's dialog, then the new file
 void SaveCurrent(TIde& ide);      // no question, no name prompt
 void SaveCurrentAs(TIde& ide);    // with the name prompt
 void SaveAll(TIde& ide);          // every window, changed or not
-void CloseCurrent(TIde& ide);     // offering to save a changed window
 void OpenEditorOptions(TIde& ide);
 void Quit(TIde& ide);
 

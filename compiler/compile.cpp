@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "compiler/engine.h"
-#include "support/files.h"
 
 namespace qide {
 
@@ -20,7 +19,7 @@ CompileResult Compile(const CompileRequest& Request) {
   result.Ok = engine.Compile(Request.FileName, with);
   result.Library = engine.WasLibrary();
   result.Status = engine.Status;
-  result.ModulePath = StripExtension(engine.SourceName) + ".qpx";
+  result.ModulePath = engine.ModulePath();
   result.ModuleWritten = result.Ok && !result.Library && !with.CheckOnly;
   if (!result.Ok) {
     CompileFailure& error = result.Error;

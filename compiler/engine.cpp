@@ -34,6 +34,10 @@ TParserEngine::~TParserEngine() {
   RecordTypeTable.clear();
 }
 
+std::string TParserEngine::ModulePath() const {
+  return StripExtension(SourceName) + ".qpx";
+}
+
 bool TParserEngine::Compile(const std::string& FileName) {
   return Compile(FileName, Options{});
 }
@@ -49,10 +53,9 @@ bool TParserEngine::Compile(const std::string& FileName, const Options& With) {
     KeepTexts();
   }
 
-  const std::string base = StripExtension(SourceName);
   if (check_only_) {
     Output.Collect();
-  } else if (!Output.Create(base + ".qpx")) {
+  } else if (!Output.Create(ModulePath())) {
     ReportError(kErrWritingOutput, "File could be in use");
     // The IDE learns of every outcome from the final report, this one too.
     ReportStatus(kStatusFinished);
@@ -62,7 +65,7 @@ bool TParserEngine::Compile(const std::string& FileName, const Options& With) {
   EmitByte(kModuleHeaderEnd);
 
   // A text in memory is the file it stands for, under that file's own name.
-  if (OpenSource(With.Text != nullptr ? SourceName : base + ".qps", With.Text)) {
+  if (OpenSource(With.Text != nullptr ? SourceName : StripExtension(SourceName) + ".qps", With.Text)) {
     // A library is only ever included: no module of its own.
     CloseSource();
     library_ = true;

@@ -60,6 +60,8 @@ class TParserEngine : protected SourceReader {
   bool Compile(const std::string& FileName, const Options& With);
   bool Compile(const std::string& FileName);
   bool WasLibrary() const { return library_; }
+  // NAME.qpx: where the module of the source goes.
+  std::string ModulePath() const;
   // After Compile: the names recorded, their positions placed.
   std::vector<Symbol> TakeSymbols();
   // The outcome (the last status report), the main file's name and where
@@ -303,6 +305,9 @@ class TParserEngine : protected SourceReader {
   void NoteConstant(const ConstEntry& Constant, int32_t Start);
   void NoteRoutineHeader(int Symbol, const IdentEntry& Routine);
   void NoteBodyEnd(int Symbol);
+  // The type of a value as declarations write it: a record type's name.
+  std::string TypeText(uint8_t TypeCode, uint16_t RecordIndex) const;
+  // A declaration's type, a string's length with it: "string[20]".
   std::string GroupTypeText(const DeclGroup& Group) const;
   std::unique_ptr<SymbolLog> symbols_;
   int routine_symbol_ = -1;  // the routine whose parameters are being read

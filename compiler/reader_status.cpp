@@ -16,6 +16,30 @@ std::string CutText(std::string text) {
   return text;
 }
 
+// Lines and columns up to, not including, byte Stop of a file, by the
+// compiler's count: lines by line feeds, a column for every byte but tabs
+// and carriage returns.
+struct LineCount {
+  int32_t Line = 1;
+  int32_t Column = 0;         // columns taken on the last line
+  int32_t LineEndColumn = 0;  // columns the line before it took
+};
+
+LineCount CountLines(SourceFile& Reader, int32_t Stop) {
+  LineCount count;
+  while (!Reader.AtEnd() && Reader.Offset() < Stop) {
+    const uint8_t b = Reader.ReadByte();
+    if (b == '\n') {
+      ++count.Line;
+      count.LineEndColumn = count.Column;
+      count.Column = 0;
+    } else if (b != '\t' && b != '\r') {
+      ++count.Column;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 SourceReader::SourceReader(StatusProcType StatusProc)
@@ -169,22 +193,13 @@ void SourceReader::LocateError(int32_t Position) {
     return;
   }
   reader->SeekTo(0);
-  int32_t line = 1;
-  uint8_t column = 0;
-  uint8_t line_end_column = 0;
-  while (!reader->AtEnd() && reader->Offset() < Position) {
-    const uint8_t b = reader->ReadByte();
-    if (b == 10) {
-      ++line;
-      line_end_column = column;
-      column = 0;
-    } else if (b != 9 && b != 13) {
-      ++column;  // an 8-bit count, as the status record holds it
-    }
-  }
+  const LineCount count = CountLines(*reader, Position);
+  int32_t line = count.Line;
+  // Columns are an 8-bit count, as the status record holds them.
+  auto column = static_cast<uint8_t>(count.Column);
   if (column == 0 && line > 1) {
     --line;
-    column = static_cast<uint8_t>(line_end_column + 1);
+    column = static_cast<uint8_t>(static_cast<uint8_t>(count.LineEndColumn) + 1);
   }
   Status.ErrorLine = line;
   Status.ErrorColumn = column;
@@ -204,15 +219,9 @@ void SourceReader::NoteIncludeChain() {
     at.Column = 1;
     SourceFile* reader = includer.Reader.get();
     if (reader != nullptr && reader->IsOpen() && reader->SeekTo(0)) {
-      while (!reader->AtEnd() && reader->Offset() < at.Offset) {
-        const uint8_t b = reader->ReadByte();
-        if (b == '\n') {
-          ++at.Line;
-          at.Column = 1;
-        } else if (b != '\t' && b != '\r') {
-          ++at.Column;
-        }
-      }
+      const LineCount count = CountLines(*reader, at.Offset);
+      at.Line = count.Line;
+      at.Column = count.Column + 1;
     }
     error_includes_.push_back(std::move(at));
   }

@@ -62,10 +62,6 @@ SourcePosition PlaceWithLines(std::string_view Text, const std::vector<int32_t>&
 
 }  // namespace
 
-SourcePosition PlaceOffset(std::string_view Text, int32_t Offset) {
-  return PlaceWithLines(Text, LineStarts(Text), Offset);
-}
-
 void SymbolLog::PlacePositions(const SourceTexts& Sources) {
   std::vector<std::vector<int32_t>> starts(Sources.Texts.size());
   const auto place = [&](SourcePosition& at, uint16_t file) {
@@ -110,15 +106,19 @@ int TParserEngine::NoteSymbol(SymbolKind Kind, std::string_view Name, int32_t St
   return static_cast<int>(symbols_->Symbols.size()) - 1;
 }
 
-std::string TParserEngine::GroupTypeText(const DeclGroup& Group) const {
-  if (Group.TypeCode == kTypeRecord) {
-    const RecordType* record = RecordOf(Group.RecordIndex);
+std::string TParserEngine::TypeText(uint8_t TypeCode, uint16_t RecordIndex) const {
+  if (TypeCode == kTypeRecord) {
+    const RecordType* record = RecordOf(RecordIndex);
     return record != nullptr ? record->Name : std::string(TypeNames[kTypeRecord]);
   }
+  return std::string(TypeNameOf(TypeCode));
+}
+
+std::string TParserEngine::GroupTypeText(const DeclGroup& Group) const {
   if (Group.TypeCode == kTypeString && Group.MaxLen != 255) {
     return "string[" + std::to_string(Group.MaxLen) + "]";
   }
-  return std::string(TypeNameOf(Group.TypeCode));
+  return TypeText(Group.TypeCode, Group.RecordIndex);
 }
 
 // A variable, parameter or field: one name of a declaration.
@@ -168,13 +168,7 @@ void TParserEngine::NoteRoutineHeader(int Index, const IdentEntry& Routine) {
   std::vector<Symbol>& all = symbols_->Symbols;
   Symbol& symbol = all[static_cast<size_t>(Index)];
   symbol.ParamLetters = Routine.ParamLetters;
-  std::string result;
-  if (Routine.TypeCode == kTypeRecord) {
-    const RecordType* record = RecordOf(Routine.RecordIndex);
-    result = record != nullptr ? record->Name : std::string(TypeNames[kTypeRecord]);
-  } else {
-    result = std::string(TypeNameOf(Routine.TypeCode));
-  }
+  const std::string result = TypeText(Routine.TypeCode, Routine.RecordIndex);
   symbol.Kind = result.empty() ? SymbolKind::Procedure : SymbolKind::Function;
   symbol.Type = result;
   std::vector<SignatureParam> params;

@@ -28,8 +28,4 @@ struct SymbolLog {
   void PlacePositions(const SourceTexts& Sources);
 };
 
-// Line and column of Offset in Text by the compiler's count (tabs and
-// carriage returns take no column), Line 1 and Column 1 at its start.
-SourcePosition PlaceOffset(std::string_view Text, int32_t Offset);
-
 }  // namespace qide

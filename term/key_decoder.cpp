@@ -26,7 +26,6 @@ constexpr uint8_t kLastFinal = 0x7E;
 constexpr uint16_t kMaxParamValue = 9999;
 
 constexpr uint8_t kCarriageReturn = 13;
-constexpr uint8_t kDel = 127;
 
 // Mouse reports: the button number with the modifier and motion bits masked
 // off (Shift stays, so Shift and the wheel is no wheel key).
@@ -319,7 +318,7 @@ void TKeyDecoder::pasteText(uint8_t byte, TDecodedKeys& out) {
   paste_cr_ = byte == kCarriageReturn;
   if (byte == kCarriageReturn || (byte == kKeyLineFeed && !after_cr)) {
     out.Key(kKeyEnter, true);
-  } else if (byte == kKeyTab || (byte >= kFirstIntermediate && byte != kDel)) {
+  } else if (byte == kKeyTab || (byte >= kFirstIntermediate && byte != kKeyDelByte)) {
     out.Key(byte, true);
   }
   // LF after CR and every other control byte: nothing, so that no pasted

@@ -1,7 +1,6 @@
 #include "term/output.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,15 +48,13 @@ TOutputLinux::TOutputLinux(bool console, int cols, int rows, int fd) : fd_(fd), 
   // known when the terminal answers, and only fits when it is not cut.
   exact_size_ = cols > 0 && rows > 0 && cols <= kImageCols && rows <= kImageRows;
   if (console_ && cols == 0 && rows == 0) {
-    winsize ws{};
-    if (ioctl(fd_, TIOCGWINSZ, &ws) == 0) {
-      cols = ws.ws_col;
-      rows = ws.ws_row;
-      reported_size_ = ws.ws_col != 0 && ws.ws_row != 0;
-      reported_cols_ = ws.ws_col;
-      reported_rows_ = ws.ws_row;
-      exact_size_ = reported_size_ && cols <= kImageCols && rows <= kImageRows;
-    }
+    const TTerminalSize size = ReportedTerminalSize(fd_);
+    cols = size.Cols;
+    rows = size.Rows;
+    reported_size_ = cols != 0 && rows != 0;
+    reported_cols_ = cols;
+    reported_rows_ = rows;
+    exact_size_ = reported_size_ && cols <= kImageCols && rows <= kImageRows;
   }
   screen_cols_ = static_cast<uint16_t>(LimitScreenCols(cols));
   screen_rows_ = static_cast<uint16_t>(LimitScreenRows(rows));

@@ -46,20 +46,6 @@ bool rowPlain(const TImageRow& row, int cols) {
   return true;
 }
 
-// The background most blanks of the rows have.
-uint8_t commonBackground(const TImage& image, int from_y, int to_y, int cols) {
-  std::array<int, 8> blanks{};
-  for (int y = from_y; y <= to_y; ++y) {
-    for (int x = 1; x <= cols; ++x) {
-      const TCell c = image[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)];
-      if (IsBlank(c.Ch)) {
-        ++blanks[static_cast<std::size_t>((c.Attr >> 4) & 7)];
-      }
-    }
-  }
-  return static_cast<uint8_t>((std::max_element(blanks.begin(), blanks.end()) - blanks.begin()) << 4);
-}
-
 // Rows first..last of the image take what the terminal shows `shift` rows
 // further down (a negative shift: further up); the rows the move vacates
 // are erased in `bg`.
@@ -158,15 +144,15 @@ void TUpdateWriter::moveBlocks() {
       }
       const int vacated_first = shift > 0 ? move.last + 1 : move.first + shift;
       const int vacated_last = shift > 0 ? move.last + shift : move.first - 1;
-      move.bg = commonBackground(t_.Image, vacated_first, vacated_last, cols);
+      move.bg = CommonBackground(t_.Image, vacated_first, vacated_last, cols, /*blinking_too=*/true);
       TImageRow erased{};
       erased.fill(ErasedCell(move.bg));
       int vacated_gain = 0;
       for (int y = vacated_first; y <= vacated_last; ++y) {
         vacated_gain += cost[static_cast<std::size_t>(y)] - DifferingCells(image_row(y), erased, cols);
       }
-      const bool pen_fits = s_.pen_known_ && (s_.pen_ & 0xF0) == move.bg;
-      move.gain = run_best + vacated_gain - kBlockMoveCost - (pen_fits ? 0 : penCost(move.bg | kDefaultAttr));
+      move.gain = run_best + vacated_gain - kBlockMoveCost -
+                  (penFitsBlank(move.bg) ? 0 : penCost(move.bg | kDefaultAttr));
       if (move.gain > best.gain) {
         best = move;
       }
@@ -200,18 +186,14 @@ void TUpdateWriter::moveRows(int top, int bottom, int n) {
     const bool inside = s_.region_known_ && s_.region_top_ <= top && bottom < s_.region_bottom_;
     // Set, move, put back: the region, the cursor from home, the move.
     TShortSeq region;
-    region.Add("\x1b[");
-    region.Number(top);
-    region.Add(';');
-    region.Number(bottom);
-    region.Add('r');
+    region.Region(top, bottom);
     TShortSeq to_top;
-    to_top.Csi(top, 'H');
+    to_top.Position(1, top);
     const int with_region = region.Size() + (top > 1 ? to_top.Size() : 0) + kMoveCsiCost + kRegionResetCost;
     const int delete_first = up ? top : bottom - count + 1;
     const int insert_at = up ? bottom - count + 1 : top;
     TShortSeq second;
-    second.Csi(insert_at, 'H');
+    second.Position(1, insert_at);
     const int with_pair = moveCost(1, delete_first) + second.Size() + 2 * kMoveCsiCost;
     if (inside && with_pair < with_region) {
       moveTo(1, delete_first);
@@ -256,24 +238,33 @@ bool TUpdateWriter::shiftInRow(int y, int first) {
   const TImageRow& image = t_.Image[static_cast<std::size_t>(y - 1)];
   TImageRow& shown = s_.cells_[static_cast<std::size_t>(y - 1)];
   const TCell blank = ErasedCell(s_.pen_);
-  auto key = [](TCell c) { return VisibleKey(c); };
-  auto at = [](const TImageRow& row, int x) { return row[static_cast<std::size_t>(x - 1)]; };
+  const uint16_t blank_key = VisibleKey(blank);
 
+  // The looks of the cells from `first` on, taken once: every shift weighed
+  // compares them all again.
+  std::array<uint16_t, kImageCols + 1> want{};  // [x]
+  std::array<uint16_t, kImageCols + 1> have{};
   int base = 0;
   for (int x = first; x <= cols; ++x) {
-    base += key(at(image, x)) != key(at(shown, x)) ? 1 : 0;
+    const auto i = static_cast<std::size_t>(x);
+    want[i] = VisibleKey(image[i - 1]);
+    have[i] = VisibleKey(shown[i - 1]);
+    base += want[i] != have[i] ? 1 : 0;
   }
   int best_cost = base - kInlineShiftCost;
   int best_n = 0;
   bool best_insert = false;
-  for (int n = 1; n <= std::min(kMaxInlineShift, cols - first); ++n) {
+  // No shift leaves fewer than no cells to send.
+  for (int n = 1; best_cost > 0 && n <= std::min(kMaxInlineShift, cols - first); ++n) {
     int inserted = 0;
     int deleted = 0;
+    const auto by = static_cast<std::size_t>(n);
     for (int x = first; x <= cols; ++x) {
-      const TCell after_insert = x < first + n ? blank : at(shown, x - n);
-      const TCell after_delete = x <= cols - n ? at(shown, x + n) : blank;
-      inserted += key(at(image, x)) != key(after_insert) ? 1 : 0;
-      deleted += key(at(image, x)) != key(after_delete) ? 1 : 0;
+      const auto i = static_cast<std::size_t>(x);
+      const uint16_t after_insert = x < first + n ? blank_key : have[i - by];
+      const uint16_t after_delete = x <= cols - n ? have[i + by] : blank_key;
+      inserted += want[i] != after_insert ? 1 : 0;
+      deleted += want[i] != after_delete ? 1 : 0;
     }
     if (inserted < best_cost) {
       best_cost = inserted;

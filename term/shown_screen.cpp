@@ -26,7 +26,6 @@ void TDrawnSpans::MarkRows(int from_y, int to_y) {
 void TDrawnSpans::Clear() {
   from_ = initialFrom();
   to_.fill(0);
-  any_ = false;
 }
 
 // ---- what the terminal shows ----

@@ -30,18 +30,15 @@ class TDrawnSpans {
     const auto i = static_cast<std::size_t>(y - 1);
     from_[i] = static_cast<int16_t>(std::min<int>(from_[i], std::max(from_x, 1)));
     to_[i] = static_cast<int16_t>(std::max<int>(to_[i], std::min(to_x, kImageCols)));
-    any_ = true;
   }
   void MarkRows(int from_y, int to_y);  // whole rows
   void Clear();
-  bool Any() const { return any_; }
   int From(int y) const { return from_[static_cast<std::size_t>(y - 1)]; }
   int To(int y) const { return to_[static_cast<std::size_t>(y - 1)]; }
 
  private:
   std::array<int16_t, kImageRows> from_ = initialFrom();
   std::array<int16_t, kImageRows> to_{};
-  bool any_ = false;
   static std::array<int16_t, kImageRows> initialFrom();
 };
 

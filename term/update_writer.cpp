@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "term/ansi.h"
@@ -37,14 +38,52 @@ bool blankFits(uint8_t pen, uint8_t attr) {
   return (pen & kBackgroundAndBlink) == (attr & kBackgroundAndBlink);
 }
 
+// Whether the pen can write the cell without a colour change.
+bool penFits(uint8_t pen, TCell c) {
+  return IsBlank(c.Ch) ? blankFits(pen, c.Attr) : pen == c.Attr;
+}
+
+// A blank that an erase can leave: erased cells never blink.
+bool erasable(TCell c) {
+  return IsBlank(c.Ch) && (c.Attr & kBlinkBit) == 0;
+}
+
+// A blank that looks as `like` (a blank) does.
+bool sameBlank(TCell c, TCell like) {
+  return IsBlank(c.Ch) && blankFits(c.Attr, like.Attr);
+}
+
+// Rows of the same bytes look the same: most rows of an update are, and
+// are passed over without looking at each cell's look.
+static_assert(sizeof(TCell) == 2, "a row's cells are its bytes");
+bool sameBytes(const TImageRow& a, const TImageRow& b, int cols) {
+  return std::memcmp(a.data(), b.data(), static_cast<std::size_t>(cols) * sizeof(TCell)) == 0;
+}
+
 }  // namespace
 
 int DifferingCells(const TImageRow& a, const TImageRow& b, int cols) {
+  if (sameBytes(a, b, cols)) {
+    return 0;
+  }
   int n = 0;
   for (int x = 0; x < cols; ++x) {
     n += VisibleKey(a[static_cast<std::size_t>(x)]) != VisibleKey(b[static_cast<std::size_t>(x)]) ? 1 : 0;
   }
   return n;
+}
+
+uint8_t CommonBackground(const TImage& image, int from_y, int to_y, int cols, bool blinking_too) {
+  std::array<int, 8> blanks{};
+  for (int y = from_y; y <= to_y; ++y) {
+    for (int x = 1; x <= cols; ++x) {
+      const TCell c = image[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)];
+      if (blinking_too ? IsBlank(c.Ch) : erasable(c)) {
+        ++blanks[static_cast<std::size_t>((c.Attr >> 4) & 7)];
+      }
+    }
+  }
+  return static_cast<uint8_t>((std::max_element(blanks.begin(), blanks.end()) - blanks.begin()) << 4);
 }
 
 // ---- short sequences ----
@@ -71,6 +110,28 @@ void TShortSeq::Csi(int n, char final_byte) {
   Add(final_byte);
 }
 
+void TShortSeq::Position(int x, int y) {
+  Add(kEsc);
+  Add('[');
+  if (y != 1 || x != 1) {
+    Number(y);
+  }
+  if (x != 1) {
+    Add(';');
+    Number(x);
+  }
+  Add('H');
+}
+
+void TShortSeq::Region(int top, int bottom) {
+  Add(kEsc);
+  Add('[');
+  Number(top);
+  Add(';');
+  Number(bottom);
+  Add('r');
+}
+
 void TUpdateWriter::appendCsi(int n, char final_byte) {
   TShortSeq seq;
   seq.Csi(n, final_byte);
@@ -79,18 +140,23 @@ void TUpdateWriter::appendCsi(int n, char final_byte) {
 
 // ---- colour ----
 
+std::optional<uint8_t> TUpdateWriter::knownPen() const {
+  return s_.pen_known_ ? std::optional<uint8_t>(s_.pen_) : std::nullopt;
+}
+
+bool TUpdateWriter::penFitsBlank(uint8_t attr) const {
+  return s_.pen_known_ && blankFits(s_.pen_, attr);
+}
+
 int TUpdateWriter::penCost(uint8_t attr) const {
-  if (s_.pen_known_ && s_.pen_ == attr) {
-    return 0;
-  }
-  return ColorChange(s_.pen_known_ ? std::optional<uint8_t>(s_.pen_) : std::nullopt, attr).Len;
+  return ColorChange(knownPen(), attr).Len;
 }
 
 void TUpdateWriter::setPen(uint8_t attr) {
   if (s_.pen_known_ && s_.pen_ == attr) {
     return;
   }
-  out_ += ColorChange(s_.pen_known_ ? std::optional<uint8_t>(s_.pen_) : std::nullopt, attr).View();
+  out_ += ColorChange(knownPen(), attr).View();
   s_.pen_ = attr;
   s_.pen_known_ = true;
 }
@@ -147,18 +213,7 @@ bool TUpdateWriter::verticalMove(int y, TShortSeq& seq) const {
 
 TShortSeq TUpdateWriter::planMove(int x, int y) const {
   TShortSeq best;
-  if (y == 1 && x == 1) {
-    best.Add("\x1b[H");
-  } else {
-    best.Add(kEsc);
-    best.Add('[');
-    best.Number(y);
-    if (x != 1) {
-      best.Add(';');
-      best.Number(x);
-    }
-    best.Add('H');
-  }
+  best.Position(x, y);
   if (!s_.row_known_) {
     return best;
   }
@@ -201,15 +256,16 @@ TShortSeq TUpdateWriter::planMove(int x, int y) const {
   return best;
 }
 
+bool TUpdateWriter::cursorAt(int x, int y) const {
+  return s_.col_known_ && s_.row_known_ && s_.cursor_col_ == x && s_.cursor_row_ == y;
+}
+
 int TUpdateWriter::moveCost(int x, int y) const {
-  if (s_.col_known_ && s_.row_known_ && s_.cursor_col_ == x && s_.cursor_row_ == y) {
-    return 0;
-  }
-  return planMove(x, y).Size();
+  return cursorAt(x, y) ? 0 : planMove(x, y).Size();
 }
 
 void TUpdateWriter::moveTo(int x, int y) {
-  if (moveCost(x, y) > 0) {
+  if (!cursorAt(x, y)) {
     out_ += planMove(x, y).View();
   }
   s_.cursor_col_ = x;
@@ -226,12 +282,7 @@ void TUpdateWriter::setRegion(int top, int bottom) {
     out_ += "\x1b[r";
   } else {
     TShortSeq seq;
-    seq.Add(kEsc);
-    seq.Add('[');
-    seq.Number(top);
-    seq.Add(';');
-    seq.Number(bottom);
-    seq.Add('r');
+    seq.Region(top, bottom);
     out_ += seq.View();
   }
   s_.region_top_ = top;
@@ -257,7 +308,7 @@ void TUpdateWriter::writeCell(int x, int y, int lookahead_to) {
   const TCell c = image[static_cast<std::size_t>(x - 1)];
   if (!IsBlank(c.Ch)) {
     setPen(c.Attr);
-  } else if (!(s_.pen_known_ && blankFits(s_.pen_, c.Attr))) {
+  } else if (!penFitsBlank(c.Attr)) {
     // A blank takes any foreground: the one of the next character to be
     // written spares that character a change of its own.
     uint8_t attr = c.Attr;
@@ -288,7 +339,7 @@ int TUpdateWriter::resendCost(int from_x, int to_x, int y, uint8_t& pen) const {
   int cost = 0;
   for (int x = from_x; x <= to_x; ++x) {
     const TCell c = image[static_cast<std::size_t>(x - 1)];
-    if (IsBlank(c.Ch) ? !blankFits(pen, c.Attr) : pen != c.Attr) {
+    if (!penFits(pen, c)) {
       cost += ColorChange(pen, c.Attr).Len;
       pen = c.Attr;
     }
@@ -303,13 +354,11 @@ int TUpdateWriter::resendCost(int from_x, int to_x, int y, uint8_t& pen) const {
 int TUpdateWriter::eraseRun(int x, int y, int last) {
   const TImageRow& image = t_.Image[static_cast<std::size_t>(y - 1)];
   const TCell c = image[static_cast<std::size_t>(x - 1)];
-  if (!IsBlank(c.Ch) || (c.Attr & kBlinkBit) != 0) {
+  if (!erasable(c)) {
     return 0;
   }
   int end = x;
-  while (end < last && IsBlank(image[static_cast<std::size_t>(end)].Ch) &&
-         (image[static_cast<std::size_t>(end)].Attr & kBackgroundAndBlink) ==
-             (c.Attr & kBackgroundAndBlink)) {
+  while (end < last && sameBlank(image[static_cast<std::size_t>(end)], c)) {
     ++end;
   }
   const int n = end - x + 1;
@@ -346,6 +395,9 @@ int TUpdateWriter::eraseRun(int x, int y, int last) {
 // program, a screen of unknown content. It would also wipe rows the
 // terminal shows and nobody drew again, so those rule it out.
 bool TUpdateWriter::clearIfCheaper() {
+  // Cells to send by row as the terminal stands: a row it does not show as
+  // sent goes whole.
+  std::array<int, kImageRows> to_send{};
   int changed_rows = 0;
   for (int y = 1; y <= t_.Rows; ++y) {
     const auto row = static_cast<std::size_t>(y - 1);
@@ -353,35 +405,25 @@ bool TUpdateWriter::clearIfCheaper() {
       if (t_.Drawn.From(y) > 1 || t_.Drawn.To(y) < t_.Cols) {
         return false;
       }
-      ++changed_rows;
-    } else if (DifferingCells(t_.Image[row], s_.cells_[row], t_.Cols) > 0) {
-      ++changed_rows;
+      to_send[row] = t_.Cols;
+    } else {
+      to_send[row] = DifferingCells(t_.Image[row], s_.cells_[row], t_.Cols);
     }
+    changed_rows += to_send[row] > 0 ? 1 : 0;
   }
   if (changed_rows * 2 < t_.Rows) {
     return false;
   }
   // The background most blanks of the image have is the one to clear to.
-  std::array<int, 8> blanks{};
-  for (int y = 1; y <= t_.Rows; ++y) {
-    for (int x = 1; x <= t_.Cols; ++x) {
-      const TCell c = t_.Image[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)];
-      if (IsBlank(c.Ch) && (c.Attr & kBlinkBit) == 0) {
-        ++blanks[static_cast<std::size_t>((c.Attr >> 4) & 7)];
-      }
-    }
-  }
-  const auto bg =
-      static_cast<uint8_t>((std::max_element(blanks.begin(), blanks.end()) - blanks.begin()) << 4);
+  const uint8_t bg = CommonBackground(t_.Image, 1, t_.Rows, t_.Cols, /*blinking_too=*/false);
   TImageRow cleared{};
   cleared.fill(ErasedCell(bg));
   int incremental = 0;
   int after_clear = kClearCost;
   for (int y = 1; y <= t_.Rows; ++y) {
     const auto row = static_cast<std::size_t>(y - 1);
-    const int now = s_.known_[row] ? DifferingCells(t_.Image[row], s_.cells_[row], t_.Cols) : t_.Cols;
     const int then = DifferingCells(t_.Image[row], cleared, t_.Cols);
-    incremental += now > 0 ? now + kRowMoveCost : 0;
+    incremental += to_send[row] > 0 ? to_send[row] + kRowMoveCost : 0;
     after_clear += then > 0 ? then + kRowMoveCost : 0;
   }
   if (after_clear >= incremental) {
@@ -405,26 +447,24 @@ void TUpdateWriter::paintRow(int y) {
   int first = 1;
   int last = t_.Cols;
   if (known) {
-    while (first <= t_.Cols && !differs(first, y)) {
-      ++first;
+    if (sameBytes(image, s_.cells_[row], t_.Cols)) {
+      return;
+    }
+    auto first_change = [&](int x) {
+      while (x <= t_.Cols && !differs(x, y)) {
+        ++x;
+      }
+      return x;
+    };
+    first = first_change(1);
+    if (first <= t_.Cols && t_.ExactSize && shiftInRow(y, first)) {
+      first = first_change(first);
     }
     if (first > t_.Cols) {
       return;
     }
     while (!differs(last, y)) {
       --last;
-    }
-    if (t_.ExactSize && shiftInRow(y, first)) {
-      while (first <= t_.Cols && !differs(first, y)) {
-        ++first;
-      }
-      if (first > t_.Cols) {
-        return;
-      }
-      last = t_.Cols;
-      while (!differs(last, y)) {
-        --last;
-      }
     }
   } else {
     first = t_.Drawn.From(y);
@@ -439,19 +479,16 @@ void TUpdateWriter::paintRow(int y) {
   // the end of the line, where that is cheaper than sending the blanks.
   int erase_from = 0;
   const TCell end_cell = image[static_cast<std::size_t>(t_.Cols - 1)];
-  if (last == t_.Cols && IsBlank(end_cell.Ch) && (end_cell.Attr & kBlinkBit) == 0) {
+  if (last == t_.Cols && erasable(end_cell)) {
     int tail = t_.Cols;
-    while (tail > first && IsBlank(image[static_cast<std::size_t>(tail - 2)].Ch) &&
-           (image[static_cast<std::size_t>(tail - 2)].Attr & kBackgroundAndBlink) ==
-               (end_cell.Attr & kBackgroundAndBlink)) {
+    while (tail > first && sameBlank(image[static_cast<std::size_t>(tail - 2)], end_cell)) {
       --tail;
     }
     int blanks_to_send = 0;
     for (int x = tail; x <= last; ++x) {
       blanks_to_send += to_send(x) ? 1 : 0;
     }
-    const bool pen_fits = s_.pen_known_ && blankFits(s_.pen_, end_cell.Attr);
-    if (blanks_to_send > kEraseLineCost + (pen_fits ? 0 : kColorChangeCost)) {
+    if (blanks_to_send > kEraseLineCost + (penFitsBlank(end_cell.Attr) ? 0 : kColorChangeCost)) {
       erase_from = tail;
       last = tail - 1;
       while (last >= first && !to_send(last)) {
@@ -470,10 +507,8 @@ void TUpdateWriter::paintRow(int y) {
       uint8_t pen = s_.pen_;
       const int resend = resendCost(gap_from, x - 1, y, pen);
       const TCell c = image[static_cast<std::size_t>(x - 1)];
-      const bool fits_after = IsBlank(c.Ch) ? blankFits(pen, c.Attr) : pen == c.Attr;
-      const bool fits_now = IsBlank(c.Ch) ? blankFits(s_.pen_, c.Attr) : s_.pen_ == c.Attr;
-      const int after_resend = resend + (fits_after ? 0 : ColorChange(pen, c.Attr).Len);
-      const int after_move = moveCost(x, y) + (fits_now ? 0 : ColorChange(s_.pen_, c.Attr).Len);
+      const int after_resend = resend + (penFits(pen, c) ? 0 : ColorChange(pen, c.Attr).Len);
+      const int after_move = moveCost(x, y) + (penFits(s_.pen_, c) ? 0 : ColorChange(s_.pen_, c.Attr).Len);
       if (after_resend <= after_move) {
         for (int g = gap_from; g < x; ++g) {
           writeCell(g, y, last);

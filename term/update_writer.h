@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,8 @@ class TShortSeq {
   }
   void Number(int n);
   void Csi(int n, char final_byte);  // ESC [ n final, n left out when 1
+  void Position(int x, int y);       // the cursor to (x, y), by its short form where there is one
+  void Region(int top, int bottom);  // the scroll region top..bottom
   int Size() const { return static_cast<int>(len_); }
   std::string_view View() const { return {bytes_.data(), len_}; }
 
@@ -48,7 +51,10 @@ class TUpdateWriter {
   // the current one when its background fits, else the cheaper change.
   void setErasePen(uint8_t bg);
   int penCost(uint8_t attr) const;
+  std::optional<uint8_t> knownPen() const;
+  bool penFitsBlank(uint8_t attr) const;  // a blank in `attr` goes without a change
   void moveTo(int x, int y);
+  bool cursorAt(int x, int y) const;  // known to be there already
   int moveCost(int x, int y) const;
   TShortSeq planMove(int x, int y) const;
   bool verticalMove(int y, TShortSeq& seq) const;  // false when no relative move is safe
@@ -81,5 +87,10 @@ constexpr TCell ErasedCell(uint8_t pen) {
 
 // Cells of columns 1..cols that look different in the two rows.
 int DifferingCells(const TImageRow& a, const TImageRow& b, int cols);
+
+// The background (as an attribute's bits) that most blanks of rows
+// from_y..to_y, columns 1..cols, have; blinking blanks count only with
+// `blinking_too`.
+uint8_t CommonBackground(const TImage& image, int from_y, int to_y, int cols, bool blinking_too);
 
 }  // namespace qide

@@ -308,32 +308,22 @@ void TMenuList::Search(const std::string& Text, bool again) {
     return SearchPrefix ? text.starts_with(pattern) : text.find(pattern) != std::string::npos;
   };
 
+  auto first_match = [&](int32_t from, int32_t to) -> int32_t {
+    for (int32_t i = from; i <= to; ++i) {
+      if (matches(i)) {
+        return i;
+      }
+    }
+    return 0;
+  };
+
   // The scan starts after the current entry and wraps round to the one
-  // before it; from the last entry it covers the whole list.
-  int32_t found = 0;
-  if (SearchPrefix && !again) {
-    for (int32_t i = 1; i <= Count && found == 0; ++i) {
-      if (matches(i)) {
-        found = i;
-      }
-    }
-  } else if (Current >= Count) {
-    for (int32_t i = 1; i <= Count && found == 0; ++i) {
-      if (matches(i)) {
-        found = i;
-      }
-    }
-  } else {
-    for (int32_t i = Current + 1; i <= Count && found == 0; ++i) {
-      if (matches(i)) {
-        found = i;
-      }
-    }
-    for (int32_t i = 1; i < Current && found == 0; ++i) {
-      if (matches(i)) {
-        found = i;
-      }
-    }
+  // before it; from the last entry it covers the whole list, and so does a
+  // prefix search for a text that changed.
+  const bool whole_list = (SearchPrefix && !again) || Current >= Count;
+  int32_t found = first_match(whole_list ? 1 : Current + 1, Count);
+  if (found == 0 && !whole_list) {
+    found = first_match(1, Current - 1);
   }
   if (found == 0) {
     return;

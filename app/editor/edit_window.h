@@ -51,4 +51,9 @@ struct TEditWindow {
   std::string& CurrentLine() { return Line(CurLine); }
 };
 
+// A window's cursor as a place in its text.
+inline TTextPos CursorPlace(const TEditWindow& w) {
+  return {w.CurLine, w.Pos()};
+}
+
 }  // namespace qide

@@ -88,7 +88,7 @@ void ScrollView(TIde& ide, int lines) {
   if (top == w->TopLine) {
     return;
   }
-  const TTextPos place{w->CurLine, w->Pos()};
+  const TTextPos place = CursorPlace(*w);
   const int column = place == w->WheelPlace ? w->WheelColumn : place.Pos;
   w->TopLine = I16(top);
   const int line =
@@ -103,7 +103,7 @@ void ScrollView(TIde& ide, int lines) {
     }
   }
   w->CurRow = I16(w->CurLine - top + 1);
-  w->WheelPlace = {w->CurLine, w->Pos()};
+  w->WheelPlace = CursorPlace(*w);
   w->WheelColumn = column;
   DrawTextArea(ide);
 }

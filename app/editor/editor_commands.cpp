@@ -42,10 +42,6 @@ void PasteLines(TIde& ide) {
   DrawTextArea(ide);
 }
 
-TTextPos CursorPlace(const TEditWindow& w) {
-  return {w.CurLine, w.Pos()};
-}
-
 void ShowCursorAt(TIde& ide, TTextPos place, bool redraw, int width) {
   TEditWindow* w = ide.Current();
   if (!w) {

@@ -37,9 +37,6 @@ void ShowCursorAt(TIde& ide, TTextPos place, bool redraw, int width = 1);
 // (false). The caller records the change for undo, as for typing.
 bool ReplaceInLine(TIde& ide, int first, int count, std::string_view text);
 
-// The current window's cursor as a place in its text.
-TTextPos CursorPlace(const TEditWindow& w);
-
 // Notes the lines around a window's cursor (the line above, its line, the
 // one below) before a command that changes no other line, and then adds
 // what it changed to the window's history as one step.

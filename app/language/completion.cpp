@@ -7,6 +7,7 @@
 #include "app/language/live_check.h"
 #include "app/language/program_names.h"
 #include "app/language/source_words.h"
+#include "compiler/chars.h"
 #include "support/strings.h"
 #include "term/keys.h"
 #include "ui/menu_list.h"
@@ -76,7 +77,7 @@ void CompleteWord(TIde& ide) {
     return;
   }
   int end = typed->End();
-  while (end <= static_cast<int>(line.size()) && IsNameChar(line[static_cast<size_t>(end - 1)])) {
+  while (end <= static_cast<int>(line.size()) && IsIdentChar(line[static_cast<size_t>(end - 1)])) {
     ++end;
   }
   size_t chosen = 0;

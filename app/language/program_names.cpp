@@ -33,11 +33,6 @@ bool InScope(const std::vector<Symbol>& all, const Symbol& s, const std::string&
 
 }  // namespace
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return LowerChar(x) == LowerChar(y); });
-}
-
 bool NameLess(std::string_view a, std::string_view b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [](char x, char y) { return LowerChar(x) < LowerChar(y); });

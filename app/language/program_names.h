@@ -8,13 +8,13 @@
 #include "app/editor/edit_window.h"
 #include "app/editor/text_pos.h"
 #include "compiler/compile.h"
+#include "compiler/symbols.h"
 
 // The names a place in a window's text can use: the program's own, as the
 // window's last check found them, and the built-ins beside them. Names
-// compare in any ASCII case, as the compiler compares them.
+// compare in any ASCII case, with the compiler's own SameName.
 namespace qide {
 
-bool SameName(std::string_view a, std::string_view b);
 // The order help and completion list names in: by their letters, in any case.
 bool NameLess(std::string_view a, std::string_view b);
 

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
+#include "compiler/chars.h"
+
 namespace qide {
 namespace {
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The place just past the comment that starts at index `i` (0-based) with
 // `open` and ends with `close`; comments of one kind nest, the other kind
@@ -33,25 +31,21 @@ size_t CommentEnd(std::string_view line, size_t i, std::string_view open, std::s
 
 }  // namespace
 
-bool IsNameChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || c == '_';
-}
-
 std::optional<TWordSpan> WordAt(std::string_view line, int pos) {
   const int size = static_cast<int>(line.size());
   int at = pos;
-  if (at < 1 || at > size || !IsNameChar(line[static_cast<size_t>(at - 1)])) {
+  if (at < 1 || at > size || !IsIdentChar(line[static_cast<size_t>(at - 1)])) {
     at = pos - 1;  // just before the cursor
   }
-  if (at < 1 || at > size || !IsNameChar(line[static_cast<size_t>(at - 1)])) {
+  if (at < 1 || at > size || !IsIdentChar(line[static_cast<size_t>(at - 1)])) {
     return std::nullopt;
   }
   int first = at;
-  while (first > 1 && IsNameChar(line[static_cast<size_t>(first - 2)])) {
+  while (first > 1 && IsIdentChar(line[static_cast<size_t>(first - 2)])) {
     --first;
   }
   int last = at;
-  while (last < size && IsNameChar(line[static_cast<size_t>(last)])) {
+  while (last < size && IsIdentChar(line[static_cast<size_t>(last)])) {
     ++last;
   }
   return TWordSpan{first, last - first + 1};
@@ -60,7 +54,7 @@ std::optional<TWordSpan> WordAt(std::string_view line, int pos) {
 std::optional<TWordSpan> NameBefore(std::string_view line, int pos) {
   const int end = std::clamp(pos, 1, static_cast<int>(line.size()) + 1);
   int first = end;
-  while (first > 1 && IsNameChar(line[static_cast<size_t>(first - 2)])) {
+  while (first > 1 && IsIdentChar(line[static_cast<size_t>(first - 2)])) {
     --first;
   }
   if (first < end && IsDigit(line[static_cast<size_t>(first - 1)])) {
@@ -98,7 +92,7 @@ std::vector<TWordSpan> CallsAround(std::string_view line, int pos) {
         --end;
       }
       size_t first = end;
-      while (first > 0 && IsNameChar(line[first - 1])) {
+      while (first > 0 && IsIdentChar(line[first - 1])) {
         --first;
       }
       if (first < end && !IsDigit(line[first])) {

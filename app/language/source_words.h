@@ -7,7 +7,8 @@
 // Reading names out of one line of QPL source, for help and completion:
 // the word at the cursor, the start of a word being typed, and the call
 // whose argument list the cursor stands in. Positions are 1-based places
-// in the line, as the cursor's (length + 1 is just past the end).
+// in the line, as the cursor's (length + 1 is just past the end). A name's
+// characters are the compiler's (IsIdentChar).
 namespace qide {
 
 struct TWordSpan {
@@ -18,9 +19,6 @@ struct TWordSpan {
     return line.substr(static_cast<size_t>(Start - 1), static_cast<size_t>(Length));
   }
 };
-
-// Letters, digits and "_": what a name is made of.
-bool IsNameChar(char c);
 
 // The run of name characters at `pos`, or else the one ending just before
 // it; nothing when neither place holds one.

@@ -3,8 +3,6 @@
 // recorded for undo) beside the same editing call made directly, on the
 // largest document a window takes.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -14,6 +12,7 @@
 #include "app/desktop.h"
 #include "app/editor/editing.h"
 #include "app/ide.h"
+#include "bench/app/bench_ide.h"
 #include "term/keys.h"
 
 namespace qide {
@@ -21,12 +20,8 @@ namespace {
 
 // An IDE drawing to /dev/null with one window of kMaxLines lines; the
 // cursor in the middle of the document.
-struct Editor {
-  Editor()
-      : null_fd(open("/dev/null", O_WRONLY | O_CLOEXEC)),
-        screen(true, 80, 25, null_fd),
-        keyboard((pipe2(fds, O_CLOEXEC), fds[0])),
-        ide(screen, keyboard) {
+struct Editor : bench::TNullTerminal {
+  Editor() {
     auto w = std::make_unique<TEditWindow>();
     w->Lines.assign(kMaxLines - 1, std::string(60, 'x'));
     w->LineCount = static_cast<uint16_t>(w->Lines.size());
@@ -36,18 +31,7 @@ struct Editor {
     ide.WindowCount = ide.CurWindow = 1;
     RedrawCurrent(ide);
   }
-  ~Editor() {
-    close(fds[0]);
-    close(fds[1]);
-    close(null_fd);
-  }
   TEditWindow& W() { return *ide.Windows[1]; }
-
-  int fds[2] = {-1, -1};
-  int null_fd;
-  TOutput screen;
-  TInput keyboard;
-  TIde ide;
 };
 
 // Arg 0: InsertChar called directly; 1: the character's row of the table.

@@ -2,14 +2,13 @@
 // and its progress redraws, for sources of growing size. The redraws stay at
 // most 20 whatever the size; the counter shows how many there were.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <string>
 
 #include "app/dialogs/compile_run.h"
 #include "app/ide.h"
+#include "bench/app/bench_ide.h"
 #include "compiler/compile.h"
 #include "ui/menu_box.h"
 
@@ -17,34 +16,19 @@ namespace qide {
 namespace {
 
 // A program of `bytes` bytes: comment lines around the smallest main block.
-class Source {
- public:
-  explicit Source(int64_t bytes) {
-    std::string templ = (std::filesystem::temp_directory_path() / "qide-bench-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) {
-      std::abort();
-    }
-    dir_ = templ;
-    path_ = dir_ + "/prog.qps";
-    std::ofstream out(path_, std::ios::binary);
-    const std::string line = "// " + std::string(76, 'c') + "\n";
-    for (int64_t written = 0; written < bytes; written += static_cast<int64_t>(line.size())) {
-      out << line;
-    }
-    out << "begin end.\n";
+std::string programOf(int64_t bytes) {
+  const std::string line = "// " + std::string(76, 'c') + "\n";
+  std::string text;
+  text.reserve(static_cast<size_t>(bytes) + line.size());
+  for (int64_t written = 0; written < bytes; written += static_cast<int64_t>(line.size())) {
+    text += line;
   }
-  ~Source() { std::filesystem::remove_all(dir_); }
-  Source(const Source&) = delete;
-  Source& operator=(const Source&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string dir_;
-  std::string path_;
-};
+  text += "begin end.\n";
+  return text;
+}
 
 void BM_CompilerAlone(benchmark::State& state) {
-  const Source source(state.range(0));
+  const bench::TBenchFile source("prog.qps", programOf(state.range(0)));
   CompileRequest request;
   request.FileName = source.Path();
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
@@ -55,7 +39,7 @@ void BM_CompilerAlone(benchmark::State& state) {
 
 // The compile command's screen work without its final key wait.
 void BM_CompilerWithStatusBox(benchmark::State& state) {
-  const Source source(state.range(0));
+  const bench::TBenchFile source("prog.qps", programOf(state.range(0)));
   TOutput screen(false, 80, 25);
   TInput keyboard(-1);
   TIde ide(screen, keyboard);

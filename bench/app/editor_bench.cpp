@@ -2,11 +2,7 @@
 // reading the same file with getline; and the bytes sent to the terminal for
 // a typed character and for a page down.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,55 +13,32 @@
 #include "app/editor/document.h"
 #include "app/editor/editing.h"
 #include "app/ide.h"
+#include "bench/app/bench_ide.h"
 
 namespace qide {
 namespace {
 
 // A file of kMaxLines lines of kMaxLineLength bytes, made once.
-class LargestFile {
- public:
-  LargestFile() {
-    std::string templ = (std::filesystem::temp_directory_path() / "qide-bench-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) {
-      std::abort();
-    }
-    dir_ = templ;
-    path_ = dir_ + "/largest.qps";
-    std::ofstream out(path_, std::ios::binary);
-    for (int i = 0; i < kMaxLines; ++i) {
-      std::string line = "  x" + std::to_string(i) + " := $FF + #13; 'text' // ";
-      line.resize(kMaxLineLength, static_cast<char>('a' + i % 26));
-      out << line << '\n';
-    }
+std::string largestText() {
+  std::string text;
+  text.reserve(static_cast<size_t>(kMaxLines) * (kMaxLineLength + 1));
+  for (int i = 0; i < kMaxLines; ++i) {
+    std::string line = "  x" + std::to_string(i) + " := $FF + #13; 'text' // ";
+    line.resize(kMaxLineLength, static_cast<char>('a' + i % 26));
+    text += line + '\n';
   }
-  ~LargestFile() { std::filesystem::remove_all(dir_); }
-  const std::string& Path() const { return path_; }
+  return text;
+}
 
- private:
-  std::string dir_;
-  std::string path_;
-};
-
-const LargestFile& Largest() {
-  static const LargestFile file;
+const bench::TBenchFile& Largest() {
+  static const bench::TBenchFile file("largest.qps", largestText());
   return file;
 }
 
 // A screen that counts what it sends (to /dev/null), a keyboard on a pipe
 // that nothing writes, and the IDE around them.
-struct Terminal {
-  Terminal()
-      : null_fd(open("/dev/null", O_WRONLY | O_CLOEXEC)),
-        screen(true, 80, 25, null_fd),
-        keyboard((pipe2(fds, O_CLOEXEC), fds[0])),
-        ide(screen, keyboard) {
-    screen.UseUtf8 = true;
-  }
-  ~Terminal() {
-    close(fds[0]);
-    close(fds[1]);
-    close(null_fd);
-  }
+struct Terminal : bench::TNullTerminal {
+  Terminal() { screen.UseUtf8 = true; }
   TEditWindow& Open(std::vector<std::string> lines) {
     auto w = std::make_unique<TEditWindow>();
     w->Lines = std::move(lines);
@@ -77,12 +50,6 @@ struct Terminal {
     ShowPosition(ide);
     return *ide.Windows[1];
   }
-
-  int fds[2] = {-1, -1};
-  int null_fd;
-  TOutput screen;
-  TInput keyboard;
-  TIde ide;
 };
 
 void BM_LoadLargestFileIntoWindow(benchmark::State& state) {

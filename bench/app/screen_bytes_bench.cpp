@@ -7,13 +7,10 @@
 // wait, as in the IDE.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +18,7 @@
 #include "app/editor/windows.h"
 #include "app/ide.h"
 #include "app/main_loop.h"
+#include "bench/app/bench_ide.h"
 #include "bench/app/screen_text.h"
 
 namespace qide {
@@ -35,30 +33,8 @@ constexpr int kMidLineLeft = 12;  // from the line's end
 constexpr int kPipeSize = 1 << 20;
 
 // The source in a directory of its own for the run.
-class SourceFile {
- public:
-  SourceFile() {
-    std::string templ = (std::filesystem::temp_directory_path() / "qide-screen-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr) {
-      std::abort();
-    }
-    dir_ = templ;
-    path_ = dir_ + "/screen.qps";
-    std::ofstream(path_, std::ios::binary) << bench::ScreenSource();
-  }
-  ~SourceFile() { std::filesystem::remove_all(dir_); }
-  SourceFile(const SourceFile&) = delete;
-  SourceFile& operator=(const SourceFile&) = delete;
-  const std::string& Path() const { return path_; }
-  const std::string& Dir() const { return dir_; }
-
- private:
-  std::string dir_;
-  std::string path_;
-};
-
-const SourceFile& Source() {
-  static const SourceFile file;
+const bench::TBenchFile& Source() {
+  static const bench::TBenchFile file("screen.qps", bench::ScreenSource());
   return file;
 }
 
@@ -72,60 +48,43 @@ struct Cost {
 // with its keyboard on a pipe large enough for the whole paste.
 class BenchIde {
  public:
-  BenchIde(int cols, int rows)
-      : null_fd_(open("/dev/null", O_WRONLY | O_CLOEXEC)),
-        key_fds_(makePipe()),
-        screen_(true, cols, rows, null_fd_),
-        keyboard_(key_fds_[0]),
-        ide_(screen_, keyboard_) {
-    screen_.UseUtf8 = true;
-    ide_.StartDir = Source().Dir() + "/";
+  BenchIde(int cols, int rows) : t_(cols, rows) {
+    fcntl(t_.fds[1], F_SETPIPE_SZ, kPipeSize);
+    t_.screen.UseUtf8 = true;
+    t_.ide.StartDir = Source().Dir() + "/";
     // Where the keyboard would wait: the update, and then Alt-X, which ends
     // the main loop once every key fed has been handled.
-    keyboard_.BeforeWait = [this] {
+    t_.keyboard.BeforeWait = [this] {
       ++updates_;
-      screen_.UpdateScreen();
+      t_.screen.UpdateScreen();
       send(kAltX);
     };
-    DrawDesktop(ide_);
-    OpenWindow(ide_, Source().Path());
-    RedrawCurrent(ide_);
+    DrawDesktop(t_.ide);
+    OpenWindow(t_.ide, Source().Path());
+    RedrawCurrent(t_.ide);
     Keys("");
-  }
-  ~BenchIde() {
-    close(key_fds_[0]);
-    close(key_fds_[1]);
-    close(null_fd_);
   }
   BenchIde(const BenchIde&) = delete;
   BenchIde& operator=(const BenchIde&) = delete;
 
   // The keys as one burst, handled until the IDE waits for more.
   Cost Keys(const std::string& keys) {
-    const uint64_t bytes = screen_.BytesWritten;
-    const uint64_t writes = screen_.WriteCalls;
+    const uint64_t bytes = t_.screen.BytesWritten;
+    const uint64_t writes = t_.screen.WriteCalls;
     updates_ = 0;
     send(keys);
-    ide_.QuitRequested = false;
-    RunMainLoop(ide_);
-    return {screen_.BytesWritten - bytes, screen_.WriteCalls - writes, updates_};
+    t_.ide.QuitRequested = false;
+    RunMainLoop(t_.ide);
+    return {t_.screen.BytesWritten - bytes, t_.screen.WriteCalls - writes, updates_};
   }
 
-  int TextRows() const { return screen_.ScreenRows - 3; }
+  int TextRows() const { return t_.screen.ScreenRows - 3; }
 
  private:
-  static std::array<int, 2> makePipe() {
-    std::array<int, 2> fds{-1, -1};
-    if (pipe2(fds.data(), O_CLOEXEC) != 0) {
-      std::abort();
-    }
-    fcntl(fds[1], F_SETPIPE_SZ, kPipeSize);
-    return fds;
-  }
   void send(const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = write(key_fds_[1], bytes.data() + done, bytes.size() - done);
+      const ssize_t n = write(t_.fds[1], bytes.data() + done, bytes.size() - done);
       if (n <= 0) {
         std::abort();
       }
@@ -133,11 +92,7 @@ class BenchIde {
     }
   }
 
-  int null_fd_;
-  std::array<int, 2> key_fds_;
-  TOutput screen_;
-  TInput keyboard_;
-  TIde ide_;
+  bench::TNullTerminal t_;
   uint64_t updates_ = 0;
 };
 

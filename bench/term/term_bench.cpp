@@ -148,6 +148,36 @@ void BM_RestoreFullScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreFullScreen);
 
+// Typing in the editor: a character inserted into a line of text and the
+// column in the status line changed, then one update of the screen.
+void BM_TypingUpdate(benchmark::State& state) {
+  const int cols = static_cast<int>(state.range(0));
+  const int rows = static_cast<int>(state.range(1));
+  const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  TOutput screen(true, cols, rows, null_fd);
+  screen.UseUtf8 = true;
+  DrawDesktop(screen);
+  std::string line;
+  for (int x = 0; x < cols - 2; ++x) {
+    line += static_cast<char>(x % 7 == 6 ? ' ' : 'a' + x % 26);
+  }
+  for (int y = 2; y < rows - 1; ++y) {
+    screen.DrawText(2, y, 0x1E, line.substr(static_cast<size_t>(y % 5)));
+  }
+  screen.UpdateScreen();
+  int col = 0;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    col = col % 40 + 1;
+    line.insert(static_cast<size_t>(col), 1, 'x');
+    line.pop_back();
+    screen.DrawText(2, rows / 2, 0x1E, line);
+    screen.DrawText(cols - 10, rows, 0x70, std::to_string(col) + "  ");
+    screen.UpdateScreen();
+  }
+  close(null_fd);
+}
+BENCHMARK(BM_TypingUpdate)->Args({80, 25})->Args({160, 60})->ArgNames({"cols", "rows"});
+
 }  // namespace
 }  // namespace qide
 

@@ -119,8 +119,8 @@ size_t TextLines::CharLength(size_t at) const {
   return std::max<size_t>(1, Utf8SequenceLength(text_, at));
 }
 
-uint32_t TextLines::CharUnits(size_t at) const {
-  return CharLength(at) == 4 ? 2 : 1;
+uint32_t TextLines::UnitsOf(size_t length) {
+  return length == 4 ? 2 : 1;
 }
 
 size_t TextLines::OffsetAt(Position position) const {
@@ -131,12 +131,13 @@ size_t TextLines::OffsetAt(Position position) const {
   size_t at = starts_[position.line];
   uint32_t units = 0;
   while (at < end) {
-    const uint32_t next = units + CharUnits(at);
+    const size_t length = CharLength(at);
+    const uint32_t next = units + UnitsOf(length);
     if (next > position.character) {
       break;
     }
     units = next;
-    at += CharLength(at);
+    at += length;
   }
   return std::min(at, end);
 }
@@ -152,7 +153,7 @@ Position TextLines::PositionAt(size_t offset) const {
     if (at + length > stop) {
       break;  // inside this character: its start
     }
-    units += CharUnits(at);
+    units += UnitsOf(length);
     at += length;
   }
   return {static_cast<uint32_t>(line), units};

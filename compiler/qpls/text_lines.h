@@ -81,9 +81,9 @@ class TextLines {
 
  private:
   // Bytes of the character at `at` (1 at an ill-formed byte or in a
-  // single-byte text) and its UTF-16 units.
+  // single-byte text), and the UTF-16 units of a character of `length` bytes.
   size_t CharLength(size_t at) const;
-  uint32_t CharUnits(size_t at) const;
+  static uint32_t UnitsOf(size_t length);
   size_t LineEnd(size_t line) const;  // offset of the line's end (its line break, or the text's end)
   size_t LineOf(size_t offset) const;
 

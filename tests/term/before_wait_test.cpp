@@ -1,13 +1,11 @@
 // The keyboard's hook before it waits: where the IDE brings the screen up
 // to date. It runs only when no input is waiting, so keys that arrive
 // together (a paste, typing ahead) are handled without it in between.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "term/fd_helpers.h"
 #include "term/input.h"
 #include "term/keys.h"
 
@@ -17,18 +15,10 @@ namespace {
 // A keyboard on a pipe whose hook counts the waits and writes the test's
 // next key, so that the wait ends.
 class HookedKeyboard {
-  struct Pipe {
-    int fds[2] = {-1, -1};
-    Pipe() {
-      if (pipe2(fds, O_CLOEXEC) != 0) {
-        std::abort();
-      }
-    }
-  };
-  Pipe pipe_;  // first: the keyboard reads its end
+  testing::InputPipe pipe_;  // first: the keyboard reads its end
 
  public:
-  HookedKeyboard() : keyboard(pipe_.fds[0]) {
+  HookedKeyboard() : keyboard(pipe_.ReadFd()) {
     keyboard.BeforeWait = [this] {
       ++waits;
       if (!after_wait.empty()) {
@@ -36,22 +26,9 @@ class HookedKeyboard {
       }
     };
   }
-  ~HookedKeyboard() {
-    close(pipe_.fds[0]);
-    CloseWriter();
-  }
-  HookedKeyboard(const HookedKeyboard&) = delete;
-  HookedKeyboard& operator=(const HookedKeyboard&) = delete;
 
-  void Write(const std::string& bytes) const {
-    ASSERT_EQ(write(pipe_.fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void CloseWriter() {
-    if (pipe_.fds[1] >= 0) {
-      close(pipe_.fds[1]);
-    }
-    pipe_.fds[1] = -1;
-  }
+  void Write(const std::string& bytes) const { pipe_.Write(bytes); }
+  void CloseWriter() { pipe_.CloseWriter(); }
 
   TInput keyboard;
   int waits = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -51,6 +52,42 @@ class OutputPipe {
 
   // Everything written so far and not yet taken.
   std::string Take() const { return Drain(read_fd_); }
+
+ private:
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+};
+
+// A pipe the test writes into, for a keyboard to read its other end.
+class InputPipe {
+ public:
+  InputPipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+      std::abort();
+    }
+    read_fd_ = fds[0];
+    write_fd_ = fds[1];
+  }
+  ~InputPipe() {
+    CloseWriter();
+    close(read_fd_);
+  }
+  InputPipe(const InputPipe&) = delete;
+  InputPipe& operator=(const InputPipe&) = delete;
+
+  int ReadFd() const { return read_fd_; }
+
+  void Write(const std::string& bytes) const {
+    ASSERT_EQ(write(write_fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // The input ends once the keyboard has read what was written.
+  void CloseWriter() {
+    if (write_fd_ >= 0) {
+      close(write_fd_);
+    }
+    write_fd_ = -1;
+  }
 
  private:
   int read_fd_ = -1;

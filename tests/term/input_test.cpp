@@ -1,13 +1,10 @@
 #include "term/input.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,39 +20,18 @@ using Keys = std::vector<int>;
 // A keyboard reading from a pipe the test writes into.
 class KeyboardPipe {
  public:
-  KeyboardPipe() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-      std::abort();
-    }
-    read_fd_ = fds[0];
-    write_fd_ = fds[1];
-    keyboard_ = std::make_unique<TInput>(read_fd_);
-    keyboard_->DelIsBackspace = true;
-  }
-  ~KeyboardPipe() {
-    keyboard_.reset();
-    CloseWriter();
-    close(read_fd_);
-  }
+  KeyboardPipe() : keyboard_(pipe_.ReadFd()) { keyboard_.DelIsBackspace = true; }
 
-  TInput& Keyboard() { return *keyboard_; }
+  TInput& Keyboard() { return keyboard_; }
 
-  void Write(const std::string& bytes) const {
-    ASSERT_EQ(write(write_fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void CloseWriter() {
-    if (write_fd_ >= 0) {
-      close(write_fd_);
-    }
-    write_fd_ = -1;
-  }
+  void Write(const std::string& bytes) const { pipe_.Write(bytes); }
+  void CloseWriter() { pipe_.CloseWriter(); }
   // Waits until the keyboard has read everything written so far.
   void AwaitDrained() const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     int pending = 1;
     while (pending > 0 && std::chrono::steady_clock::now() < deadline) {
-      ioctl(read_fd_, FIONREAD, &pending);
+      ioctl(pipe_.ReadFd(), FIONREAD, &pending);
       if (pending > 0) {
         std::this_thread::yield();
       }
@@ -65,15 +41,14 @@ class KeyboardPipe {
   Keys Next(size_t n) {
     Keys keys;
     for (size_t i = 0; i < n; ++i) {
-      keys.push_back(keyboard_->NextKey());
+      keys.push_back(keyboard_.NextKey());
     }
     return keys;
   }
 
  private:
-  int read_fd_ = -1;
-  int write_fd_ = -1;
-  std::unique_ptr<TInput> keyboard_;
+  testing::InputPipe pipe_;  // first: the keyboard reads its end
+  TInput keyboard_;
 };
 
 struct DecodeCase {

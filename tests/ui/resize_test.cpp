@@ -35,14 +35,8 @@ Picture Take(const ScreenAndKeys& t) {
 
 // The rows of a picture of `cols` columns, for a failure's report.
 std::string Shown(const Picture& p, int cols) {
-  std::string text;
-  for (size_t i = 0; i < p.cells.size(); ++i) {
-    text += static_cast<char>(p.cells[i].ch >= 32 && p.cells[i].ch < 127 ? p.cells[i].ch : '#');
-    if ((i + 1) % static_cast<size_t>(cols) == 0) {
-      text += '\n';
-    }
-  }
-  return text + "cursor " + std::to_string(p.cursor_col) + "," + std::to_string(p.cursor_row) + "\n";
+  return ShownRows(p.cells, cols) + "cursor " + std::to_string(p.cursor_col) + "," +
+         std::to_string(p.cursor_row) + "\n";
 }
 
 using Open = std::function<void(ScreenAndKeys&)>;
@@ -76,13 +70,6 @@ Run RunWidget(TTerminalSize start, std::vector<TTerminalSize> sizes, const std::
   return run;
 }
 
-std::string WithoutResizes(std::string keys) {
-  for (size_t at = keys.find(kResized); at != std::string::npos; at = keys.find(kResized)) {
-    keys.erase(at, kResized.size());
-  }
-  return keys;
-}
-
 struct WidgetCase {
   const char* name;
   std::string keys;  // with a kResized for each change of size
@@ -100,16 +87,11 @@ const std::vector<std::vector<TTerminalSize>> kSizeRuns = {
 
 void ExpectLikeOpenedThere(const WidgetCase& c) {
   for (const auto& sizes : kSizeRuns) {
-    const TTerminalSize last{std::min(sizes.back().Cols, 160), std::min(sizes.back().Rows, 60)};
+    const TTerminalSize last = SizeAfter(sizes);
     SCOPED_TRACE(std::string(c.name) + " ending at " + std::to_string(last.Cols) + "x" +
                  std::to_string(last.Rows));
-    // The same number of changes as sizes: the case's keys hold one marker
-    // and the others go in front of it.
-    std::string keys = c.keys;
-    for (size_t i = 1; i < sizes.size(); ++i) {
-      keys.insert(keys.find(kResized), kResized);
-    }
-    const Run resized = RunWidget(k80x25, sizes, keys, c.open);
+    // The same number of changes as sizes.
+    const Run resized = RunWidget(k80x25, sizes, WithResizes(c.keys, sizes.size()), c.open);
     const Run fresh = RunWidget(last, {}, WithoutResizes(c.keys), c.open);
     ASSERT_FALSE(resized.waiting.cells.empty());
     EXPECT_EQ(resized.waiting, fresh.waiting) << "resized:\n"

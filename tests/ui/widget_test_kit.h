@@ -45,12 +45,48 @@ inline const std::string kResized("\0\xF2", 2);
 inline const std::string kWheelUp = "\x1b[M`!!";
 inline const std::string kWheelDown = "\x1b[Ma!!";
 
+// The keys of a case that holds one kResized, with `changes` of them: the
+// others go in front of it.
+inline std::string WithResizes(std::string keys, std::size_t changes) {
+  const std::size_t at = keys.find(kResized);
+  for (std::size_t i = 1; i < changes && at != std::string::npos; ++i) {
+    keys.insert(at, kResized);
+  }
+  return keys;
+}
+
+inline std::string WithoutResizes(std::string keys) {
+  for (std::size_t at = keys.find(kResized); at != std::string::npos; at = keys.find(kResized)) {
+    keys.erase(at, kResized.size());
+  }
+  return keys;
+}
+
+// The size the screen has after the terminal took the last of `sizes`.
+inline TTerminalSize SizeAfter(const std::vector<TTerminalSize>& sizes) {
+  return {LimitScreenCols(sizes.back().Cols), LimitScreenRows(sizes.back().Rows)};
+}
+
 // What one screen cell holds.
 struct Cell {
   uint8_t ch = 0;
   uint8_t attr = 0;
   bool operator==(const Cell&) const = default;
 };
+
+// The cells as rows of `cols` characters, a character beyond printable
+// ASCII as '#': for a failure's report.
+inline std::string ShownRows(const std::vector<Cell>& cells, int cols) {
+  std::string text;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const uint8_t ch = cells[i].ch;
+    text += static_cast<char>(ch >= 32 && ch < 127 ? ch : '#');
+    if ((i + 1) % static_cast<std::size_t>(cols) == 0) {
+      text += '\n';
+    }
+  }
+  return text;
+}
 
 class ScreenAndKeys {
   // Declared first: the keyboard is built on the pipe's reading end.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -195,11 +194,7 @@ TEST_F(CompileTest, AChangedWindowIsOfferedForSavingFirst) {
     TIde run(keys.screen, keys.keyboard);
     const std::string file = dir.Write("prog.qps", "begin\n");
     std::filesystem::remove(Module());
-    run.Windows[1] = std::make_unique<TEditWindow>();
-    run.Windows[1]->FileName = file;
-    run.Windows[1]->Lines = {"begin end."};
-    run.Windows[1]->Modified = true;
-    run.WindowCount = run.CurWindow = 1;
+    AddWindowTo(run, file, {"begin end."}).Modified = true;
     keys.Type(c.answer);
     EXPECT_EQ(CompileCurrent(run), c.compiled);
     EXPECT_EQ(std::filesystem::exists(Module()), c.compiled);
@@ -296,15 +291,10 @@ TEST_F(CompileTest, GotoErrorPosition) {
     SCOPED_TRACE(c.name);
     ScreenAndKeys keys(c.cols, 25);
     TIde wide(keys.screen, keys.keyboard);
-    auto w = std::make_unique<TEditWindow>();
-    w->Lines.assign(static_cast<size_t>(c.line_count), "x");
-    w->LineCount = static_cast<uint16_t>(c.line_count);
-    w->CurRow = 9;
-    w->HScroll = 40;
-    TEditWindow& ref = *w;
-    wide.Windows[1] = std::move(w);
-    wide.WindowCount = 1;
-    wide.CurWindow = 1;
+    TEditWindow& ref =
+        AddWindowTo(wide, "", std::vector<std::string>(static_cast<size_t>(c.line_count), "x"));
+    ref.CurRow = 9;
+    ref.HScroll = 40;
     GotoErrorPosition(wide, c.column, c.line);
     EXPECT_EQ(ref.TopLine, c.top_line);
     EXPECT_EQ(ref.CurLine, c.cur_line);

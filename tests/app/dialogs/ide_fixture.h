@@ -15,6 +15,19 @@
 
 namespace qide::test {
 
+// A window in the IDE's next slot, made current.
+inline TEditWindow& AddWindowTo(TIde& ide, const std::string& file_name,
+                                std::vector<std::string> lines = {""}) {
+  auto w = std::make_unique<TEditWindow>();
+  w->FileName = file_name;
+  w->Lines = std::move(lines);
+  w->LineCount = static_cast<uint16_t>(w->Lines.size());
+  TEditWindow& ref = *w;
+  ide.Windows[++ide.WindowCount] = std::move(w);
+  ide.CurWindow = ide.WindowCount;
+  return ref;
+}
+
 class IdeFixture : public ::testing::Test {
  protected:
   IdeFixture() : ide(t.screen, t.keyboard) {
@@ -33,14 +46,7 @@ class IdeFixture : public ::testing::Test {
 
   // A window in the next slot, made current.
   TEditWindow& AddWindow(const std::string& file_name, std::vector<std::string> lines = {""}) {
-    auto w = std::make_unique<TEditWindow>();
-    w->FileName = file_name;
-    w->Lines = std::move(lines);
-    w->LineCount = static_cast<uint16_t>(w->Lines.size());
-    TEditWindow& ref = *w;
-    ide.Windows[++ide.WindowCount] = std::move(w);
-    ide.CurWindow = ide.WindowCount;
-    return ref;
+    return AddWindowTo(ide, file_name, std::move(lines));
   }
 
   // The characters of n cells of row y from column x in a kept picture.

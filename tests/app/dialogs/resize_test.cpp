@@ -57,16 +57,9 @@ struct Picture {
 };
 
 std::string Shown(const Picture& p, int cols) {
-  std::string text;
-  for (size_t i = 0; i < p.cells.size(); ++i) {
-    const uint8_t ch = p.cells[i].ch;
-    text += static_cast<char>(ch >= 32 && ch < 127 ? ch : '#');
-    if ((i + 1) % static_cast<size_t>(cols) == 0) {
-      text += '\n';
-    }
-  }
-  return text + "cursor " + std::to_string(p.cursor_col) + "," + std::to_string(p.cursor_row) + ", line " +
-         std::to_string(p.line) + " column " + std::to_string(p.column) + "\n";
+  return ShownRows(p.cells, cols) + "cursor " + std::to_string(p.cursor_col) + "," +
+         std::to_string(p.cursor_row) + ", line " + std::to_string(p.line) + " column " +
+         std::to_string(p.column) + "\n";
 }
 
 struct IdeRun {
@@ -147,17 +140,11 @@ class IdeAfterAResize : public ::testing::Test {
 
   void ExpectLikeStartedThere(const IdeCase& c) {
     for (const auto& sizes : kSizeRuns) {
-      const TTerminalSize last{std::min(sizes.back().Cols, 160), std::min(sizes.back().Rows, 60)};
+      const TTerminalSize last = SizeAfter(sizes);
       SCOPED_TRACE(std::string(c.name) + ", ending at " + std::to_string(last.Cols) + "x" +
                    std::to_string(last.Rows));
-      std::string keys = c.keys;
-      for (size_t i = 1; i < sizes.size(); ++i) {
-        keys.insert(keys.find(kResized), kResized);
-      }
-      std::string unresized = c.keys;
-      unresized.erase(unresized.find(kResized), kResized.size());
-      const IdeRun resized = RunIde(dir_, {80, 25}, sizes, keys);
-      const IdeRun fresh = RunIde(dir_, last, {}, unresized);
+      const IdeRun resized = RunIde(dir_, {80, 25}, sizes, WithResizes(c.keys, sizes.size()));
+      const IdeRun fresh = RunIde(dir_, last, {}, WithoutResizes(c.keys));
       ASSERT_FALSE(resized.waiting.cells.empty());
       const auto compared = [&c, &last](const Picture& p) {
         return c.status_redrawn ? AboveStatus(p, last.Cols) : p;

@@ -136,23 +136,14 @@ TEST_F(RunTest, AResizeAtTheCompletionLineBringsBackTheIdeAtTheNewSize) {
   RunCurrent(ide);
   ASSERT_EQ(waits.size(), 1u);
   const std::vector<Cell>& done = waits[0];
-  const auto text = [&done](int x, int y, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-      const int cell = (y - 1) * 100 + x - 1 + i;
-      s.push_back(static_cast<char>(done[static_cast<size_t>(cell)].ch));
-    }
-    return s;
-  };
-  EXPECT_EQ(text(1, 30, 99), PadCenter("QIDE: Execution complete. Press any key to return", 99, ' ', true));
-  EXPECT_EQ(text(1, 25, 100), std::string(100, ' '));
+  ASSERT_EQ(t.screen.ScreenCols, 100);
+  EXPECT_EQ(TextIn(done, 1, 30, 99),
+            PadCenter("QIDE: Execution complete. Press any key to return", 99, ' ', true));
+  EXPECT_EQ(TextIn(done, 1, 25, 100), std::string(100, ' '));
 
   ScreenAndKeys there(100, 30);
   TIde fresh(there.screen, there.keyboard);
-  fresh.Windows[1] = std::make_unique<TEditWindow>();
-  fresh.Windows[1]->FileName = window->FileName;
-  fresh.Windows[1]->Lines = window->Lines;
-  fresh.WindowCount = fresh.CurWindow = 1;
+  AddWindowTo(fresh, window->FileName, window->Lines);
   DrawIdeLayer(fresh);
   EXPECT_EQ(t.Image(), there.Image());
 }
@@ -233,9 +224,7 @@ TEST_F(RunTest, AProgramThatCannotStartIsNamedWithTheReason) {
     ScreenAndKeys keys;
     TIde run(keys.screen, keys.keyboard);
     run.Settings = ide.Settings;
-    run.Windows[1] = std::make_unique<TEditWindow>();
-    run.Windows[1]->FileName = window->FileName;
-    run.WindowCount = run.CurWindow = 1;
+    AddWindowTo(run, window->FileName);
     run.RunData = "kept";
     RedrawCurrent(run);
     std::vector<std::vector<Cell>> pictures;

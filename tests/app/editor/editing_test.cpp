@@ -376,9 +376,7 @@ TEST(Editing, CommandsWithoutAWindowDoNothing) {
 // sequence, the cursor stays on its line, the view matches it and no line
 // grows past the limit.
 TEST(Editing, RandomKeysKeepTheInvariants) {
-  const std::vector<std::string> keys = {"a",   " ",   kEnter, kBackspace, kDel,  kTab,
-                                         kUp,   kDown, kLeft,  kRight,     kHome, kEnd,
-                                         kPgUp, kPgDn, kCtrlY, kCtrlK,     kCtrlU};
+  const std::vector<std::string>& keys = EditingKeys();
   for (int seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(static_cast<unsigned>(seed));

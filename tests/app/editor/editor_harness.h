@@ -22,6 +22,7 @@
 #include "term/input.h"
 #include "term/output.h"
 #include "ui/menu_box.h"
+#include "ui/widget_test_kit.h"
 
 namespace qide {
 
@@ -53,6 +54,15 @@ inline const std::string kF3 = Ext(61);
 inline const std::string kF4 = Ext(62);
 inline std::string Alt(int digit) {
   return Ext(static_cast<uint8_t>(119 + digit));
+}
+
+// The keys of plain editing, for random runs of them: a character, a blank,
+// the line keys, every cursor move, and deleting, cutting and pasting lines.
+inline const std::vector<std::string>& EditingKeys() {
+  static const std::vector<std::string> keys = {"a",   " ",   kEnter, kBackspace, kDel,  kTab,
+                                                kUp,   kDown, kLeft,  kRight,     kHome, kEnd,
+                                                kPgUp, kPgDn, kCtrlY, kCtrlK,     kCtrlU};
+  return keys;
 }
 
 inline std::string Times(const std::string& keys, int n) {

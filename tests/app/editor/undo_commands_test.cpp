@@ -186,9 +186,7 @@ TEST(UndoKeys, UndoBringsAChangeOffTheViewBackIntoIt) {
 // one started with; redo until nothing is left: the text the edits made.
 // Every step back passes through a text the edits made on the way.
 TEST(UndoKeys, RandomEditsAreTakenBackAndMadeAgain) {
-  const std::vector<std::string> keys = {"a",   " ",   kEnter, kBackspace, kDel,  kTab,
-                                         kUp,   kDown, kLeft,  kRight,     kHome, kEnd,
-                                         kPgUp, kPgDn, kCtrlY, kCtrlK,     kCtrlU};
+  const std::vector<std::string>& keys = EditingKeys();
   for (int seed = 1; seed <= 8; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(static_cast<unsigned>(seed));
