@@ -54,12 +54,8 @@ bool TFileBuffer::Open(std::string_view file_name, int open_mode, uint8_t file_m
   if (!opened) {
     return false;
   }
-  // Only a plain file ends: a pipe or a device would keep the reader waiting
-  // or reading for ever, and a directory has no text. Such a name counts as
-  // missing.
-  if (!File.IsRegularFile()) {
-    File.Close();
-    LastIoError = kIoFileNotFound;
+  LastIoError = File.KeepIfRegular();
+  if (LastIoError != kIoOk) {
     return false;
   }
 

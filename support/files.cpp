@@ -231,6 +231,14 @@ bool TFile::IsRegularFile() const {
   return IsOpen() && ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+int32_t TFile::KeepIfRegular() {
+  if (IsRegularFile()) {
+    return kIoOk;
+  }
+  Close();
+  return kIoFileNotFound;
+}
+
 int64_t TFile::Position() const {
   if (!IsOpen()) {
     return -1;

@@ -82,6 +82,10 @@ class TFile {
 
   // The open file is a plain file: not a directory, pipe, socket or device.
   bool IsRegularFile() const;
+  // For a reader: only a plain file ends. A pipe or a device would keep it
+  // waiting or reading for ever, and a directory holds no text, so anything
+  // else is closed and counts as missing: kIoFileNotFound (else kIoOk).
+  int32_t KeepIfRegular();
   // In bytes; -1 when the file is not open or the system cannot tell.
   int64_t Size() const;
   int64_t Position() const;

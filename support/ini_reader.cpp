@@ -29,11 +29,9 @@ PreparedLine Prepare(const std::string& line) {
 TIniReader::TIniReader(std::string_view file_name)
     : file_name_(file_name), file_(file_name_), text_buffer_(new char[kTextBufferSize]) {
   LastIoError = file_.Open(1, 0);
-  // Every question reads the file from the start to its end: a device like
-  // /dev/zero would never end, so only a regular file counts.
-  if (LastIoError == kIoOk && !file_.IsRegularFile()) {
-    file_.Close();
-    LastIoError = kIoFileNotFound;
+  // Every question reads the file from the start to its end.
+  if (LastIoError == kIoOk) {
+    LastIoError = file_.KeepIfRegular();
   }
   opened_ = LastIoError == kIoOk;
 }

@@ -2,7 +2,6 @@
 // the terminal; an unknown option is a usage error.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,11 +9,6 @@
 
 namespace qide::e2e {
 namespace {
-
-std::string Qide() {
-  const char* bin = std::getenv("QIDE_BIN_DIR");
-  return std::string(bin ? bin : ".") + "/qide";
-}
 
 TEST(CommandLine, HelpVersionAndUnknownOptions) {
   if (!TmuxSession::Available()) {
@@ -33,7 +27,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     SCOPED_TRACE(c.option);
     int status = -1;
     // Standard input and output are no terminal here: nothing is needed of one.
-    const std::string out = RunProgram({Qide(), c.option}, &status);
+    const std::string out = RunProgram({QidePath(), c.option}, &status);
     EXPECT_EQ(status, c.status);
     for (const std::string& text : c.shown) {
       EXPECT_NE(out.find(text), std::string::npos) << out;

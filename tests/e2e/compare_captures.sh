@@ -44,14 +44,12 @@ for path in "$build"/tests/e2e_*_tests; do
       -e 's#([0-9]{2}/[0-9]{2}/[0-9]{4})((\x1b\[[0-9;]*m| )+)[0-9]{2}:[0-9]{2}#\1\2HH:MM#g' \
       "$work/$side.$tests.log" |
       "$build/tests/visible_captures" >"$work/$side.$tests.visible"
+    # One screen per line: the header, then the rows joined.
+    awk '/^=== /{ if (s != "") print s; s = $0 " |"; next } { s = s $0 "|" } END { if (s != "") print s }' \
+      "$work/$side.$tests.visible" >"$work/$side.$tests.lines"
   done
   screens=$(grep -c '^=== ' "$work/built.$tests.visible" || true)
   total=$((total + screens))
-  # One screen per line: the header, then the rows joined.
-  awk '/^=== /{ if (s != "") print s; s = $0 " |"; next } { s = s $0 "|" } END { if (s != "") print s }' \
-    "$work/other.$tests.visible" >"$work/other.$tests.lines"
-  awk '/^=== /{ if (s != "") print s; s = $0 " |"; next } { s = s $0 "|" } END { if (s != "") print s }' \
-    "$work/built.$tests.visible" >"$work/built.$tests.lines"
   if ! cmp -s "$work/other.$tests.lines" "$work/built.$tests.lines"; then
     n=$(diff "$work/other.$tests.lines" "$work/built.$tests.lines" | grep -c '^>' || true)
     differing=$((differing + n))

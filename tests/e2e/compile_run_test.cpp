@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compiler/compile.h"
-#include "e2e/tmux_session.h"
+#include "e2e/session_fixture.h"
 
 namespace qide::e2e {
 namespace {
@@ -27,41 +27,31 @@ constexpr const char* kStandIn =
     "echo stand-in board program ran\n"
     "mv \"$d/args.tmp\" \"$d/args\"\n";
 
-class CompileRunTest : public ::testing::Test {
+class CompileRunTest : public SessionTest {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) {
-      GTEST_SKIP() << "tmux or the qide binary is missing";
-    }
-    dir = std::filesystem::canonical(session.Dir()).string();
-  }
-
   // The board program in <dir>/bbs, and the settings that point at it.
   void BoardProgram(const std::string& root = "bbs", const std::string& program = kStandIn) {
-    std::filesystem::create_directories(dir + "/bbs");
+    std::filesystem::create_directories(session.Path("bbs"));
     session.WriteFile("bbs/qorvan", program);
-    chmod((dir + "/bbs/qorvan").c_str(), 0755);
+    chmod(session.Path("bbs/qorvan").c_str(), 0755);
     session.WriteFile("qide.ini",
-                      "[Execute]\nrootpath=" + dir + "/" + root + "\nusername=sysop\npassword=secret\n");
+                      "[Execute]\nrootpath=" + session.Path(root) + "\nusername=sysop\npassword=secret\n");
   }
 
   // Starts the IDE on a file and waits for its window.
   void StartOn(const std::string& name, const std::string& source, int cols = 80) {
     session.WriteFile(name, source);
     ASSERT_TRUE(session.Start(SessionOptions().Size(cols, 25).Args({name})));
-    ASSERT_TRUE(session.WaitForText(dir + "/" + name + " [1]")) << session.Capture();
+    ASSERT_TRUE(session.WaitForText(session.Path(name) + " [1]")) << session.Capture();
   }
 
   // What the compiler itself makes of the file.
   CompileStatus Reference(const std::string& name) const {
     CompileRequest request;
-    request.FileName = dir + "/" + name;
+    request.FileName = session.Path(name);
     request.Output = CompileOutput::CheckOnly;
     return Compile(request).Status;
   }
-
-  TmuxSession session;
-  std::string dir;
 };
 
 TEST_F(CompileRunTest, F9OnAnErrorShowsItAndPutsTheCursorThere) {
@@ -89,8 +79,7 @@ TEST_F(CompileRunTest, F9OnAnErrorShowsItAndPutsTheCursorThere) {
   EXPECT_EQ(after[1].substr(0, 6), "\u2551  ?") << after[1];
   EXPECT_FALSE(session.FileExists("bad.qpx"));
   EXPECT_FALSE(Contains(after, "Compile error"));
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  session.Quit();
 }
 
 TEST_F(CompileRunTest, F9OnAGoodProgramWritesWhatQplcWrites) {
@@ -116,7 +105,7 @@ TEST_F(CompileRunTest, F9OnAGoodProgramWritesWhatQplcWrites) {
   session.SendKeys({"F9"});
   ASSERT_TRUE(session.WaitForText("Compile successful: Press any key.")) << session.Capture();
   EXPECT_TRUE(Contains(session.Lines(), "Status: " + Repeat(kDarkShade, 20) + " 100%")) << session.Capture();
-  EXPECT_TRUE(Contains(session.Lines(), "File: " + dir + "/good.qps"));
+  EXPECT_TRUE(Contains(session.Lines(), "File: " + session.Path("good.qps")));
   session.SendKeys({"Space"});
   ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& lines) {
     for (const auto& l : lines) {
@@ -125,13 +114,12 @@ TEST_F(CompileRunTest, F9OnAGoodProgramWritesWhatQplcWrites) {
     return true;
   }));
   const std::string module = session.ReadFile("good.qpx");
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  session.Quit();
 
   // qplc compiles the same file again, over the IDE's module.
-  std::filesystem::remove(dir + "/good.qpx");
+  std::filesystem::remove(session.Path("good.qpx"));
   int status = -1;
-  RunProgram({std::string(QIDE_TEST_BIN_DIR) + "/qplc", dir + "/good.qps"}, &status);
+  RunProgram({std::string(QIDE_TEST_BIN_DIR) + "/qplc", session.Path("good.qps")}, &status);
   ASSERT_EQ(status, 0);
   EXPECT_GT(module.size(), 100u);  // the whole program, not an empty block
   EXPECT_EQ(module, session.ReadFile("good.qpx"));
@@ -154,14 +142,14 @@ TEST_F(CompileRunTest, F9OnAnErrorInAnIncludedFile) {
   session.WriteFile("ref.qps", main_source);
   const CompileStatus expected = Reference("ref.qps");
   ASSERT_EQ(expected.ErrorText, "Unknown identifier: missing");
-  ASSERT_EQ(expected.FileName, dir + "/part.qps");
+  ASSERT_EQ(expected.FileName, session.Path("part.qps"));
   ASSERT_EQ(expected.ErrorLine, 3);
   StartOn("main.qps", main_source);
 
   session.SendKeys({"F9"});
   ASSERT_TRUE(session.WaitForText("Compile error: Press any key.")) << session.Capture();
   const auto box = session.Lines();
-  EXPECT_TRUE(Contains(box, "File: " + dir + "/part.qps")) << session.Capture();
+  EXPECT_TRUE(Contains(box, "File: " + session.Path("part.qps"))) << session.Capture();
   EXPECT_TRUE(Contains(box, "Status: Error (line 3, col " + std::to_string(expected.ErrorColumn) + ")"))
       << session.Capture();
   EXPECT_TRUE(Contains(box, "Message: Unknown identifier: missing")) << session.Capture();
@@ -174,20 +162,20 @@ TEST_F(CompileRunTest, F9OnAnErrorInAnIncludedFile) {
   const auto after = session.Lines();
   // The main file's third line on the first text row.
   EXPECT_EQ(after[1].rfind("\u2551  n := 1;  ", 0), 0u) << after[1];
-  EXPECT_TRUE(Contains(after, dir + "/main.qps [1]"));
+  EXPECT_TRUE(Contains(after, session.Path("main.qps") + " [1]"));
   EXPECT_FALSE(Contains(after, "Compile error"));
   EXPECT_FALSE(session.FileExists("main.qpx"));
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  session.Quit();
 }
 
 TEST_F(CompileRunTest, F9OnAChangedWindowAsksToSaveFirst) {
   StartOn("edit.qps", "begin end.\n");
   session.SendText("  ");  // the window is changed now
   session.SendKeys({"F9"});
-  ASSERT_TRUE(session.WaitForText(dir + "/edit.qps has been changed.  Save file?")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText(session.Path("edit.qps") + " has been changed.  Save file?"))
+      << session.Capture();
   session.SendKeys({"n"});
-  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& l) { return !Contains(l, "Save file?"); }));
+  ASSERT_TRUE(session.WaitForGone("Save file?"));
   EXPECT_FALSE(Contains(session.Lines(), "Compile"));  // NO: nothing compiled
   EXPECT_FALSE(session.FileExists("edit.qpx"));
   EXPECT_EQ(session.ReadFile("edit.qps"), "begin end.\n");
@@ -199,8 +187,7 @@ TEST_F(CompileRunTest, F9OnAChangedWindowAsksToSaveFirst) {
   EXPECT_EQ(session.ReadFile("edit.qps"), "  begin end.\n");  // compiled from the saved file
   session.SendKeys({"Space"});
   EXPECT_TRUE(session.FileExists("edit.qpx"));
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  session.Quit();
 }
 
 TEST_F(CompileRunTest, F8RunsTheBoardProgramOnTheTerminalAndComesBack) {
@@ -218,7 +205,8 @@ TEST_F(CompileRunTest, F8RunsTheBoardProgramOnTheTerminalAndComesBack) {
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForText(" Info ")) << session.Capture();
   const auto info = session.Lines();
-  EXPECT_TRUE(Contains(info, dir + "/bbs/qorvan -l -usysop -p****** -x" + dir + "/prog one  two"))
+  EXPECT_TRUE(Contains(
+      info, session.Path("bbs/qorvan") + " -l -usysop -p****** -x" + session.Path("prog") + " one  two"))
       << session.Capture();
   EXPECT_FALSE(Contains(info, "secret"));
 
@@ -227,15 +215,16 @@ TEST_F(CompileRunTest, F8RunsTheBoardProgramOnTheTerminalAndComesBack) {
   EXPECT_TRUE(
       session.WaitFor([&](const std::vector<std::string>&) { return session.FileExists("bbs/args"); }));
   EXPECT_TRUE(Contains(session.Lines(), "stand-in board program ran"));
-  EXPECT_EQ(session.ReadFile("bbs/args"), "-l\n-usysop\n-psecret\n-x" + dir + "/prog " + data + "\n");
-  EXPECT_EQ(session.ReadFile("bbs/cwd"), dir + "/bbs\n");
+  EXPECT_EQ(session.ReadFile("bbs/args"),
+            "-l\n-usysop\n-psecret\n-x" + session.Path("prog") + " " + data + "\n");
+  EXPECT_EQ(session.ReadFile("bbs/cwd"), session.Path("bbs") + "\n");
   // The child found the terminal as the IDE had set it, and the IDE took it
   // back although the child changed it.
   EXPECT_EQ(session.ReadFile("bbs/stty"), raw + "\n");
   EXPECT_EQ(session.TerminalSettings(), raw);
 
   session.SendKeys({"Space"});
-  ASSERT_TRUE(session.WaitForText(dir + "/prog.qps [1]")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText(session.Path("prog.qps") + " [1]")) << session.Capture();
   const auto back = session.Lines();
   EXPECT_EQ(back[1].find("begin end."), 3u) << back[1];
   EXPECT_FALSE(Contains(back, "secret"));
@@ -248,14 +237,13 @@ TEST_F(CompileRunTest, F8RunsTheBoardProgramOnTheTerminalAndComesBack) {
   ASSERT_TRUE(session.WaitForText(data)) << session.Capture();
   session.SendKeys({"Escape"});
   ASSERT_TRUE(session.WaitForText(" Info ")) << session.Capture();
-  EXPECT_TRUE(Contains(session.Lines(), "-x" + dir + "/prog "));
+  EXPECT_TRUE(Contains(session.Lines(), "-x" + session.Path("prog") + " "));
   EXPECT_FALSE(Contains(session.Lines(), data));
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForText("Execution complete")) << session.Capture();
   session.SendKeys({"Space"});
-  ASSERT_TRUE(session.WaitForText(dir + "/prog.qps [1]"));
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  ASSERT_TRUE(session.WaitForText(session.Path("prog.qps") + " [1]"));
+  session.Quit();
   EXPECT_EQ(session.ReadFile("stty.after"), session.ReadFile("stty.before"));
 }
 
@@ -289,8 +277,7 @@ TEST_F(CompileRunTest, F8TakesTheForegroundBackFromTheProgram) {
   ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& l) {
     return !Contains(l, "Execution complete");
   })) << session.Capture();
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  session.Quit();
 }
 
 TEST_F(CompileRunTest, F8WithTheProgramMissingSaysSoAndChangesNothing) {
@@ -303,16 +290,17 @@ TEST_F(CompileRunTest, F8WithTheProgramMissingSaysSoAndChangesNothing) {
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForText(" Info "));
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(session.WaitForText("Cannot start " + dir + "/nowhere/qorvan: No such file or directory"))
+  ASSERT_TRUE(
+      session.WaitForText("Cannot start " + session.Path("nowhere/qorvan") + ": No such file or directory"))
       << session.Capture();
   EXPECT_FALSE(Contains(session.Lines(), "Execution complete"));
-  EXPECT_TRUE(Contains(session.Lines(), dir + "/prog.qps [1]"));  // the IDE's screen under the box
+  EXPECT_TRUE(
+      Contains(session.Lines(), session.Path("prog.qps") + " [1]"));  // the IDE's screen under the box
   session.SendKeys({"Space"});
   ASSERT_TRUE(session.WaitFor(
       [](const std::vector<std::string>& lines) { return !Contains(lines, "Cannot start"); }));
   EXPECT_TRUE(Contains(session.Lines(), "begin end."));
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  session.Quit();
 }
 
 }  // namespace

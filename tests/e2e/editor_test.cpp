@@ -8,42 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_session.h"
+#include "e2e/session_fixture.h"
 
 namespace qide::e2e {
 namespace {
 
-class EditorTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) {
-      GTEST_SKIP() << "tmux or the qide binary is missing";
-    }
-  }
-
-  // Waits until the file holds exactly `bytes`.
-  bool WaitForFile(const std::string& name, const std::string& bytes) {
-    return session.WaitFor([&](const std::vector<std::string>&) { return session.ReadFile(name) == bytes; });
-  }
-
-  std::string Path(const std::string& name) const { return session.Dir() + "/" + name; }
-
-  TmuxSession session;
-};
+using EditorTest = SessionTest;
 
 TEST_F(EditorTest, OpenTypeIndentAndSave) {
   session.WriteFile("prog.qps", "begin\n  x := 1\nend\n");
   ASSERT_TRUE(session.Start(SessionOptions().Args({"prog"})));
-  ASSERT_TRUE(session.WaitForText(Path("prog.qps") + " [1]")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText(session.Path("prog.qps") + " [1]")) << session.Capture();
   ASSERT_TRUE(session.WaitForText("  x := 1"));
   session.SendKeys({"Down", "End", "Enter"});
   session.SendText("y := 2");
   session.SendKeys({"F2"});
-  ASSERT_TRUE(WaitForFile("prog.qps", "begin\n  x := 1\n  y := 2\nend\n")) << session.ReadFile("prog.qps");
+  ASSERT_TRUE(session.WaitForFile("prog.qps", "begin\n  x := 1\n  y := 2\nend\n"))
+      << session.ReadFile("prog.qps");
   // The position field: line 3, column 9.
   ASSERT_TRUE(session.WaitForText("3:9")) << session.Capture();
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);  // nothing left to ask about
+  session.Quit();  // nothing left to ask about
 }
 
 TEST_F(EditorTest, QuitAsksAboutAChangedWindowYesSaves) {
@@ -52,7 +36,8 @@ TEST_F(EditorTest, QuitAsksAboutAChangedWindowYesSaves) {
   ASSERT_TRUE(session.WaitForText("one"));
   session.SendText("new ");
   session.SendKeys({"M-x"});
-  ASSERT_TRUE(session.WaitForText(Path("a.qps") + " has been changed.  Save file?")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText(session.Path("a.qps") + " has been changed.  Save file?"))
+      << session.Capture();
   session.SendKeys({"y"});
   ASSERT_TRUE(session.WaitForText("File Name:")) << session.Capture();
   session.SendKeys({"Enter"});
@@ -78,7 +63,7 @@ TEST_F(EditorTest, CutAndPasteLines) {
   ASSERT_TRUE(session.Start(SessionOptions().Args({"c.qps"})));
   ASSERT_TRUE(session.WaitForText("4")) << session.Capture();
   session.SendKeys({"C-k", "C-k", "Down", "C-u", "C-u", "F2"});
-  ASSERT_TRUE(WaitForFile("c.qps", "3\n1\n2\n1\n2\n4\n")) << session.ReadFile("c.qps");
+  ASSERT_TRUE(session.WaitForFile("c.qps", "3\n1\n2\n1\n2\n4\n")) << session.ReadFile("c.qps");
 }
 
 TEST_F(EditorTest, TheTwoLoadLimits) {
@@ -90,8 +75,7 @@ TEST_F(EditorTest, TheTwoLoadLimits) {
   ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& lines) {
     return !lines.empty() && lines[0].rfind("\u2591\u2591\u2591", 0) == 0;
   })) << session.Capture();
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  session.Quit();
 
   TmuxSession many;
   std::string text;
@@ -102,13 +86,12 @@ TEST_F(EditorTest, TheTwoLoadLimits) {
   ASSERT_TRUE(many.Start(SessionOptions().Args({"many.qps"})));
   ASSERT_TRUE(many.WaitForText("File cannot be more than 10000 lines")) << many.Capture();
   many.SendKeys({"Enter"});
-  many.SendKeys({"M-x"});
-  EXPECT_EQ(many.WaitForExit(), 0);
+  many.Quit();
 }
 
 TEST_F(EditorTest, F3ListsADirectoryAndOpensAFileFromIt) {
-  std::filesystem::create_directory(Path("src"));
-  std::filesystem::create_directory(Path("src/sub"));
+  std::filesystem::create_directory(session.Path("src"));
+  std::filesystem::create_directory(session.Path("src/sub"));
   session.WriteFile("src/alpha.qps", "alpha text\n");
   session.WriteFile("src/beta.qps", "beta text\n");
   session.WriteFile("src/notes.txt", "not listed\n");
@@ -125,20 +108,19 @@ TEST_F(EditorTest, F3ListsADirectoryAndOpensAFileFromIt) {
   EXPECT_NE(screen.find(" sub "), std::string::npos) << screen;
   EXPECT_NE(screen.find("Files (2)"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("notes.txt"), std::string::npos) << screen;
-  EXPECT_NE(screen.find(Path("src") + "/"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(session.Path("src") + "/"), std::string::npos) << screen;
   session.SendKeys({"Left", "Down", "Enter"});
-  ASSERT_TRUE(session.WaitForText(Path("src/beta.qps") + " [1]")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText(session.Path("src/beta.qps") + " [1]")) << session.Capture();
   ASSERT_TRUE(session.WaitForText("beta text"));
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  session.Quit();
 }
 
 TEST_F(EditorTest, SavingIntoARemovedDirectoryIsReportedAndKeepsTheChange) {
-  std::filesystem::create_directory(Path("sub"));
+  std::filesystem::create_directory(session.Path("sub"));
   session.WriteFile("sub/x.qps", "text\n");
   ASSERT_TRUE(session.Start(SessionOptions().Args({"sub/x.qps"})));
   ASSERT_TRUE(session.WaitForText("text")) << session.Capture();
-  std::filesystem::remove_all(Path("sub"));
+  std::filesystem::remove_all(session.Path("sub"));
   session.SendText("more ");
   session.SendKeys({"F2"});
   ASSERT_TRUE(session.WaitForText("Cannot save sub/x.qps: No such file or directory")) << session.Capture();
@@ -152,8 +134,8 @@ TEST_F(EditorTest, SavingIntoARemovedDirectoryIsReportedAndKeepsTheChange) {
 TEST_F(EditorTest, HangUpLeavesARecoveryCopy) {
   session.WriteFile("h.qps", "kept\n");
   session.WriteFile("h.qps.save", "an older copy\n");
-  const auto file_time = std::filesystem::last_write_time(Path("h.qps"));
-  std::filesystem::last_write_time(Path("h.qps.save"), file_time - std::chrono::hours(1));
+  const auto file_time = std::filesystem::last_write_time(session.Path("h.qps"));
+  std::filesystem::last_write_time(session.Path("h.qps.save"), file_time - std::chrono::hours(1));
   ASSERT_TRUE(session.Start(SessionOptions().Args({"h.qps"})));
   // The copy is told of, but not offered: it is older than the file.
   ASSERT_TRUE(session.WaitForText("Recovery copies found for h.qps: 1")) << session.Capture();
@@ -161,9 +143,7 @@ TEST_F(EditorTest, HangUpLeavesARecoveryCopy) {
   ASSERT_TRUE(session.WaitForText("kept")) << session.Capture();
   session.SendText("unsaved ");
   ASSERT_TRUE(session.WaitForText("unsaved kept"));
-  const int pid = session.QidePid();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGHUP), 0);
+  ASSERT_TRUE(session.Signal(SIGHUP));
   EXPECT_EQ(session.WaitForExit(), 128 + SIGHUP);
   EXPECT_EQ(session.ReadFile("h.qps"), "kept\n");
   EXPECT_EQ(session.ReadFile("h.qps.save"), "an older copy\n");

@@ -14,44 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_session.h"
+#include "e2e/session_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace qide::e2e {
 namespace {
 
+using qide::testing::ScratchDir;
+
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kIntruder = 65533;
 
-class FilesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) {
-      GTEST_SKIP() << "tmux or the qide binary is missing";
-    }
-    // The IDE names files by the directory it started in, links resolved.
-    dir = std::filesystem::canonical(session.Dir()).string();
-  }
-
-  std::string Path(const std::string& name) const { return dir + "/" + name; }
-
-  void Key(const std::string& key, const std::string& then) {
-    session.SendKeys({key});
-    ASSERT_TRUE(session.WaitForText(then)) << key << " did not show " << then << "\n" << session.Capture();
-  }
-  bool WaitForFile(const std::string& name, const std::string& bytes) {
-    return session.WaitFor([&](const std::vector<std::string>&) { return session.ReadFile(name) == bytes; });
-  }
-  bool Gone(const std::string& text) {
-    return session.WaitFor([&](const std::vector<std::string>& l) { return !Contains(l, text); });
-  }
-  void Quit() {
-    session.SendKeys({"M-x"});
-    EXPECT_EQ(session.WaitForExit(), 0) << session.Capture();
-  }
-
-  TmuxSession session;
-  std::string dir;
-};
+using FilesTest = SessionTest;
 
 // Sets a file's modification time `seconds` from now.
 void SetAge(const std::string& path, int seconds) {
@@ -60,53 +34,51 @@ void SetAge(const std::string& path, int seconds) {
 }
 
 TEST_F(FilesTest, ALinkToADeviceGetsABoxAtOnceAndATerminationStillEnds) {
-  ASSERT_EQ(symlink("/dev/zero", Path("z.qps").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", session.Path("z.qps").c_str()), 0);
   ASSERT_TRUE(session.Start(SessionOptions().Args({"z.qps"})));
-  ASSERT_TRUE(session.WaitForText("Cannot open " + Path("z.qps") + ": Is a character device"))
+  ASSERT_TRUE(session.WaitForText("Cannot open " + session.Path("z.qps") + ": Is a character device"))
       << session.Capture();
-  const int pid = session.QidePid();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(session.Signal(SIGTERM));
   EXPECT_EQ(session.WaitForExit(), 128 + SIGTERM);
   EXPECT_EQ(session.ReadFile("stty.after"), session.ReadFile("stty.before"));
 }
 
 TEST_F(FilesTest, ANamedPipeChosenInTheOpenDialogGetsABox) {
-  ASSERT_EQ(mkfifo(Path("pipe.qps").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(session.Path("pipe.qps").c_str(), 0600), 0);
   ASSERT_TRUE(session.Start());
   ASSERT_TRUE(session.WaitForText("ESC/Menu"));
-  Key("F3", "pipe.qps");
-  Key("Enter", "Cannot open " + Path("pipe.qps") + ": Is a named pipe");
+  session.Key("F3", "pipe.qps");
+  session.Key("Enter", "Cannot open " + session.Path("pipe.qps") + ": Is a named pipe");
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(Gone("Cannot open"));
+  ASSERT_TRUE(session.WaitForGone("Cannot open"));
   EXPECT_FALSE(Contains(session.Lines(), "[1]"));
-  Quit();
+  session.Quit();
 }
 
 TEST_F(FilesTest, OpeningAFileAlreadyOpenSwitchesToItsWindow) {
   session.WriteFile("a.qps", "first file\n");
   session.WriteFile("b.qps", "second file\n");
   ASSERT_TRUE(session.Start(SessionOptions().Args({"a.qps"})));
-  ASSERT_TRUE(session.WaitForText(Path("a.qps") + " [1]"));
+  ASSERT_TRUE(session.WaitForText(session.Path("a.qps") + " [1]"));
   session.SendText("changed ");
   // F3 lists a.qps first: choosing it again keeps the one window.
-  Key("F3", " Open a file ");
-  Key("Enter", "changed first file");
-  EXPECT_TRUE(Contains(session.Lines(), Path("a.qps") + " [1]"));
-  Key("F3", " Open a file ");
+  session.Key("F3", " Open a file ");
+  session.Key("Enter", "changed first file");
+  EXPECT_TRUE(Contains(session.Lines(), session.Path("a.qps") + " [1]"));
+  session.Key("F3", " Open a file ");
   session.SendKeys({"Down"});
-  Key("Enter", Path("b.qps") + " [2]");
-  Key("F3", " Open a file ");
-  Key("Enter", Path("a.qps") + " [1]");
+  session.Key("Enter", session.Path("b.qps") + " [2]");
+  session.Key("F3", " Open a file ");
+  session.Key("Enter", session.Path("a.qps") + " [1]");
   EXPECT_TRUE(Contains(session.Lines(), "changed first file"));
   // Through the Windows menu: two windows, the third slot unassigned.
-  Key("Escape", "File related options");
-  Key("W", "Unassigned");
-  EXPECT_TRUE(Contains(session.Lines(), Path("b.qps")));
-  EXPECT_FALSE(Contains(session.Lines(), " 3 \u2502 " + Path("a.qps")));
+  session.Key("Escape", "File related options");
+  session.Key("W", "Unassigned");
+  EXPECT_TRUE(Contains(session.Lines(), session.Path("b.qps")));
+  EXPECT_FALSE(Contains(session.Lines(), " 3 \u2502 " + session.Path("a.qps")));
   session.SendKeys({"Escape"});
-  ASSERT_TRUE(Gone("Unassigned"));
-  Key("M-x", Path("a.qps") + " has been changed.  Save file?");
+  ASSERT_TRUE(session.WaitForGone("Unassigned"));
+  session.Key("M-x", session.Path("a.qps") + " has been changed.  Save file?");
   session.SendKeys({"n"});
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.ReadFile("a.qps"), "first file\n");
@@ -114,29 +86,29 @@ TEST_F(FilesTest, OpeningAFileAlreadyOpenSwitchesToItsWindow) {
 
 TEST_F(FilesTest, ANameThatDoesNotExistOpensAnEmptyDocumentMadeOnTheFirstSave) {
   ASSERT_TRUE(session.Start(SessionOptions().Args({"fresh"})));
-  ASSERT_TRUE(session.WaitForText(Path("fresh.qps") + " [1]")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText(session.Path("fresh.qps") + " [1]")) << session.Capture();
   EXPECT_FALSE(session.FileExists("fresh.qps"));
   session.SendText("begin end.");
   session.SendKeys({"F2"});
-  ASSERT_TRUE(WaitForFile("fresh.qps", "begin end.\n"));
-  Quit();
+  ASSERT_TRUE(session.WaitForFile("fresh.qps", "begin end.\n"));
+  session.Quit();
 }
 
 TEST_F(FilesTest, ANewerRecoveryCopyIsOfferedAndGoesOnceSaved) {
   session.WriteFile("r.qps", "saved text\n");
   session.WriteFile("r.qps.save", "recovered text\n");
-  SetAge(Path("r.qps"), -100);
-  SetAge(Path("r.qps.save"), -50);
+  SetAge(session.Path("r.qps"), -100);
+  SetAge(session.Path("r.qps.save"), -50);
   ASSERT_TRUE(session.Start(SessionOptions().Args({"r.qps"})));
   ASSERT_TRUE(session.WaitForText("Recovery copies found for r.qps: 1")) << session.Capture();
-  Key("Enter", "Recovery copy r.qps.save is newer.  Open it instead?");
-  Key("y", "recovered text");
+  session.Key("Enter", "Recovery copy r.qps.save is newer.  Open it instead?");
+  session.Key("y", "recovered text");
   EXPECT_EQ(session.ReadFile("r.qps"), "saved text\n");
   session.SendKeys({"F2"});
-  ASSERT_TRUE(WaitForFile("r.qps", "recovered text\n"));
+  ASSERT_TRUE(session.WaitForFile("r.qps", "recovered text\n"));
   ASSERT_TRUE(
       session.WaitFor([&](const std::vector<std::string>&) { return !session.FileExists("r.qps.save"); }));
-  Quit();
+  session.Quit();
 }
 
 // A small file system of its own that fills up: the recovery copy cannot
@@ -163,7 +135,7 @@ class SmallDisk {
 };
 
 TEST_F(FilesTest, AHangUpOnAFullDiskLeavesNoTruncatedCopy) {
-  SmallDisk disk(Path("disk"));
+  SmallDisk disk(session.Path("disk"));
   if (!disk.Mounted()) {
     GTEST_SKIP() << "no file system can be mounted here";
   }
@@ -176,15 +148,9 @@ TEST_F(FilesTest, AHangUpOnAFullDiskLeavesNoTruncatedCopy) {
   ASSERT_TRUE(session.WaitForText("disk/big.qps [1]")) << session.Capture();
   session.SendText("x");
   ASSERT_TRUE(session.WaitForText("xaaaa"));
-  const int pid = session.QidePid();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGHUP), 0);
+  ASSERT_TRUE(session.Signal(SIGHUP));
   EXPECT_EQ(session.WaitForExit(), 128 + SIGHUP);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(Path("disk"))) {
-    names.push_back(entry.path().filename().string());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"big.qps"});
+  EXPECT_EQ(ScratchDir::Names(session.Path("disk")), std::vector<std::string>{"big.qps"});
   EXPECT_EQ(session.ReadFile("disk/big.qps"), text);
   EXPECT_EQ(session.ReadFile("big.qps.save"), "x" + text);
 }
@@ -204,7 +170,7 @@ class OrdinaryUserTest : public FilesTest {
     if (access("/usr/bin/setpriv", X_OK) != 0) {
       GTEST_SKIP() << "setpriv is missing";
     }
-    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(session.Dir().c_str(), 0777), 0);
   }
   bool Start(std::vector<std::string> args) {
     return session.Start(SessionOptions()
@@ -215,24 +181,24 @@ class OrdinaryUserTest : public FilesTest {
   // A file of the ordinary user's.
   void WriteOwn(const std::string& name, const std::string& content, mode_t mode) {
     session.WriteFile(name, content);
-    ASSERT_EQ(chown(Path(name).c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(chmod(Path(name).c_str(), mode), 0);
+    ASSERT_EQ(chown(session.Path(name).c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(chmod(session.Path(name).c_str(), mode), 0);
   }
 };
 
 TEST_F(OrdinaryUserTest, AReadOnlyFileIsNotSavedButSaveAsWorks) {
   WriteOwn("ro.qps", "old\n", 0444);
   ASSERT_TRUE(Start({"ro.qps"}));
-  ASSERT_TRUE(session.WaitForText(Path("ro.qps") + " [1]")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText(session.Path("ro.qps") + " [1]")) << session.Capture();
   session.SendText("X");
-  Key("F2", "Cannot save " + Path("ro.qps") + ": Permission denied");
-  Key("Enter", "Xold");
+  session.Key("F2", "Cannot save " + session.Path("ro.qps") + ": Permission denied");
+  session.Key("Enter", "Xold");
   EXPECT_EQ(session.ReadFile("ro.qps"), "old\n");
   // Still changed: quitting asks, and the name prompt saves elsewhere.
   session.SendKeys({"M-x"});
-  Key("y", "File Name:");
+  session.Key("y", "File Name:");
   session.SendKeys({"C-y"});
-  session.SendText(Path("mine.qps"));
+  session.SendText(session.Path("mine.qps"));
   session.SendKeys({"Enter"});
   EXPECT_EQ(session.WaitForExit(), 0) << session.Capture();
   EXPECT_EQ(session.ReadFile("mine.qps"), "Xold\n");
@@ -241,46 +207,46 @@ TEST_F(OrdinaryUserTest, AReadOnlyFileIsNotSavedButSaveAsWorks) {
 
 TEST_F(OrdinaryUserTest, AFileThatCannotBeReadIsReported) {
   session.WriteFile("secret.qps", "root's\n");
-  ASSERT_EQ(chmod(Path("secret.qps").c_str(), 0600), 0);
+  ASSERT_EQ(chmod(session.Path("secret.qps").c_str(), 0600), 0);
   ASSERT_TRUE(Start({"secret.qps"}));
-  ASSERT_TRUE(session.WaitForText("Cannot open " + Path("secret.qps") + ": Permission denied"))
+  ASSERT_TRUE(session.WaitForText("Cannot open " + session.Path("secret.qps") + ": Permission denied"))
       << session.Capture();
-  Key("Enter", "ESC/Menu");
+  session.Key("Enter", "ESC/Menu");
   EXPECT_FALSE(Contains(session.Lines(), "[1]"));
-  Quit();
+  session.Quit();
 }
 
 // Another user has planted a link in a sticky, world-writable directory:
 // Save As and File/New ask, as for a file, and then refuse to follow it.
 TEST_F(OrdinaryUserTest, ALinkPlantedByAnotherUserIsNeverWrittenThrough) {
-  ASSERT_EQ(chmod(dir.c_str(), 01777), 0);
-  std::filesystem::create_directory(Path("victim"));
-  ASSERT_EQ(chmod(Path("victim").c_str(), 0777), 0);
-  ASSERT_EQ(symlink("victim/evil.qps", Path("new.qps").c_str()), 0);
-  ASSERT_EQ(lchown(Path("new.qps").c_str(), kIntruder, kIntruder), 0);
+  ASSERT_EQ(chmod(session.Dir().c_str(), 01777), 0);
+  std::filesystem::create_directory(session.Path("victim"));
+  ASSERT_EQ(chmod(session.Path("victim").c_str(), 0777), 0);
+  ASSERT_EQ(symlink("victim/evil.qps", session.Path("new.qps").c_str()), 0);
+  ASSERT_EQ(lchown(session.Path("new.qps").c_str(), kIntruder, kIntruder), 0);
   WriteOwn("a.qps", "mine\n", 0644);
   ASSERT_TRUE(Start({"a.qps"}));
-  ASSERT_TRUE(session.WaitForText(Path("a.qps") + " [1]")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText(session.Path("a.qps") + " [1]")) << session.Capture();
 
-  Key("Escape", "File related options");
-  Key("F", "Create a new file");
-  Key("A", "File Name:");
+  session.Key("Escape", "File related options");
+  session.Key("F", "Create a new file");
+  session.Key("A", "File Name:");
   session.SendKeys({"C-y"});
   session.SendText("new.qps");
-  Key("Enter", "new.qps already exists.  Overwrite?");
-  Key("y", "Cannot save new.qps: Another user's link in a shared directory");
-  Key("Enter", "mine");
+  session.Key("Enter", "new.qps already exists.  Overwrite?");
+  session.Key("y", "Cannot save new.qps: Another user's link in a shared directory");
+  session.Key("Enter", "mine");
 
-  Key("Escape", "File related options");
-  Key("F", "Create a new file");
-  Key("N", "File Name:");
-  Key("Enter", "new.qps exists.  Overwrite?");
-  Key("y", "new.qps could not be created.");
-  Key("Enter", Path("a.qps") + " [1]");
+  session.Key("Escape", "File related options");
+  session.Key("F", "Create a new file");
+  session.Key("N", "File Name:");
+  session.Key("Enter", "new.qps exists.  Overwrite?");
+  session.Key("y", "new.qps could not be created.");
+  session.Key("Enter", session.Path("a.qps") + " [1]");
 
-  EXPECT_FALSE(std::filesystem::exists(Path("victim/evil.qps")));
-  EXPECT_TRUE(std::filesystem::is_symlink(Path("new.qps")));
-  Quit();
+  EXPECT_FALSE(std::filesystem::exists(session.Path("victim/evil.qps")));
+  EXPECT_TRUE(std::filesystem::is_symlink(session.Path("new.qps")));
+  session.Quit();
 }
 
 }  // namespace

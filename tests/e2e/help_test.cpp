@@ -4,86 +4,45 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_session.h"
+#include "e2e/captured_cells.h"
+#include "e2e/session_fixture.h"
 
 namespace qide::e2e {
 namespace {
 
-// The background colour (SGR 40..47, 49 or 0: -1) of the cell in column
-// `col` (1-based) of a row captured with its escapes.
-int BackgroundAt(const std::string& row, int col) {
-  int background = -1;
-  int column = 0;
-  for (size_t i = 0; i < row.size(); ++i) {
-    if (row[i] == '\x1b' && i + 1 < row.size() && row[i + 1] == '[') {
-      const size_t end = row.find('m', i);
-      if (end == std::string::npos) {
-        break;
-      }
-      const std::string params = row.substr(i + 2, end - i - 2);
-      size_t from = 0;
-      for (;;) {
-        const size_t semi = std::min(params.find(';', from), params.size());
-        const int p = semi > from ? std::stoi(params.substr(from, semi - from)) : 0;
-        if (p == 0 || p == 49) {
-          background = -1;
-        } else if (p >= 40 && p <= 47) {
-          background = p;
-        }
-        if (semi == params.size()) {
-          break;
-        }
-        from = semi + 1;
-      }
-      i = end;
-      continue;
-    }
-    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80 && ++column == col) {
-      return background;
-    }
-  }
-  return -2;  // no such column
+// The error mark: red behind the character.
+constexpr uint8_t kBackgroundBits = 0x70;
+constexpr uint8_t kRedBackground = 0x40;
+
+// Whether the cell in column `col` (1-based) of a captured row is marked.
+bool MarkedAt(const std::vector<CapturedCell>& row, size_t col) {
+  return col <= row.size() && (row[col - 1].attr & kBackgroundBits) == kRedBackground;
 }
 
-constexpr int kRed = 41;
-
-class HelpTest : public ::testing::Test {
+class HelpTest : public SessionTest {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) {
-      GTEST_SKIP() << "tmux or the qide binary is missing";
-    }
-  }
   void StartOn(const std::string& source) {
     session.WriteFile("prog.qps", source);
     ASSERT_TRUE(session.Start(SessionOptions().Args({"prog.qps"})));
     ASSERT_TRUE(session.WaitForText("prog.qps [1]")) << session.Capture();
   }
-  // ESC, and once the bar shows, the menu's letter.
-  void Menu(const std::string& letter) {
-    session.SendKeys({"Escape"});
-    ASSERT_TRUE(session.WaitForText("File related options")) << session.Capture();
-    session.SendKeys({letter});
-  }
-  bool WaitForGone(const std::string& text) {
-    return session.WaitFor([&](const std::vector<std::string>& lines) { return !Contains(lines, text); });
-  }
+  // The pane's rows in colour.
+  std::vector<std::vector<CapturedCell>> Coloured() const { return CapturedRows(session.Capture(true)); }
   // Whether the text area holds a cell in the mark's colour.
-  static bool AnyMark(const std::vector<std::string>& coloured) {
+  static bool AnyMark(const std::vector<std::vector<CapturedCell>>& coloured) {
     for (size_t y = 1; y + 2 < coloured.size(); ++y) {
-      for (int x = 2; x <= 78; ++x) {
-        if (BackgroundAt(coloured[y], x) == kRed) {
+      for (size_t x = 2; x <= 78; ++x) {
+        if (MarkedAt(coloured[y], x)) {
           return true;
         }
       }
     }
     return false;
   }
-
-  TmuxSession session;
 };
 
 TEST_F(HelpTest, F1OnCopy) {
@@ -98,15 +57,14 @@ TEST_F(HelpTest, F1OnCopy) {
   EXPECT_TRUE(Contains(session.Lines(), "Built-in function, identifier number 12")) << session.Capture();
   EXPECT_TRUE(Contains(session.Lines(), " Help: copy ")) << session.Capture();
   session.SendKeys({"Escape"});
-  ASSERT_TRUE(WaitForGone("identifier number 12")) << session.Capture();
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  ASSERT_TRUE(session.WaitForGone("identifier number 12")) << session.Capture();
+  session.Quit();
 }
 
 TEST_F(HelpTest, TheIndexFindsANameByTypingAndInsertsIt) {
   StartOn("begin\n  writeln(\nend.\n");
   session.SendKeys({"Down", "End"});
-  Menu("H");
+  session.Menu("H");
   ASSERT_TRUE(session.WaitForText("Help on Help")) << session.Capture();
   session.SendKeys({"I"});
   ASSERT_TRUE(session.WaitForText(" Help Index ")) << session.Capture();
@@ -117,19 +75,18 @@ TEST_F(HelpTest, TheIndexFindsANameByTypingAndInsertsIt) {
   ASSERT_TRUE(session.WaitForText("[COPY]")) << session.Capture();
   ASSERT_TRUE(session.WaitForText("Built-in function, identifier number 12")) << session.Capture();
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForGone(" Help Index ")) << session.Capture();
+  ASSERT_TRUE(session.WaitForGone(" Help Index ")) << session.Capture();
   ASSERT_TRUE(session.WaitForText("writeln(copy")) << session.Capture();
   ASSERT_TRUE(session.WaitForText("Modified")) << session.Capture();
   session.SendKeys({"C-z"});  // undone like typing
-  ASSERT_TRUE(WaitForGone("writeln(copy")) << session.Capture();
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);  // back as loaded: nothing to save
+  ASSERT_TRUE(session.WaitForGone("writeln(copy")) << session.Capture();
+  session.Quit();  // back as loaded: nothing to save
 }
 
 TEST_F(HelpTest, TheErrorMarkComesAndGoesAndTheFileStaysAsItWas) {
   const std::string source = "begin\nend.\n";
   StartOn(source);
-  const std::string path = session.Dir() + "/prog.qps";
+  const std::string path = session.Path("prog.qps");
   struct stat before {};
   ASSERT_EQ(stat(path.c_str(), &before), 0);
 
@@ -139,13 +96,13 @@ TEST_F(HelpTest, TheErrorMarkComesAndGoesAndTheFileStaysAsItWas) {
   // after the name (where the compiler found it) is marked.
   ASSERT_TRUE(session.WaitForText("2:8 Unknown identifier: headlin")) << session.Capture();
   ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>&) {
-    const std::vector<std::string> coloured = session.Lines(true);
-    return coloured.size() > 2 && BackgroundAt(coloured[2], 9) == kRed;
+    const auto coloured = Coloured();
+    return coloured.size() > 2 && MarkedAt(coloured[2], 9);
   })) << session.Capture(true);
 
   session.SendKeys({"C-y"});  // the line goes: the next check clears the mark
-  ASSERT_TRUE(WaitForGone("Unknown identifier")) << session.Capture();
-  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>&) { return !AnyMark(session.Lines(true)); }))
+  ASSERT_TRUE(session.WaitForGone("Unknown identifier")) << session.Capture();
+  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>&) { return !AnyMark(Coloured()); }))
       << session.Capture(true);
 
   struct stat after {};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_session.h"
+#include "e2e/session_fixture.h"
 
 namespace qide::e2e {
 namespace {
@@ -78,11 +78,12 @@ std::string Text() {
   return text;
 }
 
-class ResizeInTmux : public ::testing::Test {
+class ResizeInTmux : public TmuxTest {
  protected:
   void SetUp() override {
-    if (!TmuxSession::Available()) {
-      GTEST_SKIP() << "tmux or the qide binary is missing";
+    TmuxTest::SetUp();
+    if (IsSkipped()) {
+      return;
     }
     s.WriteFile("a.qps", Text());
     ASSERT_TRUE(s.Start(SessionOptions().Args({"a.qps"})));
@@ -104,11 +105,6 @@ class ResizeInTmux : public ::testing::Test {
     const std::string at = s.Format("#{cursor_x},#{cursor_y}");
     const size_t comma = at.find(',');
     return {std::stoi(at.substr(0, comma)) + 1, std::stoi(at.substr(comma + 1)) + 1};
-  }
-
-  void Quit() const {
-    s.SendKeys({"M-x"});
-    EXPECT_EQ(s.WaitForExit(), 0);
   }
 
   TmuxSession s;
@@ -146,7 +142,7 @@ TEST_F(ResizeInTmux, TheEditorAtEverySizeKeepsTheCursorsLineAndColumn) {
   std::string want = Text();
   want.insert(want.find(std::string(150, 'x')) + 150, "Z");
   EXPECT_EQ(s.TypeZAndSave("a.qps"), want);
-  Quit();
+  s.Quit();
 }
 
 TEST_F(ResizeInTmux, AMenuStaysOpenAndIsDrawnAtTheNewSize) {
@@ -170,15 +166,14 @@ TEST_F(ResizeInTmux, AMenuStaysOpenAndIsDrawnAtTheNewSize) {
   s.SendKeys({"Down"});
   ASSERT_TRUE(s.WaitForText("Open a new editor file/window")) << s.Capture();
   s.SendKeys({"Escape"});
-  ASSERT_TRUE(s.WaitFor([](const std::vector<std::string>& l) { return !Contains(l, "Open...    F3"); }))
-      << s.Capture();
+  ASSERT_TRUE(s.WaitForGone("Open...    F3")) << s.Capture();
   ASSERT_TRUE(DrawnAt(100, 30)) << s.Capture();
   const auto lines = s.Lines();
   EXPECT_EQ(From(lines, 2, 2).find(U"line 1"), 0U) << s.Capture();
   EXPECT_EQ(From(lines, 2, 4).find(U"line 3"), 0U) << s.Capture();
   EXPECT_EQ(From(lines, 6, 29).find(Position(1, 1)), 0U) << s.Capture();
   EXPECT_EQ(s.TypeZAndSave("a.qps"), "Z" + Text());
-  Quit();
+  s.Quit();
 }
 
 TEST_F(ResizeInTmux, ADialogIsCentredAgainAndGoesOnWhereItWas) {
@@ -208,7 +203,7 @@ TEST_F(ResizeInTmux, ADialogIsCentredAgainAndGoesOnWhereItWas) {
   std::string want = Text();
   want.insert(want.find("line 4"), "Z");
   EXPECT_EQ(s.TypeZAndSave("a.qps"), want);
-  Quit();
+  s.Quit();
 }
 
 // X10 mouse reports: ESC [ M, then 32 + the button (64 wheel up, 65 wheel
@@ -231,7 +226,7 @@ TEST_F(ResizeInTmux, TheWheelScrollsTheViewAndTheCursorStaysOnIt) {
   std::string want = Text();
   want.insert(want.find("line 7"), "Z");
   EXPECT_EQ(s.TypeZAndSave("a.qps"), want);
-  Quit();
+  s.Quit();
 }
 
 }  // namespace

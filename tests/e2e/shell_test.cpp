@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "e2e/captured_cells.h"
-#include "e2e/tmux_session.h"
+#include "e2e/session_fixture.h"
 
 namespace qide::e2e {
 namespace {
@@ -27,15 +27,7 @@ std::string StatusLine(int cols) {
          " ESC/Menu ";
 }
 
-class ShellTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) {
-      GTEST_SKIP() << "tmux or the qide binary is missing";
-    }
-  }
-  TmuxSession session;
-};
+using ShellTest = SessionTest;
 
 void ExpectDesktop(const TmuxSession& session, int cols, int rows) {
   ASSERT_TRUE(session.WaitForText("ESC/Menu")) << session.Capture();
@@ -81,8 +73,7 @@ TEST_F(ShellTest, TinyTerminalShowsAClippedDesktopAndQuits) {
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], Repeat(kShade, 20));
   EXPECT_EQ(lines[5], " QIDE v2.0.0 " + kVertical + kVertical + " ESC/");
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  session.Quit();
 }
 
 TEST_F(ShellTest, CodePage437TurnsTheTranslationOff) {
@@ -139,9 +130,7 @@ TEST_F(ShellTest, HangUpAndTerminationTakeTheExitPath) {
     TmuxSession s;
     ASSERT_TRUE(s.Start());
     ASSERT_TRUE(s.WaitForText("ESC/Menu"));
-    const int pid = s.QidePid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, c.signo), 0);
+    ASSERT_TRUE(s.Signal(c.signo));
     EXPECT_EQ(s.WaitForExit(), c.status) << c.signo;
     EXPECT_EQ(s.ReadFile("stty.after"), s.ReadFile("stty.before")) << c.signo;
   }

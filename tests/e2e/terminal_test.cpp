@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e/tmux_session.h"
+#include "e2e/session_fixture.h"
 
 namespace qide::e2e {
 namespace {
@@ -35,14 +35,8 @@ std::vector<std::string> Hex(const std::string& bytes) {
 const std::string kDownHex = "1b 5b 42";
 const std::string kTwoLines = "one\ntwo\n";
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public TmuxTest {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) {
-      GTEST_SKIP() << "tmux or the qide binary is missing";
-    }
-  }
-
   // qide on a.qps holding kTwoLines, ready for keys.
   void StartOnTwoLines(TmuxSession& s) {
     s.WriteFile("a.qps", kTwoLines);
@@ -111,8 +105,7 @@ TEST_F(TerminalTest, SplitArrowsNeverStartACommand) {
     const std::string saved = s.TypeZAndSave("a.qps");
     EXPECT_TRUE(saved == c.saved[0] || saved == c.saved[1]) << c.rest << ": " << saved << "\n" << s.Capture();
     EXPECT_FALSE(Contains(s.Lines(), "Compil")) << s.Capture();
-    s.SendKeys({"M-x"});
-    EXPECT_EQ(s.WaitForExit(), 0);
+    s.Quit();
   }
 }
 
@@ -127,8 +120,7 @@ TEST_F(TerminalTest, MouseReportsTypeNothing) {
   s.SendKeys(Hex("1b 5b 4d 20 7a 7a"));                // a click
   s.SendKeys(Hex("1b 5b 3c 36 34 3b 35 3b 35 4d"));    // ESC [ < 64 ; 5 ; 5 M
   EXPECT_EQ(s.TypeZAndSave("a.qps"), "Zone\ntwo\n") << s.Capture();
-  s.SendKeys({"M-x"});
-  EXPECT_EQ(s.WaitForExit(), 0);
+  s.Quit();
   EXPECT_EQ(s.Format("#{mouse_standard_flag}"), "0");  // given back
 }
 
@@ -142,20 +134,16 @@ TEST_F(TerminalTest, PastedIndentedLinesKeepTheirIndentation) {
   s.SendKeys({"End"});
   s.Paste("begin\n  a := 1;\n    b := 2;\nend");
   s.SendKeys({"F2"});
-  ASSERT_TRUE(s.WaitFor([&](const std::vector<std::string>&) {
-    return s.ReadFile("a.qps") == "xbegin\n  a := 1;\n    b := 2;\nend\n";
-  })) << s.ReadFile("a.qps");
+  ASSERT_TRUE(s.WaitForFile("a.qps", "xbegin\n  a := 1;\n    b := 2;\nend\n")) << s.ReadFile("a.qps");
   // Typed, the same lines are indented by the editor as well.
   s.SendKeys({"Enter"});
   s.SendText("  c");
   s.SendKeys({"Enter"});
   s.SendText("d");
   s.SendKeys({"F2"});
-  EXPECT_TRUE(s.WaitFor([&](const std::vector<std::string>&) {
-    return s.ReadFile("a.qps") == "xbegin\n  a := 1;\n    b := 2;\nend\n  c\n  d\n";
-  })) << s.ReadFile("a.qps");
-  s.SendKeys({"M-x"});
-  EXPECT_EQ(s.WaitForExit(), 0);
+  EXPECT_TRUE(s.WaitForFile("a.qps", "xbegin\n  a := 1;\n    b := 2;\nend\n  c\n  d\n"))
+      << s.ReadFile("a.qps");
+  s.Quit();
 }
 
 // A paste never runs a command: Escape and function-key bytes in it are
@@ -165,8 +153,7 @@ TEST_F(TerminalTest, APasteHoldingKeySequencesRunsNothing) {
   StartOnTwoLines(s);
   s.Paste("a\x1bxb\x1b[19~c\x0b");
   EXPECT_EQ(s.TypeZAndSave("a.qps"), "axbcZone\ntwo\n") << s.Capture();
-  s.SendKeys({"M-x"});
-  EXPECT_EQ(s.WaitForExit(), 0);
+  s.Quit();
 }
 
 // ---- resize ----
@@ -181,8 +168,7 @@ TEST_F(TerminalTest, AResizeTypesNothingAndDialogsCarryOn) {
   s.SendKeys({"Escape"});
   s.Resize(80, 25);
   EXPECT_EQ(s.TypeZAndSave("a.qps"), "Zone\ntwo\n") << s.Capture();
-  s.SendKeys({"M-x"});
-  EXPECT_EQ(s.WaitForExit(), 0);
+  s.Quit();
 }
 
 // ---- the terminal given back ----
@@ -211,9 +197,7 @@ TEST_F(TerminalTest, AFatalSignalGivesTheTerminalBackAndEndsWithItsStatus) {
     TmuxSession s;
     ASSERT_TRUE(s.Start(SessionOptions().Before("ulimit -c 0")));  // no core files
     ASSERT_TRUE(s.WaitForText("ESC/Menu"));
-    const int pid = s.QidePid();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(pid, signo), 0);
+    ASSERT_TRUE(s.Signal(signo));
     EXPECT_EQ(s.WaitForExit(), 128 + signo) << signo;
     ExpectModesGivenBack(s);
   }
@@ -223,9 +207,7 @@ TEST_F(TerminalTest, HangUpGivesTheModesBack) {
   TmuxSession s;
   ASSERT_TRUE(s.Start());
   ASSERT_TRUE(s.WaitForText("ESC/Menu"));
-  const int pid = s.QidePid();
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(kill(pid, SIGHUP), 0);
+  ASSERT_TRUE(s.Signal(SIGHUP));
   EXPECT_EQ(s.WaitForExit(), 128 + SIGHUP);
   ExpectModesGivenBack(s);
 }

@@ -1,5 +1,6 @@
 #include "e2e/tmux_session.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +14,6 @@
 
 namespace qide::e2e {
 namespace {
-
-std::string qidePath() {
-  const char* bin = std::getenv("QIDE_BIN_DIR");
-  return std::string(bin ? bin : ".") + "/qide";
-}
 
 // Single quotes for the pane's shell.
 std::string quoted(const std::string& text) {
@@ -35,6 +31,11 @@ std::string quoted(const std::string& text) {
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 }  // namespace
+
+std::string QidePath() {
+  const char* bin = std::getenv("QIDE_BIN_DIR");
+  return std::string(bin ? bin : ".") + "/qide";
+}
 
 std::string RunProgram(const std::vector<std::string>& argv, int* status) {
   int out[2];
@@ -81,7 +82,9 @@ TmuxSession::TmuxSession() {
   if (mkdtemp(templ.data()) == nullptr) {
     std::abort();
   }
-  dir_ = templ;
+  // Where the temporary directory lies behind a link, qide still names
+  // its files by the resolved path.
+  dir_ = std::filesystem::canonical(templ).string();
   // No status line (the pane gets every row) and no wait after ESC.
   WriteFile(".tmux.conf",
             "set -g status off\n"
@@ -100,7 +103,7 @@ TmuxSession::~TmuxSession() {
 bool TmuxSession::Available() {
   int status = -1;
   RunProgram({"tmux", "-V"}, &status);
-  return status == 0 && access(qidePath().c_str(), X_OK) == 0;
+  return status == 0 && access(QidePath().c_str(), X_OK) == 0;
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) const {
@@ -129,7 +132,7 @@ bool TmuxSession::Start(const SessionOptions& options) {
   for (const auto& w : options.wrapper) {
     command += quoted(w) + " ";
   }
-  command += quoted(qidePath());
+  command += quoted(QidePath());
   for (const auto& a : options.args) {
     command += " " + quoted(a);
   }
@@ -260,16 +263,32 @@ std::string TmuxSession::TypeZAndSave(const std::string& name) const {
 }
 
 bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds deadline) const {
-  return WaitFor(
-      [&text](const std::vector<std::string>& lines) {
-        for (const auto& l : lines) {
-          if (l.find(text) != std::string::npos) {
-            return true;
-          }
-        }
-        return false;
-      },
-      deadline);
+  return WaitFor([&text](const std::vector<std::string>& lines) { return Contains(lines, text); }, deadline);
+}
+
+bool TmuxSession::WaitForGone(const std::string& text, std::chrono::milliseconds deadline) const {
+  return WaitFor([&text](const std::vector<std::string>& lines) { return !Contains(lines, text); }, deadline);
+}
+
+bool TmuxSession::WaitForFile(const std::string& name, const std::string& bytes,
+                              std::chrono::milliseconds deadline) const {
+  return WaitFor([&](const std::vector<std::string>&) { return ReadFile(name) == bytes; }, deadline);
+}
+
+void TmuxSession::Key(const std::string& key, const std::string& then) const {
+  SendKeys({key});
+  ASSERT_TRUE(WaitForText(then)) << key << " did not show " << then << "\n" << Capture();
+}
+
+void TmuxSession::Menu(const std::string& letter) const {
+  SendKeys({"Escape"});
+  ASSERT_TRUE(WaitForText("File related options")) << Capture();
+  SendKeys({letter});
+}
+
+void TmuxSession::Quit() const {
+  SendKeys({"M-x"});
+  EXPECT_EQ(WaitForExit(), 0) << Capture();
 }
 
 std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds deadline) const {
@@ -299,10 +318,15 @@ std::string TmuxSession::TerminalSettings() const {
 
 int TmuxSession::QidePid() const {
   // The pane runs the shell; qide is its child.
-  std::string shell = tmux({"display-message", "-p", "-t", "0", "#{pane_pid}"});
+  const std::string shell = Format("#{pane_pid}");
   const std::string children =
       RunProgram({"pgrep", "-P", std::to_string(std::atoi(shell.c_str())), "-x", "qide"});
   return std::atoi(children.c_str());
+}
+
+bool TmuxSession::Signal(int signo) const {
+  const int pid = QidePid();
+  return pid > 0 && kill(pid, signo) == 0;
 }
 
 }  // namespace qide::e2e

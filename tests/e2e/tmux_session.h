@@ -77,7 +77,10 @@ class TmuxSession {
   // tmux is installed and qide was built.
   static bool Available();
 
+  // The directory qide starts in, links resolved: qide names its files
+  // by it.
   const std::string& Dir() const { return dir_; }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   void WriteFile(const std::string& name, const std::string& content) const;
   std::string ReadFile(const std::string& name) const;  // empty when missing
   bool FileExists(const std::string& name) const;
@@ -107,6 +110,20 @@ class TmuxSession {
   bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ready,
                std::chrono::milliseconds deadline = kDefaultWait) const;
   bool WaitForText(const std::string& text, std::chrono::milliseconds deadline = kDefaultWait) const;
+  bool WaitForGone(const std::string& text, std::chrono::milliseconds deadline = kDefaultWait) const;
+  // Until the file in the directory holds exactly `bytes`.
+  bool WaitForFile(const std::string& name, const std::string& bytes,
+                   std::chrono::milliseconds deadline = kDefaultWait) const;
+
+  // One key, then the screen that shows it has been taken: a lone ESC must
+  // not run into the next key's sequence. A test failure when it does not
+  // show.
+  void Key(const std::string& key, const std::string& then) const;
+  // ESC, and once the bar shows, the menu's letter: sent together they
+  // would arrive as an Alt key.
+  void Menu(const std::string& letter) const;
+  // Alt+X with nothing left to ask about: qide ends with status 0.
+  void Quit() const;
   // Types a Z where the cursor is and saves with F2; the file once the save
   // shows in it (empty at the deadline). The Z shows where the keys before
   // it left the cursor.
@@ -121,6 +138,9 @@ class TmuxSession {
 
   // The process id of qide while it runs (0 when not found).
   int QidePid() const;
+  // Sends qide the signal; false when it is not running or the signal
+  // could not be sent.
+  bool Signal(int signo) const;
 
  private:
   std::string tmux(const std::vector<std::string>& args, int* status = nullptr) const;
@@ -133,5 +153,8 @@ class TmuxSession {
 
 // Runs a program with arguments, no shell; its standard output.
 std::string RunProgram(const std::vector<std::string>& argv, int* status = nullptr);
+
+// The qide under test: in QIDE_BIN_DIR, else in the current directory.
+std::string QidePath();
 
 }  // namespace qide::e2e

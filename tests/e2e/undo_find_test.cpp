@@ -6,25 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "e2e/tmux_session.h"
+#include "e2e/session_fixture.h"
 
 namespace qide::e2e {
 namespace {
 
-class UndoFindTest : public ::testing::Test {
+class UndoFindTest : public SessionTest {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) {
-      GTEST_SKIP() << "tmux or the qide binary is missing";
-    }
-  }
-
-  bool WaitForFile(const std::string& name, const std::string& bytes) {
-    return session.WaitFor([&](const std::vector<std::string>&) { return session.ReadFile(name) == bytes; });
-  }
-  bool WaitForGone(const std::string& text) {
-    return session.WaitFor([&](const std::vector<std::string>& lines) { return !Contains(lines, text); });
-  }
   // The position field on the window's bottom frame: "line:column".
   bool WaitForPosition(const std::string& line_column) {
     const std::string frame = "\u2550";
@@ -32,22 +20,12 @@ class UndoFindTest : public ::testing::Test {
       return lines.size() >= 2 && lines[lines.size() - 2].find(line_column + frame) != std::string::npos;
     });
   }
-  std::string Path(const std::string& name) const { return session.Dir() + "/" + name; }
-  // ESC, and once the bar shows, the menu's letter: sent together they
-  // would arrive as an Alt key.
-  void Menu(const std::string& letter) {
-    session.SendKeys({"Escape"});
-    ASSERT_TRUE(session.WaitForText("File related options")) << session.Capture();
-    session.SendKeys({letter});
-  }
-
-  TmuxSession session;
 };
 
 TEST_F(UndoFindTest, TypeUndoRedoAndSave) {
   session.WriteFile("a.qps", "begin\nend.\n");
   ASSERT_TRUE(session.Start(SessionOptions().Args({"a.qps"})));
-  ASSERT_TRUE(session.WaitForText(Path("a.qps") + " [1]")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText(session.Path("a.qps") + " [1]")) << session.Capture();
   // A statement that compiles: the check while typing has nothing to say,
   // so the status line keeps the saved file's name whenever it runs.
   session.SendKeys({"End", "Enter"});
@@ -56,27 +34,26 @@ TEST_F(UndoFindTest, TypeUndoRedoAndSave) {
   ASSERT_TRUE(session.WaitForText("Modified")) << session.Capture();
 
   session.SendKeys({"C-z"});  // the typing, as one step
-  ASSERT_TRUE(WaitForGone("clrscr")) << session.Capture();
+  ASSERT_TRUE(session.WaitForGone("clrscr")) << session.Capture();
   ASSERT_TRUE(WaitForPosition("2:1")) << session.Capture();
   session.SendKeys({"C-z"});  // the Enter: the text as loaded, unchanged again
   ASSERT_TRUE(WaitForPosition("1:6")) << session.Capture();
-  ASSERT_TRUE(WaitForGone("Modified")) << session.Capture();
+  ASSERT_TRUE(session.WaitForGone("Modified")) << session.Capture();
 
   session.SendKeys({"C-r", "C-r"});
   ASSERT_TRUE(session.WaitForText("clrscr")) << session.Capture();
   session.SendKeys({"F2"});
-  ASSERT_TRUE(WaitForFile("a.qps", "begin\nclrscr\nend.\n")) << session.ReadFile("a.qps");
-  ASSERT_TRUE(session.WaitForText("Saved " + Path("a.qps"))) << session.Capture();
+  ASSERT_TRUE(session.WaitForFile("a.qps", "begin\nclrscr\nend.\n")) << session.ReadFile("a.qps");
+  ASSERT_TRUE(session.WaitForText("Saved " + session.Path("a.qps"))) << session.Capture();
 
   // The history outlives the save.
   session.SendKeys({"C-z", "C-z"});
   ASSERT_TRUE(session.WaitForText("Modified")) << session.Capture();
   session.SendKeys({"F2"});
-  ASSERT_TRUE(WaitForFile("a.qps", "begin\nend.\n")) << session.ReadFile("a.qps");
+  ASSERT_TRUE(session.WaitForFile("a.qps", "begin\nend.\n")) << session.ReadFile("a.qps");
   session.SendKeys({"C-r", "F2"});
-  ASSERT_TRUE(WaitForFile("a.qps", "begin\n\nend.\n")) << session.ReadFile("a.qps");
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  ASSERT_TRUE(session.WaitForFile("a.qps", "begin\n\nend.\n")) << session.ReadFile("a.qps");
+  session.Quit();
 }
 
 TEST_F(UndoFindTest, UndoAndRedoFromTheEditMenu) {
@@ -84,20 +61,19 @@ TEST_F(UndoFindTest, UndoAndRedoFromTheEditMenu) {
   ASSERT_TRUE(session.Start(SessionOptions().Args({"m.qps"})));
   ASSERT_TRUE(session.WaitForText("one")) << session.Capture();
   session.SendKeys({"C-y"});
-  ASSERT_TRUE(WaitForGone("one")) << session.Capture();
-  Menu("e");
+  ASSERT_TRUE(session.WaitForGone("one")) << session.Capture();
+  session.Menu("e");
   ASSERT_TRUE(session.WaitForText("Undo    C+Z")) << session.Capture();
   ASSERT_TRUE(session.WaitForText("Redo    C+R")) << session.Capture();
   session.SendKeys({"u"});
   ASSERT_TRUE(session.WaitForText("one")) << session.Capture();
-  Menu("e");
+  session.Menu("e");
   ASSERT_TRUE(session.WaitForText("Redo    C+R")) << session.Capture();
   session.SendKeys({"e"});  // Redo
-  ASSERT_TRUE(WaitForGone("one")) << session.Capture();
+  ASSERT_TRUE(session.WaitForGone("one")) << session.Capture();
   session.SendKeys({"F2"});
-  ASSERT_TRUE(WaitForFile("m.qps", "\n")) << session.ReadFile("m.qps");
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  ASSERT_TRUE(session.WaitForFile("m.qps", "\n")) << session.ReadFile("m.qps");
+  session.Quit();
 }
 
 TEST_F(UndoFindTest, FindThroughTheKeysAndTheMenu) {
@@ -114,7 +90,7 @@ TEST_F(UndoFindTest, FindThroughTheKeysAndTheMenu) {
   session.SendKeys({"C-l"});  // round from the top
   ASSERT_TRUE(WaitForPosition("3:3")) << session.Capture();
 
-  Menu("e");
+  session.Menu("e");
   session.SendKeys({"f"});
   ASSERT_TRUE(session.WaitForText("Text to find:")) << session.Capture();
   ASSERT_TRUE(session.WaitForText("writeln")) << session.Capture();  // offered again
@@ -128,7 +104,7 @@ TEST_F(UndoFindTest, FindThroughTheKeysAndTheMenu) {
   session.SendKeys({"Enter"});
   ASSERT_TRUE(session.WaitForText("Not found: repeat")) << session.Capture();
   session.SendKeys({"Enter"});
-  ASSERT_TRUE(WaitForGone("Not found")) << session.Capture();
+  ASSERT_TRUE(session.WaitForGone("Not found")) << session.Capture();
   ASSERT_TRUE(WaitForPosition("5:1")) << session.Capture();
 
   session.SendKeys({"C-g"});
@@ -136,15 +112,14 @@ TEST_F(UndoFindTest, FindThroughTheKeysAndTheMenu) {
   session.SendText("2");
   session.SendKeys({"Enter"});
   ASSERT_TRUE(WaitForPosition("2:1")) << session.Capture();
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  session.Quit();
 }
 
 TEST_F(UndoFindTest, ReplaceThroughTheMenuAndTheKeys) {
   session.WriteFile("r.qps", "x := x + 1;\ny := x;\n");
   ASSERT_TRUE(session.Start(SessionOptions().Args({"r.qps"})));
   ASSERT_TRUE(session.WaitForText("y := x;")) << session.Capture();
-  Menu("e");
+  session.Menu("e");
   session.SendKeys({"r"});
   ASSERT_TRUE(session.WaitForText("Text to find:")) << session.Capture();
   session.SendText("X");
@@ -161,7 +136,7 @@ TEST_F(UndoFindTest, ReplaceThroughTheMenuAndTheKeys) {
   session.SendKeys({"y"});
   ASSERT_TRUE(session.WaitForText("2 matches replaced")) << session.Capture();
   session.SendKeys({"Enter", "F2"});
-  ASSERT_TRUE(WaitForFile("r.qps", "count := x + 1;\ny := count;\n")) << session.ReadFile("r.qps");
+  ASSERT_TRUE(session.WaitForFile("r.qps", "count := x + 1;\ny := count;\n")) << session.ReadFile("r.qps");
 
   // The keys: the text and the replacement offered again, A for all.
   session.SendKeys({"C-e"});
@@ -175,13 +150,12 @@ TEST_F(UndoFindTest, ReplaceThroughTheMenuAndTheKeys) {
   session.SendKeys({"a"});
   ASSERT_TRUE(session.WaitForText("1 match replaced")) << session.Capture();
   session.SendKeys({"Enter", "F2"});
-  ASSERT_TRUE(WaitForFile("r.qps", "count := n + 1;\ny := count;\n")) << session.ReadFile("r.qps");
+  ASSERT_TRUE(session.WaitForFile("r.qps", "count := n + 1;\ny := count;\n")) << session.ReadFile("r.qps");
 
   // One Replace, one undo step.
   session.SendKeys({"C-z", "F2"});
-  ASSERT_TRUE(WaitForFile("r.qps", "count := x + 1;\ny := count;\n")) << session.ReadFile("r.qps");
-  session.SendKeys({"M-x"});
-  EXPECT_EQ(session.WaitForExit(), 0);
+  ASSERT_TRUE(session.WaitForFile("r.qps", "count := x + 1;\ny := count;\n")) << session.ReadFile("r.qps");
+  session.Quit();
 }
 
 }  // namespace

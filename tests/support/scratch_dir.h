@@ -78,8 +78,11 @@ class ScratchDir {
     const std::string path = File(name);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+      return -1;
+    }
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || path.size() >= sizeof address.sun_path) {
+    if (fd < 0) {
       return -1;
     }
     path.copy(address.sun_path, path.size());
