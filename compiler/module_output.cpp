@@ -21,7 +21,7 @@ constexpr int kTempSuffixLength = 6;
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as any new file
 
 std::string DirectoryOf(const std::string& path) {
-  const std::string dir = PathPart(path);
+  const std::string dir = SystemDirectoryOf(path);
   return dir.empty() ? std::string(".") : dir;
 }
 
@@ -32,7 +32,7 @@ int CreateTemp(const std::string& path, std::string& temp) {
   static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::random_device random;
   std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
-  const std::string stem = PathPart(path) + "." + NamePart(path).substr(0, kMaxTempStem) + ".";
+  const std::string stem = SystemDirectoryOf(path) + "." + SystemNameOf(path).substr(0, kMaxTempStem) + ".";
   for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
     temp = stem;
     for (int i = 0; i < kTempSuffixLength; ++i) {
@@ -44,21 +44,6 @@ int CreateTemp(const std::string& path, std::string& temp) {
     }
   }
   return -1;
-}
-
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -94,7 +79,9 @@ bool ModuleOutput::Flush(std::string& Failure) {
   if (fd < 0) {
     return false;
   }
-  bool ok = WriteAll(fd, Bytes);
+  int error_number = 0;
+  bool ok =
+      WriteAll(fd, std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()), error_number);
   // A module written before keeps its permission bits, as writing it over
   // in place would; a new one has those of any new file.
   struct stat old {};

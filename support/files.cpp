@@ -310,6 +310,32 @@ std::string PathPart(std::string_view path) {
   return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
 }
 
+std::string SystemDirectoryOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string SystemNameOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool WriteAll(int fd, std::string_view data, int& error_number) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      error_number = n < 0 ? errno : ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 std::string NamePart(std::string_view path) {
   const std::size_t pos = LastSeparator(path);
   return std::string(pos == std::string_view::npos ? path : path.substr(pos + 1));

@@ -123,6 +123,13 @@ std::string NamePart(std::string_view path);
 // Everything before the last "." anywhere in the text (directory part
 // included); the text unchanged when it has no ".".
 std::string StripExtension(std::string_view name);
+// The system's own split of a path, by "/" alone: to the system a "\" is
+// part of a name, so these are what opening, creating and renaming beside a
+// file must use.
+// Up to and including the last "/"; empty when there is none.
+std::string SystemDirectoryOf(std::string_view path);
+// What follows the last "/"; the whole path when there is none.
+std::string SystemNameOf(std::string_view path);
 // The name exists, as a file or a directory.
 bool PathExists(std::string_view name);
 // The name is taken: by a file, a directory, or a symbolic link, even one
@@ -130,6 +137,10 @@ bool PathExists(std::string_view name);
 bool NameExists(std::string_view name);
 // The path names a directory; trailing "/" bytes do not matter. "" is false.
 bool IsDirectory(std::string_view path);
+// Writes all of `data` to the descriptor, going on after a short write or
+// an interruption. On failure false, with the reason in `error_number`
+// (ENOSPC for a write that took nothing).
+bool WriteAll(int fd, std::string_view data, int& error_number);
 // The process's current directory, of any length, as the system names it;
 // empty when it cannot be told (removed, or a part of it unreadable).
 std::string CurrentDirectory();

@@ -53,35 +53,8 @@ class Fd {
   int fd_;
 };
 
-// Path parts by "/" alone: on this system a "\" is part of a name.
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string LeafOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 const char* DirectoryArgument(const std::string& dir) {
   return dir.empty() ? "." : dir.c_str();
-}
-
-bool WriteAll(int fd, std::string_view data, int& error_number) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      error_number = n < 0 ? errno : ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Writes every line followed by LF, in large batches.
@@ -211,7 +184,7 @@ LinkWalk ResolveForWriting(const std::string& name, std::string& target) {
 // --- Temporary files beside a file ---
 
 std::string TempStem(const std::string& path) {
-  return "." + LeafOf(path).substr(0, kMaxTempStem) + std::string(kTempMarker);
+  return "." + SystemNameOf(path).substr(0, kMaxTempStem) + std::string(kTempMarker);
 }
 
 // A new file beside `path`, named by TempStem, created for this process
@@ -219,7 +192,7 @@ std::string TempStem(const std::string& path) {
 // being written, and the system drops it when the process ends, however it
 // ends.
 int CreateLockedTemp(const std::string& path, std::string& temp) {
-  temp = DirectoryOf(path) + TempStem(path) + std::string(kTempPattern);
+  temp = SystemDirectoryOf(path) + TempStem(path) + std::string(kTempPattern);
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd >= 0) {
     flock(fd, LOCK_EX | LOCK_NB);
@@ -240,7 +213,7 @@ bool IsTempOf(std::string_view entry, const std::string& stem) {
 // Removes the temporary files of `path` that a save killed part-way left:
 // the user's own regular files of that name whose lock is gone.
 void RemoveStaleTemps(const std::string& path) {
-  DIR* dir = opendir(DirectoryArgument(DirectoryOf(path)));
+  DIR* dir = opendir(DirectoryArgument(SystemDirectoryOf(path)));
   if (dir == nullptr) {
     return;
   }
@@ -332,7 +305,7 @@ bool ReplaceFile(const std::string& target, const struct stat* old, const std::v
     unlink(temp.c_str());
     return Fail(reason, error_number);
   }
-  SyncDirectory(DirectoryOf(target));
+  SyncDirectory(SystemDirectoryOf(target));
   return true;
 }
 
@@ -403,7 +376,7 @@ bool RewriteInPlace(const std::string& target, const std::vector<std::string>& l
   if (restored) {
     unlink(backup.c_str());
   } else {
-    reason += "; the old text is in " + LeafOf(backup);
+    reason += "; the old text is in " + SystemNameOf(backup);
   }
   return false;
 }
@@ -476,7 +449,7 @@ bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& 
   }
   RemoveStaleTemps(target);
   // A recovery copy's temporary file lies beside the name the window had.
-  if (DirectoryOf(file_name) + TempStem(file_name) != DirectoryOf(target) + TempStem(target)) {
+  if (SystemDirectoryOf(file_name) + TempStem(file_name) != SystemDirectoryOf(target) + TempStem(target)) {
     RemoveStaleTemps(file_name);
   }
   LastIoError = kIoOk;
@@ -500,7 +473,7 @@ bool WriteRecoveryCopy(const std::string& file_name, const std::vector<std::stri
         continue;
       }
       if (result == 0) {
-        SyncDirectory(DirectoryOf(name));
+        SyncDirectory(SystemDirectoryOf(name));
         written = name;
         return true;
       }
@@ -513,12 +486,12 @@ bool WriteRecoveryCopy(const std::string& file_name, const std::vector<std::stri
 
 std::vector<TRecoveryCopy> FindRecoveryCopies(const std::string& file_name) {
   std::vector<TRecoveryCopy> copies;
-  const std::string dir_name = DirectoryOf(file_name);
+  const std::string dir_name = SystemDirectoryOf(file_name);
   DIR* dir = opendir(DirectoryArgument(dir_name));
   if (dir == nullptr) {
     return copies;
   }
-  const std::string base = LeafOf(file_name) + std::string(kRecoverySuffix);
+  const std::string base = SystemNameOf(file_name) + std::string(kRecoverySuffix);
   const int dir_fd = dirfd(dir);
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;

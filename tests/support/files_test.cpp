@@ -277,6 +277,14 @@ TEST(PathHelpers, TakePathsApart) {
       {NamePart("c.qps"), "c.qps"},
       {NamePart("/a/"), ""},
       {NamePart(""), ""},
+      // The system's split: a "\" belongs to the name.
+      {SystemDirectoryOf("/a/b/c.qps"), "/a/b/"},
+      {SystemDirectoryOf("a\\b.qps"), ""},
+      {SystemDirectoryOf("src/inc\\x.qps"), "src/"},
+      {SystemDirectoryOf("c.qps"), ""},
+      {SystemNameOf("/a/b/c.qps"), "c.qps"},
+      {SystemNameOf("src/inc\\x.qps"), "inc\\x.qps"},
+      {SystemNameOf("/a/"), ""},
       {StripExtension("/a/b/c.qps"), "/a/b/c"},
       {StripExtension("/a.b/c"), "/a"},  // the last dot lies in the directory name
       {StripExtension("name"), "name"},
