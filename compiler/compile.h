@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -108,11 +109,30 @@ struct CompileFailure {
   // empty when none was opened: the module could not be created). Line and
   // Column are those of CompileStatus: what F9 and qplc show.
   SourcePosition At;
+  // The token the error is about, in At.File: from its first byte to just
+  // past its last (an unknown name from its first letter to after its last,
+  // an unterminated string from its quote to the end of its line, the end of
+  // the file as an empty span on the last line). At stays what F9 and qplc
+  // report; the span is for marks and ranges.
+  SourcePosition SpanStart;
+  SourcePosition SpanEnd;
   // For an error inside an include file: the include directives that led
   // there, the one that names At.File first, the main file's last. Empty
   // for an error in the main file.
   std::vector<SourcePosition> IncludedFrom;
 };
+
+// Where a compile reads its include files from. Given the path of an
+// include as the compiler opens it, a provider gives the text that stands
+// for that file (an editor's unsaved text) or nothing, and the file is then
+// read from disk. Called at most once per include directive.
+using SourceProvider = std::function<std::optional<std::string>(const std::string& Path)>;
+
+// Error recovery, for a check-only compile: after an error the compile goes
+// on from the next place the grammar makes safe and collects every error, up
+// to MaxErrors. The first is always the one a compile without recovery
+// reports.
+inline constexpr int kDefaultMaxErrors = 100;
 
 enum class SymbolKind : uint8_t { Procedure, Function, Variable, Constant, RecordType, Parameter, Field };
 
@@ -169,6 +189,12 @@ struct CompileRequest {
   bool WantIdNames = false;
   // Called as CompileStatus changes: files opened, progress, the outcome.
   StatusProcType Progress;
+  // Include files from the caller's open documents; empty: from disk only.
+  SourceProvider Sources;
+  // Check-only compiles: collect every error (CompileResult::Errors) rather
+  // than stop at the first. A module compile ignores it.
+  bool Recover = false;
+  int MaxErrors = kDefaultMaxErrors;
 };
 
 struct CompileResult {
@@ -177,7 +203,10 @@ struct CompileResult {
   std::string ModulePath;      // NAME.qpx: where the module of this source goes
   bool ModuleWritten = false;  // the compile wrote it (not a check, a library or a failure)
   CompileFailure Error;        // Code 0 when Ok
-  CompileStatus Status;        // the final report, as Progress saw it last
+  // Every error found, in the order raised, Errors[0] the same as Error;
+  // without recovery at most that one. Empty when Ok.
+  std::vector<CompileFailure> Errors;
+  CompileStatus Status;  // the final report, as Progress saw it last
   // The program's own names in the order they were declared, those of
   // routines that have ended included; after an error, those declared
   // before it.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct TEditWindow {
   TTextPos WheelPlace{0, 0};
   int WheelColumn = 0;
   TWindowCheck Check;  // what the last check of the text found
+  // Where the selection was started; the selection runs from here to the
+  // cursor (app/editor/selection.h). None: no selection.
+  std::optional<TTextPos> SelAnchor;
 
   // The cursor's place in its line, 1-based: CurX + HScroll.
   int Pos() const { return CurX + HScroll; }
