@@ -52,6 +52,43 @@ inline constexpr uint8_t kScanShiftF12 = 136;
 inline constexpr uint8_t kScanCtrlF11 = 137;
 inline constexpr uint8_t kScanCtrlF12 = 138;
 
+// Movement keys with Ctrl or Alt, as the PC keyboard numbers them.
+inline constexpr uint8_t kScanShiftTab = 15;
+inline constexpr uint8_t kScanCtrlEnd = 117;
+inline constexpr uint8_t kScanCtrlPgDn = 118;
+inline constexpr uint8_t kScanCtrlHome = 119;
+inline constexpr uint8_t kScanCtrlPgUp = 132;
+inline constexpr uint8_t kScanCtrlUp = 141;
+inline constexpr uint8_t kScanCtrlDown = 145;
+inline constexpr uint8_t kScanCtrlInsert = 146;
+inline constexpr uint8_t kScanCtrlDelete = 147;
+inline constexpr uint8_t kScanAltHome = 151;
+inline constexpr uint8_t kScanAltUp = 152;
+inline constexpr uint8_t kScanAltPgUp = 153;
+inline constexpr uint8_t kScanAltLeft = 155;
+inline constexpr uint8_t kScanAltRight = 157;
+inline constexpr uint8_t kScanAltEnd = 159;
+inline constexpr uint8_t kScanAltDown = 160;
+inline constexpr uint8_t kScanAltPgDn = 161;
+inline constexpr uint8_t kScanAltInsert = 162;
+inline constexpr uint8_t kScanAltDelete = 163;
+
+// Movement keys with Shift, which extend the selection. The PC keyboard
+// gives them the codes of the plain keys; these codes are the terminal's
+// own distinction (ESC [ 1 ; 2 A and its kin), outside the PC's range.
+inline constexpr uint8_t kScanShiftUp = 170;
+inline constexpr uint8_t kScanShiftDown = 171;
+inline constexpr uint8_t kScanShiftLeft = 172;
+inline constexpr uint8_t kScanShiftRight = 173;
+inline constexpr uint8_t kScanShiftHome = 174;
+inline constexpr uint8_t kScanShiftEnd = 175;
+inline constexpr uint8_t kScanShiftPgUp = 176;
+inline constexpr uint8_t kScanShiftPgDn = 177;
+inline constexpr uint8_t kScanShiftCtrlLeft = 178;
+inline constexpr uint8_t kScanShiftCtrlRight = 179;
+inline constexpr uint8_t kScanShiftCtrlHome = 180;
+inline constexpr uint8_t kScanShiftCtrlEnd = 181;
+
 // Alt combinations (see AltScanCode for the whole table).
 inline constexpr uint8_t kScanAltX = 45;
 inline constexpr uint8_t kScanAlt1 = 120;  // .. Alt-9 = 128, Alt-0 = 129
@@ -63,5 +100,9 @@ inline constexpr uint8_t kScanAlt9 = 128;
 inline constexpr uint8_t kScanWheelUp = 240;    // the mouse wheel turned away from the user
 inline constexpr uint8_t kScanWheelDown = 241;  // ... and towards the user
 inline constexpr uint8_t kScanResized = 242;    // the terminal changed size (ReportedTerminalSize)
+// A mouse button pressed, dragged or released, or a double click: the
+// event itself is read from the input (its kind, button, cell and
+// modifiers), as the size is for kScanResized.
+inline constexpr uint8_t kScanMouse = 243;
 
 }  // namespace qide
