@@ -108,7 +108,8 @@ ReplaceAnswer askReplace(TIde& ide, const TEditWindow& w, TTextPos match, size_t
   const TScreenLayer layer(s.Layers, draw);
   ReplaceAnswer answer = ReplaceAnswer::kStop;
   for (bool asking = true; asking;) {
-    const WidgetKey key = ReadWidgetKey(ide.Keyboard);
+    // Pasted text answers nothing: a pasted "a" is no "all the rest".
+    const WidgetKey key = ReadTypedKey(ide.Keyboard);
     asking = false;
     if (key.ended()) {
       answer = ReplaceAnswer::kStop;

@@ -34,6 +34,10 @@ TEST(Find, WhereTheCursorLands) {
       {"not found: the cursor stays", kDown + kCtrlF + "repeat" + kEnter, {2, 1}, "Not found: repeat"},
       {"ESC finds nothing", kDown + kCtrlF + "end" + kEsc, {2, 1}, ""},
       {"an empty text finds nothing", kDown + kCtrlF + kEnter, {2, 1}, ""},
+      {"a pasted line break runs no search and types nothing into the text",
+       kCtrlF + kPasteStart + "writeln\nGARBAGE" + kPasteEnd + kEnter,
+       {3, 3},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +107,10 @@ TEST(Replace, EachMatchIsAskedAbout) {
       {"ESC stops", "Y" + kEsc, {"z := x + 1;", "y := x;"}, "1 match replaced"},
       {"other keys are not answers",
        "q" + kDown + "Y" + kEsc,
+       {"z := x + 1;", "y := x;"},
+       "1 match replaced"},
+      {"a pasted A is no answer",
+       kPasteStart + "a" + kPasteEnd + "Y" + kEsc,
        {"z := x + 1;", "y := x;"},
        "1 match replaced"},
   };
