@@ -147,27 +147,51 @@ TEST_F(DisplayTest, HorizontalScrollStartsWithTheEleventhCharacter) {
   EXPECT_EQ(h.screen.CellAttr(4, 2), h.ide->Settings.SynNumber);
 }
 
-TEST_F(DisplayTest, NoRowPassesColumnColsMinusTwo) {
+TEST_F(DisplayTest, RowsEndAtColumnColsMinusOne) {
   h.AddWindow({std::string(200, 'w')});
-  EXPECT_EQ(h.Text(2, 2, 77), std::string(77, 'w'));
-  EXPECT_EQ(h.screen.CellChar(79, 2), ' ');
+  EXPECT_EQ(h.Text(2, 2, 78), std::string(78, 'w'));
   EXPECT_EQ(h.screen.CellChar(80, 2), kScrollTrackChar);
 }
 
 TEST_F(DisplayTest, PlainRowsArePaddedInTheNormalColour) {
   h.ide->Settings.SyntaxHighlight = false;
   h.AddWindow({kSample, std::string(100, 'p')});
-  EXPECT_EQ(h.Text(2, 2, 77), kSample + std::string(77 - kSample.size(), ' '));
-  for (int x = 2; x <= 78; ++x) {
+  EXPECT_EQ(h.Text(2, 2, 78), kSample + std::string(78 - kSample.size(), ' '));
+  for (int x = 2; x <= 79; ++x) {
     ASSERT_EQ(h.screen.CellAttr(x, 2), h.ide->Settings.SynNormal) << x;
   }
-  EXPECT_EQ(h.Text(2, 3, 77), std::string(77, 'p'));
-  // Column Cols - 1 belongs to the frame's inside, not to the text.
-  EXPECT_EQ(h.screen.CellAttr(79, 3), kWindowFrameAttr);
+  EXPECT_EQ(h.Text(2, 3, 78), std::string(78, 'p'));
+  EXPECT_EQ(h.screen.CellChar(80, 3), kScrollTrackChar);
   h.W().HScroll = 90;
   DrawTextArea(*h.ide);
-  EXPECT_EQ(h.Text(2, 3, 77), std::string(10, 'p') + std::string(67, ' '));
-  EXPECT_EQ(h.Text(2, 2, 77), std::string(77, ' '));
+  EXPECT_EQ(h.Text(2, 3, 78), std::string(10, 'p') + std::string(68, ' '));
+  EXPECT_EQ(h.Text(2, 2, 78), std::string(78, ' '));
+}
+
+// The cursor goes as far as column Cols - 1; the character under it there
+// is drawn, coloured or plain.
+TEST(Display, TheCharacterUnderTheCursorInTheLastColumnIsDrawn) {
+  std::string digits;
+  for (int i = 0; i < 89; ++i) {
+    digits += static_cast<char>('0' + (i + 1) % 10);
+  }
+  for (const auto& [cols, rows] : {std::pair{80, 25}, std::pair{120, 40}}) {
+    for (const bool highlight : {true, false}) {
+      SCOPED_TRACE(testing::Message() << cols << " x " << rows << (highlight ? " coloured" : " plain"));
+      EditorHarness h(cols, rows);
+      h.ide->Settings.SyntaxHighlight = highlight;
+      const std::string line = digits + " " + digits;
+      TEditWindow& w = h.AddWindow({line});
+      std::string keys;
+      for (int i = 0; i < cols - 3; ++i) {
+        keys += kRight;
+      }
+      h.Run(keys);
+      ASSERT_EQ(w.CurX + w.HScroll, cols - 2);
+      EXPECT_EQ(h.screen.CursorCol, cols - 1);
+      EXPECT_EQ(h.screen.CellChar(cols - 1, 2), static_cast<uint8_t>(line[static_cast<size_t>(cols - 3)]));
+    }
+  }
 }
 
 TEST_F(DisplayTest, FrameTitleAndTrack) {
