@@ -205,7 +205,29 @@ TEST(PositionField, Layout) {
   EXPECT_EQ(PositionField(12, 7), d + d + "12:7" + d + d);
   EXPECT_EQ(PositionField(1, 1), d + d + d + "1:1" + d + d);
   EXPECT_EQ(PositionField(9999, 254), "9999:254");
-  EXPECT_EQ(PositionField(10000, 1000), "1000:100");  // longer numbers are cut to the field
+  EXPECT_EQ(PositionField(10000, 1000), "10000:1000");  // longer numbers take the cells they need
+}
+
+// At line 10000 the whole number shows, the ":" where it always is; back
+// at a shorter number the cell the fifth digit took is the frame again.
+TEST_F(Shell80x25, ThePositionFieldGrowsForLine10000) {
+  DrawDesktop(*ide_);
+  TEditWindow& w = AddWindow(std::vector<std::string>(10000, "x"));
+  const std::string d(1, static_cast<char>(kDoubleHorizontal));
+  const struct {
+    int line;
+    std::string field;  // columns 5 to 13
+  } steps[] = {
+      {10000, "10000:1" + d + d},
+      {9999, d + "9999:1" + d + d},
+      {12, d + d + d + "12:1" + d + d},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.line);
+    w.CurLine = step.line;
+    ShowPosition(*ide_);
+    EXPECT_EQ(Row(24, 5, 9), step.field);
+  }
 }
 
 TEST(Thumb, Rows) {
