@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/editor/document.h"
 #include "app/editor/editing.h"
 #include "app/language/live_check.h"
 #include "support/strings.h"
@@ -128,8 +129,11 @@ uint8_t TokenColor(const TIdeSettings& settings, TokenClass token) {
   return settings.SynNormal;
 }
 
-std::string WindowTitle(const TEditWindow& w, int slot) {
-  return " " + w.FileName + " [" + IntToText(slot) + "] ";
+std::string WindowTitle(const TEditWindow& w, int slot, int width) {
+  std::string title = FileMessageText(" ", w.FileName, " [" + IntToText(slot) + "] ", width);
+  // A frame too narrow even for the shortened name shows what fits.
+  title.resize(std::min(title.size(), static_cast<size_t>(std::max(width, 0))));
+  return title;
 }
 
 void DrawEditWindow(TIde& ide, int slot) {
@@ -147,7 +151,7 @@ void DrawEditWindow(TIde& ide, int slot) {
   box.FrameColor = kWindowFrameAttr;
   box.TitleColor = kWindowTitleAttr;
   box.Shadow = false;
-  box.Title = WindowTitle(w, slot);
+  box.Title = WindowTitle(w, slot, s.ScreenCols - 2);  // between the corners
   box.Open(1, 1, s.ScreenCols, s.ScreenRows - 1);
   for (int y = 2; y <= s.ScreenRows - 2; ++y) {
     PutTrackCell(s, y);

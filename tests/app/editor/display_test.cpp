@@ -194,12 +194,39 @@ TEST(Display, TheCharacterUnderTheCursorInTheLastColumnIsDrawn) {
   }
 }
 
+// A name too long for the frame's top line keeps its end, marked "...",
+// so that the title still fits between the corners.
+TEST(Display, ATitleTooLongForTheFrameLosesTheStartOfTheName) {
+  const std::string dirs = "a-rather-long-directory-name/and-another-nested-one/";
+  const struct {
+    int cols;
+    std::string name;
+    std::string title;
+  } cases[] = {
+      {80, dirs + "program-with-long-name.qps",
+       " ..." + (dirs + "program-with-long-name.qps").substr(9) + " [1] "},
+      {80, std::string(72, 'n'), " " + std::string(72, 'n') + " [1] "},  // just fits
+      {80, std::string(73, 'n'), " ..." + std::string(69, 'n') + " [1] "},
+      {120, dirs + "program-with-long-name.qps", " " + dirs + "program-with-long-name.qps [1] "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness h(c.cols, 25);
+    h.AddWindow({"x"}, c.name);
+    ASSERT_LE(static_cast<int>(c.title.size()), c.cols - 2);
+    const int start = 2 + (c.cols - 2 - static_cast<int>(c.title.size())) / 2;
+    EXPECT_EQ(h.Text(start, 1, static_cast<int>(c.title.size())), c.title);
+    EXPECT_EQ(h.screen.CellChar(1, 1), 0xC9);
+    EXPECT_EQ(h.screen.CellChar(c.cols, 1), 0xBB);
+  }
+}
+
 TEST_F(DisplayTest, FrameTitleAndTrack) {
   h.AddWindow({"a"});
   h.AddWindow({"b"});
   h.AddWindow({"c"}, "/src/test.qps");
   const std::string title = " /src/test.qps [3] ";
-  EXPECT_EQ(WindowTitle(h.W(), 3), title);
+  EXPECT_EQ(WindowTitle(h.W(), 3, 78), title);
   const int start = 1 + 1 + (78 - static_cast<int>(title.size())) / 2;
   EXPECT_EQ(h.Text(start, 1, static_cast<int>(title.size())), title);
   EXPECT_EQ(h.screen.CellAttr(start, 1), kWindowTitleAttr);
