@@ -76,6 +76,14 @@ void findFrom(TIde& ide, TTextPos from) {
   }
 }
 
+// A box over the window shows the window as it is now: the status line,
+// the position field, the thumb and the cursor, which the main loop would
+// bring up to date only after the box.
+void showWindowState(TIde& ide) {
+  UpdateStatusLine(ide);
+  ShowPosition(ide);
+}
+
 enum class ReplaceAnswer : uint8_t { kYes, kNo, kAll, kStop };
 
 // The match drawn over its row, as far as it is on view.
@@ -207,8 +215,7 @@ void ReplaceText(TIde& ide) {
     }
     if (!all) {
       ShowCursorAt(ide, *match, false, static_cast<int>(text->size()));
-      UpdateStatusLine(ide);
-      ShowPosition(ide);
+      showWindowState(ide);
       const ReplaceAnswer answer = askReplace(ide, *w, *match, text->size());
       DrawEditLine(ide, w->CurRow + 1, w->CurrentLine());
       if (answer == ReplaceAnswer::kStop) {
@@ -241,6 +248,7 @@ void ReplaceText(TIde& ide) {
     tellNotFound(ide, *text);
     return;
   }
+  showWindowState(ide);
   tell(ide, ReplaceReport(scan.Replaced, scan.TooLong));
 }
 

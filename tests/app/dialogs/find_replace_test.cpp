@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop.h"
 #include "app/editor/editor_harness.h"
 #include "ui/widget_test_kit.h"
 
@@ -201,6 +202,34 @@ TEST(Replace, TheQuestionLeavesTheMatchInSight) {
     EXPECT_EQ(w.CurLine, line);
     EXPECT_EQ(w.Lines[static_cast<size_t>(line - 1)], "ab key cd");  // the end of the input stops it
   }
+}
+
+// The report comes up over the window as the replacing left it: the
+// status line, the position field, the thumb and the cursor at the last
+// replacement, not where the first question had them.
+TEST(Replace, TheWindowBehindTheReportIsUpToDate) {
+  Lines doc(60, "....");
+  doc[2] = "key";
+  doc[49] = "   key";
+  EditorHarness h(80, 25);
+  const TEditWindow& w = h.AddWindow(doc);
+  const std::string d(1, static_cast<char>(kDoubleHorizontal));
+  bool seen = false;
+  h.AtWait = [&] {
+    if (seen || h.Text(1, 12, 80).find("matches replaced") == std::string::npos) {
+      return;
+    }
+    seen = true;
+    EXPECT_EQ(h.Text(6, 24, 8), d + d + "50:4" + d + d);
+    EXPECT_EQ(h.screen.CellChar(80, w.ThumbRow), kFullBlock);
+    EXPECT_EQ(w.ThumbRow, ThumbRowFor(50, 60, 25));
+    EXPECT_EQ(h.Text(16, 25, 8), "Modified");
+    EXPECT_EQ(h.screen.CursorCol, w.CurX + 1);
+    EXPECT_EQ(h.screen.CursorRow, w.CurRow + 1);
+  };
+  h.Run(kCtrlE + "key" + kEnter + "lock" + kEnter + "A");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(CursorPlace(w), (TTextPos{50, 4}));
 }
 
 TEST(GoToLine, WhereTheCursorGoes) {
