@@ -1,7 +1,10 @@
 #include "app/dialogs/find_replace.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "app/desktop.h"
@@ -74,6 +77,20 @@ void findFrom(TIde& ide, TTextPos from) {
   } else {
     tellNotFound(ide, ide.LastFind);
   }
+}
+
+// A line number as typed: an optional sign and decimal digits, nothing
+// else; nothing for any other text.
+std::optional<int64_t> lineNumberOf(std::string_view text) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+  }
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 // A box over the window shows the window as it is now: the status line,
@@ -262,11 +279,20 @@ void GoToLine(TIde& ide) {
   if (!text) {
     return;
   }
-  const int64_t line = TextToInt(*text);
-  if (line < 1) {
+  const std::string typed = TrimChar(*text, ' ');
+  if (typed.empty()) {
+    return;  // nothing asked for
+  }
+  const std::optional<int64_t> line = lineNumberOf(typed);
+  if (!line) {
+    tell(ide, "Not a line number: " + typed);
     return;
   }
-  ShowCursorAt(ide, {static_cast<int>(std::min<int64_t>(line, w->LineCount)), 1}, false);
+  if (*line < 1) {
+    tell(ide, "No line " + typed + ": lines are numbered from 1");
+    return;
+  }
+  ShowCursorAt(ide, {static_cast<int>(std::min<int64_t>(*line, w->LineCount)), 1}, false);
 }
 
 }  // namespace qide

@@ -232,19 +232,24 @@ TEST(Replace, TheWindowBehindTheReportIsUpToDate) {
   EXPECT_EQ(CursorPlace(w), (TTextPos{50, 4}));
 }
 
+// A number that names no line says why; nothing typed does nothing.
 TEST(GoToLine, WhereTheCursorGoes) {
   const std::string to_line_4 = kDown + kDown + kDown + kEnd + kLeft + kLeft + kCtrlG;
   const struct {
     const char* name;
     std::string typed;
     TTextPos place;
+    const char* told;
   } cases[] = {
-      {"a line", "3", {3, 1}},
-      {"spaces around it", " 2 ", {2, 1}},
-      {"past the end: the last line", "999", {5, 1}},
-      {"zero: nowhere", "0", {4, 3}},
-      {"not a number: nowhere", "three", {4, 3}},
-      {"nothing: nowhere", "", {4, 3}},
+      {"a line", "3", {3, 1}, ""},
+      {"spaces around it", " 2 ", {2, 1}, ""},
+      {"a plus sign", "+2", {2, 1}, ""},
+      {"past the end: the last line", "999", {5, 1}, ""},
+      {"zero", "0", {4, 3}, "No line 0: lines are numbered from 1"},
+      {"below zero", "-3", {4, 3}, "No line -3: lines are numbered from 1"},
+      {"not a number", "abc", {4, 3}, "Not a line number: abc"},
+      {"a number with more after it", "3x", {4, 3}, "Not a line number: 3x"},
+      {"nothing: nowhere, without a word", "", {4, 3}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,6 +260,7 @@ TEST(GoToLine, WhereTheCursorGoes) {
     keys += kEnter;
     h.Run(keys);
     EXPECT_EQ(CursorPlace(w), c.place);
+    EXPECT_EQ(h.Prompts.empty() ? "" : h.Prompts.back(), c.told);
   }
   EditorHarness esc;
   const TEditWindow& w = esc.AddWindow({"1", "2"});
