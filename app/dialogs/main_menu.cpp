@@ -8,6 +8,7 @@
 
 #include "app/commands.h"
 #include "app/desktop.h"
+#include "app/editor/document.h"
 #include "app/window_commands.h"
 #include "support/strings.h"
 #include "term/keys.h"
@@ -298,8 +299,9 @@ class MenuRun {
     if (menu == MenuId::kWindows) {
       for (int slot = 1; slot <= kMaxWindows; ++slot) {
         const TEditWindow* w = ide_.Windows[static_cast<size_t>(slot)].get();
-        form_.AddAction(windowHotKey(slot), WindowEntryLabel(ide_, slot), entry_x, row++, entry_width,
-                        w ? w->FileName : std::string("Window not opened"));
+        form_.AddAction(
+            windowHotKey(slot), WindowEntryLabel(ide_, slot), entry_x, row++, entry_width,
+            w ? FileMessageText("", w->FileName, "", kHelpWidth) : std::string("Window not opened"));
       }
     } else {
       for (const TCommand& c : CommandTable()) {
@@ -372,7 +374,9 @@ std::string WindowEntryLabel(const TIde& ide, int slot) {
   std::string label = std::string(" ") + windowHotKey(slot) + " " + ch(kVerticalLine) + " ";
   const TEditWindow* w =
       slot >= 1 && slot <= kMaxWindows ? ide.Windows[static_cast<size_t>(slot)].get() : nullptr;
-  return label + (w ? PadRight(w->FileName, kWindowNameWidth, ' ') : std::string("Unassigned"));
+  // The end of a long name tells the windows apart: it loses its start.
+  return label + (w ? PadRight(FileMessageText("", w->FileName, "", kWindowNameWidth), kWindowNameWidth, ' ')
+                    : std::string("Unassigned"));
 }
 
 namespace {

@@ -338,6 +338,20 @@ TEST_F(MenuTest, TheWindowsMenuListsTheSlots) {
   EXPECT_EQ(TextIn(menu, 16, 25, 52), PadRight("Window not opened", 52, ' '));
 }
 
+// A name too long for the entry, or for the help on the status line, keeps
+// its end, which tells the windows apart, and loses its start.
+TEST_F(MenuTest, ALongNameInTheWindowsMenuKeepsItsEnd) {
+  const std::string dir = "/home/u/a-rather-long-directory-name/and-another-nested-one/";
+  AddWindow(dir + "first.qps");
+  const std::string bar(1, static_cast<char>(179));
+  EXPECT_EQ(WindowEntryLabel(ide, 1), " 1 " + bar + " ..." + (dir + "first.qps").substr(38));
+  EXPECT_EQ(WindowEntryLabel(ide, 1).size(), 39u);
+  t.Type("W");
+  EXPECT_FALSE(MainMenu(ide));
+  ASSERT_FALSE(waits.empty());
+  EXPECT_EQ(TextIn(waits.front(), 16, 25, 52), "..." + (dir + "first.qps").substr(20));
+}
+
 TEST_F(MenuTest, ChoosingAWindowMakesItCurrent) {
   AddWindow("/home/u/first.qps");
   AddWindow("/home/u/second.qps");
