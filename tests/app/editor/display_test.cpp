@@ -11,6 +11,7 @@
 #include "app/editor/display.h"
 #include "app/editor/editor_harness.h"
 #include "app/editor/highlighter.h"
+#include "app/language/live_check.h"
 #include "ui/widget_test_kit.h"
 
 namespace qide {
@@ -218,6 +219,22 @@ TEST(Display, ATitleTooLongForTheFrameLosesTheStartOfTheName) {
     EXPECT_EQ(h.Text(start, 1, static_cast<int>(c.title.size())), c.title);
     EXPECT_EQ(h.screen.CellChar(1, 1), 0xC9);
     EXPECT_EQ(h.screen.CellChar(c.cols, 1), 0xBB);
+  }
+}
+
+// The error mark goes as far as the text does: into column Cols - 1.
+TEST(Display, AnErrorMarkInTheLastColumnIsDrawn) {
+  for (const int cols : {80, 120}) {
+    SCOPED_TRACE(cols);
+    EditorHarness h(cols, 25);
+    const std::string line(200, 'x');
+    TEditWindow& w = h.AddWindow({line});
+    w.Check.Marked = true;
+    w.Check.Mark = {1, cols - 2};
+    DrawTextArea(*h.ide);
+    EXPECT_EQ(h.screen.CellAttr(cols - 1, 2), kErrorMarkAttr);
+    EXPECT_EQ(h.screen.CellChar(cols - 1, 2), 'x');
+    EXPECT_EQ(h.screen.CellChar(cols, 2), kScrollTrackChar);
   }
 }
 
