@@ -260,4 +260,13 @@ std::string TrimChar(std::string_view text, char c) {
   return TrimRightChar(TrimLeftChar(text, c), c);
 }
 
+std::string CutWithMark(std::string_view text, size_t width) {
+  constexpr std::string_view kMark = "...";
+  const size_t room = std::max(width, kMark.size() + 1);
+  if (text.size() <= room) {
+    return std::string(text);
+  }
+  return std::string(text.substr(0, room - kMark.size())) + std::string(kMark);
+}
+
 }  // namespace qide

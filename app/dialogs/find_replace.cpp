@@ -29,21 +29,9 @@ constexpr int kAskBoxRows = 3;  // frame, question, frame
 constexpr int kAskBoxTopRow = 3;
 constexpr int kMessageBoxMargin = 6;  // the box is its text and four columns wide, kept off the edges
 constexpr std::string_view kAskText = "Replace this one?  Y yes, N no, A all the rest, ESC stop";
-constexpr std::string_view kCutMark = "...";
-
-// A text shown in a box on one row of the screen: too long, it is cut and
-// marked so.
-std::string fitted(std::string text, int width) {
-  const size_t room = static_cast<size_t>(std::max(width, static_cast<int>(kCutMark.size()) + 1));
-  if (text.size() > room) {
-    text.resize(room - kCutMark.size());
-    text += kCutMark;
-  }
-  return text;
-}
-
 void tell(TIde& ide, const std::string& text) {
-  ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, fitted(text, ide.Screen.ScreenCols - kMessageBoxMargin));
+  ShowMessage(ide.Screen, ide.Keyboard, MsgInfo,
+              CutWithMark(text, static_cast<size_t>(std::max(ide.Screen.ScreenCols - kMessageBoxMargin, 0))));
 }
 
 void tellNotFound(TIde& ide, const std::string& text) {

@@ -272,5 +272,12 @@ TEST(Trim, RemovesTheCharacterAtTheEnds) {
   EXPECT_EQ(TrimChar(" " + k300 + " ", ' '), k300);
 }
 
+TEST(CutWithMark, ALongTextKeepsItsStartAndIsMarked) {
+  EXPECT_EQ(CutWithMark("abcdef", 6), "abcdef");
+  EXPECT_EQ(CutWithMark("abcdefg", 6), "abc...");
+  EXPECT_EQ(CutWithMark("abcdefg", 2), "a...");  // a byte of it at least
+  EXPECT_EQ(CutWithMark("", 0), "");
+}
+
 }  // namespace
 }  // namespace qide
