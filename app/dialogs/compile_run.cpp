@@ -7,7 +7,6 @@
 #include "app/desktop.h"
 #include "app/dialogs/board_process.h"
 #include "app/dialogs/message_box.h"
-#include "app/editor/document.h"
 #include "app/editor/windows.h"
 #include "support/files.h"
 #include "support/strings.h"
@@ -90,8 +89,7 @@ void drawOutcome(TOutput& screen, const CompileStatus& s) {
 
 void drawProgress(TOutput& s, const std::string& file, int cells) {
   // A long path keeps its end, which names the file.
-  s.DrawText(kFieldX, kFileRow, kBoxText,
-             PadRight(FileMessageText("", file, "", kFileWidth), kFileWidth, ' '));
+  s.DrawText(kFieldX, kFileRow, kBoxText, PadRight(KeepEndWithMark(file, kFileWidth), kFileWidth, ' '));
   s.DrawText(kFieldX, kStatusRow, kBoxText, ProgressLine(cells));
 }
 

@@ -8,7 +8,6 @@
 
 #include "app/commands.h"
 #include "app/desktop.h"
-#include "app/editor/document.h"
 #include "app/window_commands.h"
 #include "support/strings.h"
 #include "term/keys.h"
@@ -299,9 +298,8 @@ class MenuRun {
     if (menu == MenuId::kWindows) {
       for (int slot = 1; slot <= kMaxWindows; ++slot) {
         const TEditWindow* w = ide_.Windows[static_cast<size_t>(slot)].get();
-        form_.AddAction(
-            windowHotKey(slot), WindowEntryLabel(ide_, slot), entry_x, row++, entry_width,
-            w ? FileMessageText("", w->FileName, "", kHelpWidth) : std::string("Window not opened"));
+        form_.AddAction(windowHotKey(slot), WindowEntryLabel(ide_, slot), entry_x, row++, entry_width,
+                        w ? KeepEndWithMark(w->FileName, kHelpWidth) : std::string("Window not opened"));
       }
     } else {
       for (const TCommand& c : CommandTable()) {
@@ -375,7 +373,7 @@ std::string WindowEntryLabel(const TIde& ide, int slot) {
   const TEditWindow* w =
       slot >= 1 && slot <= kMaxWindows ? ide.Windows[static_cast<size_t>(slot)].get() : nullptr;
   // The end of a long name tells the windows apart: it loses its start.
-  return label + (w ? PadRight(FileMessageText("", w->FileName, "", kWindowNameWidth), kWindowNameWidth, ' ')
+  return label + (w ? PadRight(KeepEndWithMark(w->FileName, kWindowNameWidth), kWindowNameWidth, ' ')
                     : std::string("Unassigned"));
 }
 

@@ -279,5 +279,11 @@ TEST(CutWithMark, ALongTextKeepsItsStartAndIsMarked) {
   EXPECT_EQ(CutWithMark("", 0), "");
 }
 
+TEST(KeepEndWithMark, ALongTextKeepsItsEndAndIsMarked) {
+  EXPECT_EQ(KeepEndWithMark("/a/b/c.qps", 10), "/a/b/c.qps");
+  EXPECT_EQ(KeepEndWithMark("/a/b/c.qps", 9), ".../c.qps");
+  EXPECT_EQ(KeepEndWithMark("abcdefg", 2), "...g");  // a byte of it at least
+}
+
 }  // namespace
 }  // namespace qide
