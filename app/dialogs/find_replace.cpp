@@ -91,13 +91,14 @@ void showWindowState(TIde& ide) {
 
 enum class ReplaceAnswer : uint8_t { kYes, kNo, kAll, kStop };
 
-// The match drawn over its row, as far as it is on view.
+// The match drawn over its row, as far as it is on view: the text columns
+// are 2 to Cols - 1.
 void showMatch(TIde& ide, const TEditWindow& w, TTextPos match, size_t length) {
   TOutput& s = ide.Screen;
   const std::string& line = w.Line(match.Line);
   const std::string text = line.substr(static_cast<size_t>(match.Pos - 1), length);
   const int x = 1 + match.Pos - w.HScroll;
-  DrawClipped(s, x, w.CurRow + 1, kMatchAttr, text, 2, s.ScreenCols - 2);
+  DrawClipped(s, x, w.CurRow + 1, kMatchAttr, text, 2, s.ScreenCols - 1);
 }
 
 // The match, and the question in a small box over the half of the text
