@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "compiler/qpls/message.h"
 #include "support/version.h"
 
 namespace qide::qpls {
@@ -68,12 +69,14 @@ void Server::Handle(std::string_view body) {
 }
 
 void Server::Take(std::string_view body) {
-  Json message = Json::parse(body, nullptr, false);
-  if (message.is_discarded()) {
-    Log("a message that is not JSON: answered with a parse error");
-    Send(ErrorResponse(nullptr, ErrorCode::kParseError, "the message is not valid JSON (in UTF-8)"));
+  std::string problem;
+  const std::optional<Json> parsed = ParseMessage(body, problem);
+  if (!parsed) {
+    Log(problem + ": answered with a parse error");
+    Send(ErrorResponse(nullptr, ErrorCode::kParseError, problem));
     return;
   }
+  const Json& message = *parsed;
   if (!message.is_object()) {
     Send(ErrorResponse(nullptr, ErrorCode::kInvalidRequest, "a message must be a JSON object"));
     return;

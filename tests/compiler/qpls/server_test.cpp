@@ -136,12 +136,16 @@ TEST(ServerMessagesTest, BadMessagesGetErrorResponses) {
        R"({"jsonrpc":"2.0","id":14,"method":"textDocument/hover",)" + hover_at +
            R"({"line":0,"character":0}}})",
        kRequestFailed, 14},
-      {"deeply nested", std::string(100000, '[') + std::string(100000, ']'), kInvalidRequest, nullptr},
-      // Read in place, never copied: a copy would recurse as deep.
+      // Nesting deeper than any message of the protocol is refused unread.
+      {"deeply nested", std::string(100000, '[') + std::string(100000, ']'), kParseError, nullptr},
       {"deeply nested params",
        R"({"jsonrpc":"2.0","id":15,"method":"textDocument/hover","params":)" + Repeat(R"({"a":)", 100000) +
            "1" + std::string(100000, '}') + "}",
-       kInvalidParams, 15},
+       kParseError, nullptr},
+      {"params nested as deep as taken",
+       R"({"jsonrpc":"2.0","id":16,"method":"textDocument/hover","params":)" + Repeat(R"({"a":)", 63) + "1" +
+           std::string(63, '}') + "}",
+       kInvalidParams, 16},
       {"deeply nested and unclosed", std::string(100000, '{'), kParseError, nullptr},
   };
   LspSession session;
