@@ -11,35 +11,34 @@ namespace qide::qpls {
 
 namespace {
 
-constexpr int kFullSync = 1;
+// Changes come as edits of ranges.
+constexpr int kIncrementalSync = 2;
 
 bool IsValidId(const Json& id) {
   return id.is_string() || id.is_number_integer() || id.is_number_unsigned();
 }
 
-// The text of a change, applied to `text`: the whole text, or with a range
-// the part it names (a client may send ranges although qpls asks for whole
-// texts).
-std::optional<std::string> ApplyChange(const TextLines& text, const Json& change) {
-  std::optional<std::string> replacement = StringMember(change, "text");
-  if (!replacement) {
-    return std::nullopt;
+// Applies one change to `text`: a whole new text, or with a range the
+// replacement of the part it names. False when the change names no text
+// or a range that runs backwards.
+bool ApplyChange(TextLines& text, const Json& change) {
+  const Json* replacement = Member(change, "text");
+  if (replacement == nullptr || !replacement->is_string()) {
+    return false;
   }
+  const auto& bytes = replacement->get_ref<const std::string&>();
   const Json* range = Member(change, "range");
   if (range == nullptr) {
-    return replacement;
+    text = TextLines(bytes);
+    return true;
   }
   const std::optional<Position> start = PositionMember(*range, "start");
   const std::optional<Position> end = PositionMember(*range, "end");
   if (!start || !end || *end < *start) {
-    return std::nullopt;
+    return false;
   }
-  const size_t from = text.OffsetAt(*start);
-  const size_t to = text.OffsetAt(*end);
-  std::string result = text.Text().substr(0, from);
-  result += *replacement;
-  result.append(text.Text(), to);
-  return result;
+  text.Replace(text.OffsetAt(*start), text.OffsetAt(*end), bytes);
+  return true;
 }
 
 }  // namespace
@@ -164,7 +163,7 @@ Server::Reply Server::Initialize() {
   return Json{{"capabilities",
                {{"positionEncoding", "utf-16"},
                 {"textDocumentSync",
-                 {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", false}}}}},
+                 {{"openClose", true}, {"change", kIncrementalSync}, {"save", {{"includeText", false}}}}},
                 {"hoverProvider", true},
                 // After a record variable's dot come its fields.
                 {"completionProvider", {{"triggerCharacters", {"."}}, {"resolveProvider", false}}},
@@ -258,12 +257,10 @@ void Server::DidChange(const Json& params) {
     return;
   }
   for (const Json& change : *changes) {
-    std::optional<std::string> text = ApplyChange(document->text, change);
-    if (!text) {
+    if (!ApplyChange(document->text, change)) {
       Log("didChange with a change that has no text or a bad range: the rest ignored");
       break;
     }
-    document->text = TextLines(std::move(*text));
   }
   if (const std::optional<int64_t> version = IntegerMember(*Member(params, "textDocument"), "version")) {
     document->version = *version;

@@ -49,7 +49,7 @@ TEST(ServerLifecycleTest, InitializeAnnouncesWhatIsServed) {
   ASSERT_TRUE(response.contains("result")) << response;
   const Json& capabilities = response["result"]["capabilities"];
   EXPECT_EQ(capabilities["positionEncoding"], "utf-16");
-  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 1) << "whole documents";
+  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 2) << "edits by range";
   EXPECT_EQ(capabilities["textDocumentSync"]["openClose"], true);
   for (const char* provider : {"hoverProvider", "definitionProvider", "documentSymbolProvider"}) {
     EXPECT_EQ(capabilities[provider], true) << provider;
@@ -257,8 +257,31 @@ TEST(ServerDiagnosticsTest, EveryOpenAndChangePublishes) {
   EXPECT_EQ(ErrorCodeOf(session.Request("textDocument/hover", LspSession::At(kUri, 0, 0))), kRequestFailed);
 }
 
+Json Edit(Position from, Position to, std::string_view text) {
+  return {{"range", {{"start", ToJson(from)}, {"end", ToJson(to)}}}, {"text", text}};
+}
+
+TEST(ServerDiagnosticsTest, EditsApplyInTheirOrderAtUtf16Positions) {
+  LspSession session;
+  session.Initialize();
+  // "\xF0\x9F\x98\x80" is two UTF-16 units, four bytes.
+  session.Open(kUri, "var x: integer;\nbegin\n  writeln('\xF0\x9F\x98\x80'); x := 1\nend.\n", 1);
+  EXPECT_EQ(session.LastDiagnostics(kUri), Json::array());
+  // The x after the emoji, then a line joined and split again in the same
+  // message: each edit counts on the text the one before left.
+  session.Notify("textDocument/didChange",
+                 {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                  {"contentChanges", Json::array({Edit({2, 17}, {2, 18}, "yy"), Edit({1, 5}, {2, 0}, ""),
+                                                  Edit({1, 5}, {1, 5}, "\n")})}});
+  EXPECT_EQ(session.Raw().Documents().Find(kUri)->text.Text(),
+            "var x: integer;\nbegin\n  writeln('\xF0\x9F\x98\x80'); yy := 1\nend.\n");
+  const Json list = session.LastDiagnostics(kUri);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["message"], "Unknown identifier: yy");
+  EXPECT_EQ(list[0]["range"]["start"]["line"], 2);
+}
+
 TEST(ServerDiagnosticsTest, RangeChangesAreAppliedToo) {
-  // qpls asks for whole texts, but a client that sends ranges is served.
   LspSession session;
   session.Initialize();
   session.Open(kUri, "var x: integer;\nbegin\n  x := 1\nend.\n", 1);
