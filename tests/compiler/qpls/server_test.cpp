@@ -273,8 +273,10 @@ TEST(ServerDiagnosticsTest, EditsApplyInTheirOrderAtUtf16Positions) {
                  {{"textDocument", {{"uri", kUri}, {"version", 2}}},
                   {"contentChanges", Json::array({Edit({2, 17}, {2, 18}, "yy"), Edit({1, 5}, {2, 0}, ""),
                                                   Edit({1, 5}, {1, 5}, "\n")})}});
+  // Code page 437 has no byte for the emoji: a '?' for each of its units.
   EXPECT_EQ(session.Raw().Documents().Find(kUri)->text.Text(),
-            "var x: integer;\nbegin\n  writeln('\xF0\x9F\x98\x80'); yy := 1\nend.\n");
+            "var x: integer;\nbegin\n  writeln('?"
+            "?'); yy := 1\nend.\n");
   const Json list = session.LastDiagnostics(kUri);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["message"], "Unknown identifier: yy");
@@ -311,6 +313,76 @@ TEST(ServerDiagnosticsTest, AHugeDocumentIsChecked) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["range"]["start"]["line"], 10002);
   EXPECT_EQ(list[0]["message"], "Unknown identifier: t");
+}
+
+}  // namespace
+}  // namespace qide::qpls::testing
+
+namespace qide::qpls::testing {
+namespace {
+
+// The line "  s := '...' + t;" with 130 characters in the string: the
+// error's column, just after the t.
+constexpr int kAfterT = 8 + 130 + 4 + 1;
+
+struct EncodingCase {
+  const char* name;
+  Json options;           // initializationOptions
+  std::string character;  // what the client shows of byte 0xC4
+  const char* message;    // of the error on the string's line
+};
+
+// A string of 130 times byte 0xC4 compiles (a string holds 255 bytes): in
+// the file's encoding the client's characters are single bytes, in UTF-8
+// two each. The unknown name after the string is placed by UTF-16 units.
+TEST(ServerEncodingTest, LengthsAndPositionsAreThoseOfTheFile) {
+  const EncodingCase cases[] = {
+      {"cp437 by default", Json::object(), "\xE2\x94\x80", "Unknown identifier: t"},
+      {"cp437 named", {{"encoding", "cp437"}}, "\xE2\x94\x80", "Unknown identifier: t"},
+      {"latin1", {{"encoding", "latin1"}}, "\xC3\x84", "Unknown identifier: t"},
+      {"latin1 in a section", {{"qpls", {{"encoding", "LATIN1"}}}}, "\xC3\x84", "Unknown identifier: t"},
+      {"utf-8", {{"encoding", "utf-8"}}, "\xC3\x84", "String too long"},
+  };
+  for (const EncodingCase& c : cases) {
+    LspSession session;
+    session.Request("initialize", {{"capabilities", Json::object()}, {"initializationOptions", c.options}});
+    session.Notify("initialized");
+    session.Open(kUri, "var s: string;\nbegin\n  s := '" + Repeat(c.character, 130) + "' + t;\nend.\n");
+    const Json list = session.LastDiagnostics(kUri);
+    ASSERT_EQ(list.size(), 1u) << c.name;
+    EXPECT_EQ(list[0]["message"].get<std::string>().substr(0, std::string_view(c.message).size()), c.message)
+        << c.name;
+    if (std::string_view(c.message).starts_with("Unknown")) {
+      EXPECT_EQ(list[0]["range"]["start"], Json({{"line", 2}, {"character", kAfterT}})) << c.name;
+    }
+  }
+}
+
+TEST(ServerEncodingTest, AConfigurationChangeRereadsTheOpenDocuments) {
+  LspSession session;
+  session.Initialize();
+  session.Open(kUri, "var s: string;\nbegin\n  s := '" + Repeat("\xC3\x84", 130) + "';\nend.\n");
+  EXPECT_EQ(session.LastDiagnostics(kUri), Json::array()) << "130 bytes in cp437";
+  session.Notify("workspace/didChangeConfiguration", {{"settings", {{"qpls", {{"encoding", "utf-8"}}}}}});
+  const Json list = session.LastDiagnostics(kUri);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["message"].get<std::string>().substr(0, 15), "String too long");
+  session.Notify("workspace/didChangeConfiguration", {{"settings", {{"encoding", "ebcdic"}}}});
+  EXPECT_TRUE(session.TakeDiagnostics(kUri).empty()) << "an unknown encoding changes nothing";
+}
+
+TEST(ServerEncodingTest, RawBytesInADidOpenAreTheFilesBytes) {
+  LspSession session;
+  session.Initialize();
+  // The file's own bytes, not UTF-8: 130 times 0xC4, then an unknown name.
+  session.Send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
+               kUri + R"(","languageId":"qpl","version":1,"text":"var s: string;\nbegin\n  s := ')" +
+               std::string(130, '\xC4') + R"(' + t;\nend.\n"}}})");
+  ASSERT_NE(session.Raw().Documents().Find(kUri), nullptr) << "the document is open";
+  const Json list = session.LastDiagnostics(kUri);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["message"], "Unknown identifier: t");
+  EXPECT_EQ(list[0]["range"]["start"], Json({{"line", 2}, {"character", kAfterT}}));
 }
 
 }  // namespace
