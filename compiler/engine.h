@@ -69,6 +69,8 @@ class TParserEngine : protected SourceReader {
   using SourceReader::ErrorFile;
   using SourceReader::ErrorIncludes;
   using SourceReader::ErrorOffset;
+  using SourceReader::ErrorSpanEnd;
+  using SourceReader::ErrorSpanStart;
   using SourceReader::SourceName;
   using SourceReader::Status;
 

@@ -142,6 +142,9 @@ class SourceReader : public TObject {
   int32_t ErrorOffset() const { return error_offset_; }
   const std::string& ErrorFile() const { return error_file_; }
   const std::vector<SourcePosition>& ErrorIncludes() const { return error_includes_; }
+  // The token the first error is about, in ErrorFile (File left empty).
+  const SourcePosition& ErrorSpanStart() const { return error_span_start_; }
+  const SourcePosition& ErrorSpanEnd() const { return error_span_end_; }
 
   // The one nesting counter: a parser that may recurse calls EnterNesting on
   // entry (false, with the error recorded, past kMaxNesting) and LeaveNesting
@@ -320,6 +323,7 @@ class SourceReader : public TObject {
   void ReadPastEnd();
   void NoteProgressThreshold();
   void LocateError(int32_t Position);
+  void LocateSpan();
   void NoteIncludeChain();
   void SkipBlockComment(char Opener);
   void SkipLineComment();
@@ -330,7 +334,15 @@ class SourceReader : public TObject {
   int32_t error_offset_ = 0;
   std::string error_file_;
   std::vector<SourcePosition> error_includes_;
+  SourcePosition error_span_start_;
+  SourcePosition error_span_end_;
 
+ protected:
+  // Set by the string reader just before it reports a string it cannot end:
+  // where its quote stands.
+  int32_t error_string_start_ = -1;
+
+ private:
   // The first character of each token of the current syntax, folded, and
   // whether MatchToken(Tok) asks for a delimiter after it.
   std::array<char, kTokenCount> token_starts_{};
