@@ -16,6 +16,7 @@ CompileResult Compile(const CompileRequest& Request) {
   with.Text = Request.FromText ? &Request.Text : nullptr;
   with.CheckOnly = Request.Output == CompileOutput::CheckOnly;
   with.RecordSymbols = Request.WantSymbols;
+  with.Sources = Request.Sources;
   result.Ok = engine.Compile(Request.FileName, with);
   result.Library = engine.WasLibrary();
   result.Status = engine.Status;

@@ -54,6 +54,7 @@ class TParserEngine : protected SourceReader {
     const std::string_view* Text = nullptr;
     bool CheckOnly = false;
     bool RecordSymbols = false;
+    SourceProvider Sources;  // include files from the caller; empty: from disk
   };
   // Compiles FileName's ".qps" (or the text) into its ".qpx"; true when no
   // error occurred. Called once per engine.

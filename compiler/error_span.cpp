@@ -136,6 +136,14 @@ ByteRange ErrorTokenRange(const ErrorAround& E) {
     }
     return {end, end};
   }
+  if (E.Code == kErrFileNotFound || E.Code == kErrTooManyIncludes) {
+    // Raised at the include directive that cannot be followed: the directive.
+    int32_t end = LineEndFrom(b, at);
+    while (end > at && (b.At(end - 1) == ' ' || b.At(end - 1) == '\t')) {
+      --end;
+    }
+    return {at, end};
+  }
   if (E.Code == kErrStringEol && E.StringStart >= 0) {
     return {E.StringStart, LineEndFrom(b, E.StringStart)};
   }

@@ -238,6 +238,7 @@ void SourceReader::LocateSpan() {
   if (reader == nullptr || !reader->IsOpen()) {
     return;
   }
+  const int32_t resume = reader->Offset();  // the reader is left where it was
   ErrorAround around;
   around.Offset = error_offset_;
   around.Code = Status.ErrorCode;
@@ -247,14 +248,14 @@ void SourceReader::LocateSpan() {
   const std::string window = ReadWindow(*reader, around.WindowStart, kSpanLookBehind + kSpanLookAhead);
   around.Window = window;
   const ByteRange range = ErrorTokenRange(around);
-  if (!reader->SeekTo(0)) {
-    return;
+  if (reader->SeekTo(0)) {
+    LineCount count;
+    CountLinesOn(*reader, range.Start, count);
+    error_span_start_ = SourcePosition{{}, count.Line, count.Column + 1, range.Start};
+    CountLinesOn(*reader, range.End, count);
+    error_span_end_ = SourcePosition{{}, count.Line, count.Column + 1, range.End};
   }
-  LineCount count;
-  CountLinesOn(*reader, range.Start, count);
-  error_span_start_ = SourcePosition{{}, count.Line, count.Column + 1, range.Start};
-  CountLinesOn(*reader, range.End, count);
-  error_span_end_ = SourcePosition{{}, count.Line, count.Column + 1, range.End};
+  reader->SeekTo(resume);
 }
 
 // The include directives that led to the file being read, innermost first:
