@@ -63,18 +63,18 @@ void SetCheck(Document& document, CheckResult check) {
   }
 }
 
-void CheckForError(Document& document) {
-  SetCheck(document, CheckSource(document.text.Text(), document.path, CheckNames::kNone));
+void CheckForError(Document& document, const IncludeTexts& includes) {
+  SetCheck(document, CheckSource(document.text.Text(), document.path, CheckNames::kNone, includes));
   document.names_known = false;
 }
 
-void CollectNames(Document& document) {
+void CollectNames(Document& document, const IncludeTexts& includes) {
   if (document.names_known) {
     return;
   }
-  // The error stays the one published for this text.
-  CheckResult check = CheckSource(document.text.Text(), document.path, CheckNames::kAll);
-  check.error = std::move(document.check.error);
+  // The errors stay those published for this text.
+  CheckResult check = CheckSource(document.text.Text(), document.path, CheckNames::kAll, includes);
+  check.errors = std::move(document.check.errors);
   SetCheck(document, std::move(check));
   document.names_known = true;
 }
@@ -112,6 +112,24 @@ void DocumentStore::SetEncoding(SourceEncoding encoding) {
 
 TextLines DocumentStore::LinesOfClientText(std::string_view text) const {
   return TextLines(FileBytes(text, encoding_), LinesEncoding(encoding_));
+}
+
+const Document* DocumentStore::FindByPath(std::string_view path) const {
+  for (const auto& [uri, document] : documents_) {
+    if (document.path == path) {
+      return &document;
+    }
+  }
+  return nullptr;
+}
+
+IncludeTexts DocumentStore::OpenTexts() const {
+  return [this](const std::string& file) -> std::optional<std::string> {
+    if (const Document* open = FindByPath(NormalPath(file))) {
+      return open->text.Text();
+    }
+    return std::nullopt;
+  };
 }
 
 Document& DocumentStore::Open(std::string uri, int64_t version, std::string_view text) {
@@ -160,6 +178,9 @@ const TextLines& LinesOfFile(const DocumentStore& store, const Document& checked
   if (path == checked.path) {
     return checked.text;
   }
+  if (const Document* open = store.FindByPath(path)) {
+    return open->text;
+  }
   std::ifstream in(path, std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   storage = TextLines(std::move(bytes), LinesEncoding(store.Encoding()));
@@ -202,7 +223,9 @@ Json DiagnosticBoard::ListFor(const std::string& uri) const {
   }
   for (const auto& [source, diagnostics] : found->second) {
     for (const Json& diagnostic : diagnostics) {
-      list.push_back(diagnostic);
+      if (std::find(list.begin(), list.end(), diagnostic) == list.end()) {
+        list.push_back(diagnostic);
+      }
     }
   }
   return list;

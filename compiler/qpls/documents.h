@@ -41,10 +41,10 @@ struct Document {
 
 // Takes the outcome of a check of the document's text.
 void SetCheck(Document& document, CheckResult check);
-// Checks the text for its error alone.
-void CheckForError(Document& document);
+// Checks the text for its errors alone, includes read through `includes`.
+void CheckForError(Document& document, const IncludeTexts& includes);
 // Collects the names of the text when they are not known yet.
-void CollectNames(Document& document);
+void CollectNames(Document& document, const IncludeTexts& includes);
 
 // The absolute, lexically normal form of a file name as the compiler opened
 // it (relative names are relative to the working directory).
@@ -60,6 +60,10 @@ class DocumentStore {
   Document* Find(std::string_view uri);
   const Document* Find(std::string_view uri) const;
   Document* FindByPath(std::string_view path);
+  const Document* FindByPath(std::string_view path) const;
+  // The texts of the open documents, for a check that reads includes:
+  // an include that is open is read as the client has it.
+  IncludeTexts OpenTexts() const;
   // The encoding of the sources: how the client's texts map to bytes.
   SourceEncoding Encoding() const { return encoding_; }
   // Another encoding: the open documents' texts are mapped anew, as the
@@ -84,16 +88,17 @@ class DocumentStore {
   SourceEncoding encoding_ = SourceEncoding::kCp437;
 };
 
-// Diagnostics by the file they lie in and the document whose check found
-// them: a file's list is the union of what every open document says of it,
-// so an include file shows an error that any document's check met in it.
 // The lines of a file the compiler read while checking `checked`: the
-// document's own text for its own file, what is on disk for any other (an
-// include is read from disk even while it is open), read into `storage`;
-// empty when unreadable.
+// document's own text for its own file, an open document's for a file that
+// is open, else what is on disk, read into `storage`; empty when
+// unreadable.
 const TextLines& LinesOfFile(const DocumentStore& store, const Document& checked, std::string_view file,
                              TextLines& storage);
 
+// Diagnostics by the file they lie in and the document whose check found
+// them: a file's list is the union of what every open document says of it,
+// so an include file shows an error that any document's check met in it
+// (once, when two documents say the same).
 class DiagnosticBoard {
  public:
   // Replaces everything `source` said; the files whose lists changed.

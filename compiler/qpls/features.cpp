@@ -82,6 +82,15 @@ Range SpanRange(const TextLines& lines, size_t offset, size_t length) {
   return {lines.PositionAt(offset), lines.PositionAt(offset + length)};
 }
 
+// The bytes [begin, end) of an error's token; the character at `begin`
+// when the span is empty (at the end of a line or of the text: empty).
+Range ErrorRange(const TextLines& lines, size_t begin, size_t end) {
+  const size_t size = lines.Text().size();
+  begin = std::min(begin, size);
+  end = std::clamp(end, begin, size);
+  return SpanRange(lines, begin, end - begin);
+}
+
 Range NameRange(const TextLines& lines, const OwnName& own) {
   return SpanRange(lines, std::min<size_t>(own.declared.offset, lines.Text().size()), own.length);
 }
@@ -100,11 +109,6 @@ Json MakeDiagnostic(const Range& range, int code, std::string_view message, Json
 
 Json Related(std::string_view uri, const Range& range, std::string_view message) {
   return Json{{"location", Location(uri, range)}, {"message", std::string(message)}};
-}
-
-bool FileExists(std::string_view file) {
-  std::error_code failed;
-  return std::filesystem::is_regular_file(std::string(file), failed);
 }
 
 // ---- the program's own names
@@ -267,40 +271,27 @@ std::optional<Word> WordAt(std::string_view text, size_t offset) {
   return Word{begin, end, text.substr(begin, end - begin)};
 }
 
-std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Document& document) {
-  std::map<std::string, Json> lists;
-  lists[document.uri] = Json::array();
-  if (!document.check.error) {
-    return lists;
-  }
-  const CheckError& error = *document.check.error;
+namespace {
+
+// One error's diagnostics, added to `lists`: where it lies, and for an
+// error inside an include file also on the directive of this document,
+// with a pointer to it.
+void AddDiagnostics(const DocumentStore& store, const Document& document, const CheckError& error,
+                    std::map<std::string, Json>& lists) {
   // The message may quote the source's bytes (an include's name).
   const std::string message = ClientText(error.message, store.Encoding());
-  // Where the error is shown: where it lies, or, for an include file that
-  // cannot be read, on the directive that names it.
-  SourceSpot at = error.at;
-  std::span<const SourceSpot> chain = error.included_from;
-  const bool on_directive = !chain.empty() && !FileExists(at.file);
-  if (on_directive) {
-    at = chain.front();
-    chain = chain.subspan(1);
-  }
+  // Where the error is shown: its token (an include that cannot be
+  // followed is its directive, in the file that names it).
+  const SourceSpot& at = error.at;
+  const std::span<const SourceSpot> chain = error.included_from;
   TextLines storage;
   const TextLines& lines = LinesOfFile(store, document, at.file, storage);
-  const size_t offset = SpotOffset(lines, at);
-  // An include that cannot be followed is reported at its directive.
-  const bool about_directive =
-      error.code == qide::kErrFileNotFound || error.code == qide::kErrTooManyIncludes;
-  const Range range =
-      on_directive || about_directive ? LineRange(lines, offset) : lines.CharacterRange(offset);
+  const Range range = ErrorRange(lines, error.span_begin, error.span_end);
   const std::string uri = store.UriOfFile(document, at.file);
   if (uri == document.uri) {
     lists[uri].push_back(MakeDiagnostic(range, error.code, message, Json::array()));
-    return lists;
+    return;
   }
-
-  // In an include file: there, with the directives that led to it, and on
-  // the directive of this document, with a pointer to it.
   Json included = Json::array();
   for (const SourceSpot& spot : chain) {
     TextLines includer_storage;
@@ -308,14 +299,23 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
     included.push_back(Related(store.UriOfFile(document, spot.file),
                                LineRange(includer, SpotOffset(includer, spot)), "included here"));
   }
-  Json& list = lists[uri];
-  list = Json::array({MakeDiagnostic(range, error.code, message, std::move(included))});
+  lists[uri].push_back(MakeDiagnostic(range, error.code, message, std::move(included)));
   const Range directive =
       chain.empty() ? Range{} : LineRange(document.text, SpotOffset(document.text, chain.back()));
   const std::string where = FileLabel(at.file) + ":" + std::to_string(range.start.line + 1) + ":" +
                             std::to_string(range.start.character + 1);
   lists[document.uri].push_back(MakeDiagnostic(directive, error.code, message + " (in " + where + ")",
                                                Json::array({Related(uri, range, message)})));
+}
+
+}  // namespace
+
+std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Document& document) {
+  std::map<std::string, Json> lists;
+  lists[document.uri] = Json::array();
+  for (const CheckError& error : document.check.errors) {
+    AddDiagnostics(store, document, error, lists);
+  }
   return lists;
 }
 

@@ -186,7 +186,7 @@ Server::Reply Server::AtPosition(const Json& params,
   if (document == nullptr) {
     return Failure{ErrorCode::kRequestFailed, "the document is not open: " + *uri};
   }
-  CollectNames(*document);
+  CollectNames(*document, documents_.OpenTexts());
   return answer(*document, *position);
 }
 
@@ -199,7 +199,7 @@ Server::Reply Server::Symbols(const Json& params) {
   if (document == nullptr) {
     return Failure{ErrorCode::kRequestFailed, "the document is not open: " + *uri};
   }
-  CollectNames(*document);
+  CollectNames(*document, documents_.OpenTexts());
   return DocumentSymbols(*document);
 }
 
@@ -325,7 +325,7 @@ void Server::CheckAll() {
 }
 
 void Server::Check(Document& document) {
-  CheckForError(document);
+  CheckForError(document, documents_.OpenTexts());
   Publish(document.uri, DiagnosticsOf(documents_, document));
 }
 

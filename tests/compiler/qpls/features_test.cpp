@@ -323,10 +323,9 @@ TEST_F(FeaturesTest, AnIncludeFileThatIsNotUtf8CountsOneCharacterPerByte) {
   session.Open(Uri("prog.qps"), "include cp437.qps\nbegin\nend.\n");
   const Json list = session.LastDiagnostics(Uri("cp437.qps"));
   ASSERT_EQ(list.size(), 1u) << list;
-  const uint32_t byte =
-      static_cast<uint32_t>(line.find("nosuchtype") + std::string_view("nosuchtype").size());
+  const auto byte = static_cast<uint32_t>(line.find("nosuchtype"));
   EXPECT_EQ(list[0]["range"]["start"], ToJsonPosition({1, byte}));
-  EXPECT_EQ(list[0]["range"]["end"], ToJsonPosition({1, byte + 1}));
+  EXPECT_EQ(list[0]["range"]["end"], ToJsonPosition({1, byte + 10}));
 }
 
 TEST_F(FeaturesTest, AnErrorTwoIncludesDeepNamesEveryDirective) {
