@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "compiler/qpls/library_context.h"
 #include "compiler/qpls/uri.h"
 
 namespace qide::qpls {
@@ -63,17 +64,43 @@ void SetCheck(Document& document, CheckResult check) {
   }
 }
 
-void CheckForError(Document& document, const IncludeTexts& includes) {
-  SetCheck(document, CheckSource(document.text.Text(), document.path, CheckNames::kNone, includes));
+namespace {
+
+// The check of a document's text, a library's in its program.
+CheckResult CheckDocument(Document& document, const DocumentStore& store, CheckNames names) {
+  CheckResult check = CheckSource(document.text.Text(), document.path, names, store.OpenTexts());
+  document.library = check.library;
+  if (!document.library) {
+    document.context.clear();
+    document.context_searched = false;
+    return check;
+  }
+  // An open includer, else what the folders gave when last searched (once
+  // more when that program is gone).
+  std::error_code failed;
+  const bool gone = !document.context.empty() && store.FindByPath(document.context) == nullptr &&
+                    !std::filesystem::is_regular_file(document.context, failed);
+  std::string context = FindIncludingProgram(store, document, !document.context_searched || gone);
+  if (!context.empty() || !document.context_searched || gone) {
+    document.context = std::move(context);
+  }
+  document.context_searched = true;
+  return CheckLibrary(store, document, names);
+}
+
+}  // namespace
+
+void CheckForError(Document& document, const DocumentStore& store) {
+  SetCheck(document, CheckDocument(document, store, CheckNames::kNone));
   document.names_known = false;
 }
 
-void CollectNames(Document& document, const IncludeTexts& includes) {
+void CollectNames(Document& document, const DocumentStore& store) {
   if (document.names_known) {
     return;
   }
   // The errors stay those published for this text.
-  CheckResult check = CheckSource(document.text.Text(), document.path, CheckNames::kAll, includes);
+  CheckResult check = CheckDocument(document, store, CheckNames::kAll);
   check.errors = std::move(document.check.errors);
   SetCheck(document, std::move(check));
   document.names_known = true;
@@ -159,6 +186,15 @@ std::vector<Document*> DocumentStore::All() {
   return all;
 }
 
+std::vector<const Document*> DocumentStore::All() const {
+  std::vector<const Document*> all;
+  all.reserve(documents_.size());
+  for (const auto& [uri, document] : documents_) {
+    all.push_back(&document);
+  }
+  return all;
+}
+
 std::string DocumentStore::UriOfFile(const Document& checked, std::string_view file) const {
   const std::string path = NormalPath(file);
   if (path == checked.path) {
@@ -223,7 +259,13 @@ Json DiagnosticBoard::ListFor(const std::string& uri) const {
   }
   for (const auto& [source, diagnostics] : found->second) {
     for (const Json& diagnostic : diagnostics) {
-      if (std::find(list.begin(), list.end(), diagnostic) == list.end()) {
+      // Two programs that include one file say the same of it, each with
+      // its own directive as related information: shown once.
+      const auto same = [&](const Json& shown) {
+        return shown["range"] == diagnostic["range"] && shown["code"] == diagnostic["code"] &&
+               shown["message"] == diagnostic["message"];
+      };
+      if (std::none_of(list.begin(), list.end(), same)) {
         list.push_back(diagnostic);
       }
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "compiler/qpls/encoding.h"
@@ -37,14 +38,21 @@ struct Document {
   // alone, which is what every keystroke needs and at about half the cost;
   // the names are collected when a request first asks for them.
   bool names_known = false;
+  // A library is checked in the program that includes it: `context` is
+  // that program's path, empty for none (see library_context.h).
+  bool library = false;
+  std::string context;
+  bool context_searched = false;  // the folders have been searched for it
 };
 
 // Takes the outcome of a check of the document's text.
 void SetCheck(Document& document, CheckResult check);
-// Checks the text for its errors alone, includes read through `includes`.
-void CheckForError(Document& document, const IncludeTexts& includes);
+class DocumentStore;
+// Checks the text for its errors alone, its includes read as the store
+// has them (a library in its program's context).
+void CheckForError(Document& document, const DocumentStore& store);
 // Collects the names of the text when they are not known yet.
-void CollectNames(Document& document, const IncludeTexts& includes);
+void CollectNames(Document& document, const DocumentStore& store);
 
 // The absolute, lexically normal form of a file name as the compiler opened
 // it (relative names are relative to the working directory).
@@ -77,6 +85,11 @@ class DocumentStore {
   Document& Open(std::string uri, int64_t version, std::string_view text);
   bool Close(std::string_view uri);
   std::vector<Document*> All();
+  std::vector<const Document*> All() const;
+
+  // The client's workspace folders, as paths.
+  const std::vector<std::string>& Folders() const { return folders_; }
+  void SetFolders(std::vector<std::string> folders) { folders_ = std::move(folders); }
 
   // The URI under which to name a file the compiler read while checking
   // `checked`: that document's own, the URI of a document open for the
@@ -86,6 +99,7 @@ class DocumentStore {
  private:
   std::map<std::string, Document, std::less<>> documents_;
   SourceEncoding encoding_ = SourceEncoding::kCp437;
+  std::vector<std::string> folders_;
 };
 
 // The lines of a file the compiler read while checking `checked`: the

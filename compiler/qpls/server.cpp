@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "compiler/qpls/message.h"
+#include "compiler/qpls/uri.h"
 #include "support/version.h"
 
 namespace qide::qpls {
@@ -39,6 +40,27 @@ bool ApplyChange(const DocumentStore& store, TextLines& text, const Json& change
   }
   text.Replace(text.OffsetAt(*start), text.OffsetAt(*end), FileBytes(bytes, store.Encoding()));
   return true;
+}
+
+// The workspace folders of an initialize request, as paths: its
+// workspaceFolders, else its rootUri.
+std::vector<std::string> WorkspaceFolders(const Json& params) {
+  std::vector<std::string> folders;
+  if (const Json* given = Member(params, "workspaceFolders"); given != nullptr && given->is_array()) {
+    for (const Json& folder : *given) {
+      if (const std::optional<std::string> uri = StringMember(folder, "uri")) {
+        if (const std::optional<std::string> path = PathOfUri(*uri)) {
+          folders.push_back(NormalPath(*path));
+        }
+      }
+    }
+  }
+  if (const std::optional<std::string> root = StringMember(params, "rootUri"); root && folders.empty()) {
+    if (const std::optional<std::string> path = PathOfUri(*root)) {
+      folders.push_back(NormalPath(*path));
+    }
+  }
+  return folders;
 }
 
 }  // namespace
@@ -163,6 +185,7 @@ Server::Reply Server::Initialize(const Json& params) {
   if (const Json* options = Member(params, "initializationOptions")) {
     TakeSettings(*options);
   }
+  documents_.SetFolders(WorkspaceFolders(params));
   return Json{{"capabilities",
                {{"positionEncoding", "utf-16"},
                 {"textDocumentSync",
@@ -186,7 +209,7 @@ Server::Reply Server::AtPosition(const Json& params,
   if (document == nullptr) {
     return Failure{ErrorCode::kRequestFailed, "the document is not open: " + *uri};
   }
-  CollectNames(*document, documents_.OpenTexts());
+  CollectNames(*document, documents_);
   return answer(*document, *position);
 }
 
@@ -199,7 +222,7 @@ Server::Reply Server::Symbols(const Json& params) {
   if (document == nullptr) {
     return Failure{ErrorCode::kRequestFailed, "the document is not open: " + *uri};
   }
-  CollectNames(*document, documents_.OpenTexts());
+  CollectNames(*document, documents_);
   return DocumentSymbols(*document);
 }
 
@@ -241,7 +264,9 @@ void Server::DidOpen(const Json& params) {
     return;
   }
   const int64_t version = IntegerMember(*item, "version").value_or(0);
-  Check(documents_.Open(*uri, version, text->get_ref<const std::string&>()));
+  Document& opened = documents_.Open(*uri, version, text->get_ref<const std::string&>());
+  Check(opened);
+  CheckDependents(opened.path, &opened);
 }
 
 Document* Server::OpenDocument(const Json& params, std::string_view notification) {
@@ -273,15 +298,38 @@ void Server::DidChange(const Json& params) {
     document->version = *version;
   }
   Check(*document);
+  CheckDependents(document->path, document);
 }
 
 void Server::DidClose(const Json& params) {
   const std::optional<std::string> uri = DocumentUri(params);
+  const Document* closing = uri ? documents_.Find(*uri) : nullptr;
+  const std::string path = closing != nullptr ? closing->path : std::string();
   if (!uri || !documents_.Close(*uri)) {
     Log("didClose for a document that is not open: " + uri.value_or("(no uri)"));
     return;
   }
   Publish(*uri, {});
+  // What included it reads it from disk again.
+  CheckDependents(path, nullptr);
+}
+
+void Server::CheckDependents(const std::string& path, const Document* changed) {
+  for (Document* document : documents_.All()) {
+    if (document == changed) {
+      continue;
+    }
+    const bool read_it = std::any_of(document->check.included.begin(), document->check.included.end(),
+                                     [&](const std::string& file) { return NormalPath(file) == path; });
+    // A library is checked in a program that has just come to include it.
+    const bool included_now =
+        document->library && changed != nullptr &&
+        std::any_of(changed->check.included.begin(), changed->check.included.end(),
+                    [&](const std::string& file) { return NormalPath(file) == document->path; });
+    if (read_it || included_now || (document->library && document->context == path)) {
+      Check(*document);
+    }
+  }
 }
 
 void Server::DidSave(const Json& params) {
@@ -292,7 +340,11 @@ void Server::DidSave(const Json& params) {
   if (const std::optional<std::string> text = StringMember(params, "text")) {
     saved->text = documents_.LinesOfClientText(*text);
   }
-  // The saved file may be included by any open document.
+  // The saved file may be included by any open document, or be the
+  // program a library was looked for in.
+  for (Document* document : documents_.All()) {
+    document->context_searched = false;
+  }
   CheckAll();
 }
 
@@ -325,7 +377,7 @@ void Server::CheckAll() {
 }
 
 void Server::Check(Document& document) {
-  CheckForError(document, documents_.OpenTexts());
+  CheckForError(document, documents_);
   Publish(document.uri, DiagnosticsOf(documents_, document));
 }
 

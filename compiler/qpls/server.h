@@ -70,6 +70,10 @@ class Server {
   // The document's text changed: it is checked and its diagnostics sent.
   void Check(Document& document);
   void CheckAll();
+  // The file `path` changed (opened, edited, closed): every open document
+  // whose check read it, or that is a library checked in it, is checked
+  // again; `changed` is the one that has been.
+  void CheckDependents(const std::string& path, const Document* changed);
   // Sends the diagnostics of every file whose list `source` changed, and of
   // `source` itself.
   void Publish(const std::string& source, std::map<std::string, Json> lists);
