@@ -42,6 +42,25 @@ bool ApplyChange(const DocumentStore& store, TextLines& text, const Json& change
   return true;
 }
 
+// The first of the formats a client reads hovers in that qpls writes.
+HoverFormat HoverFormatOf(const Json& params) {
+  const Json* capabilities = Member(params, "capabilities");
+  const Json* text_document = capabilities != nullptr ? Member(*capabilities, "textDocument") : nullptr;
+  const Json* hover = text_document != nullptr ? Member(*text_document, "hover") : nullptr;
+  const Json* formats = hover != nullptr ? Member(*hover, "contentFormat") : nullptr;
+  if (formats != nullptr && formats->is_array()) {
+    for (const Json& format : *formats) {
+      if (format == "markdown") {
+        return HoverFormat::kMarkdown;
+      }
+      if (format == "plaintext") {
+        return HoverFormat::kPlainText;
+      }
+    }
+  }
+  return HoverFormat::kMarkdown;
+}
+
 // The workspace folders of an initialize request, as paths: its
 // workspaceFolders, else its rootUri.
 std::vector<std::string> WorkspaceFolders(const Json& params) {
@@ -160,8 +179,9 @@ Server::Reply Server::Dispatch(std::string_view method, const Json& params) {
     return Json(nullptr);
   }
   if (method == "textDocument/hover") {
-    return AtPosition(params,
-                      [&](const Document& document, Position at) { return Hover(catalog_, document, at); });
+    return AtPosition(params, [&](const Document& document, Position at) {
+      return Hover(catalog_, document, at, hover_format_);
+    });
   }
   if (method == "textDocument/completion") {
     return AtPosition(
@@ -186,6 +206,7 @@ Server::Reply Server::Initialize(const Json& params) {
     TakeSettings(*options);
   }
   documents_.SetFolders(WorkspaceFolders(params));
+  hover_format_ = HoverFormatOf(params);
   return Json{{"capabilities",
                {{"positionEncoding", "utf-16"},
                 {"textDocumentSync",

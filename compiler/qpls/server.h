@@ -87,6 +87,7 @@ class Server {
   Catalog catalog_;
   DocumentStore documents_;
   DiagnosticBoard diagnostics_;
+  HoverFormat hover_format_ = HoverFormat::kMarkdown;
 };
 
 }  // namespace qide::qpls
