@@ -27,12 +27,6 @@ constexpr std::string_view kCodeFence = "```qpl\n";
 enum class SymbolKind : int { kFunction = 12, kVariable = 13, kConstant = 14, kStruct = 23 };
 enum class CompletionKind : int { kFunction = 3, kVariable = 6, kKeyword = 14, kConstant = 21, kStruct = 22 };
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), FoldLower);
-  return lower;
-}
-
 bool StartsWithName(std::string_view name, std::string_view prefix) {
   return name.size() >= prefix.size() && SameName(name.substr(0, prefix.size()), prefix);
 }
@@ -290,7 +284,7 @@ Json Completion(const Catalog& catalog, const Document& document, Position posit
   if (InCommentOrString(text, offset) || (field && !FieldsFollow(catalog, text, begin - 1))) {
     return Json{{"isIncomplete", false}, {"items", Json::array()}};
   }
-  const std::optional<size_t> record = field ? RecordBefore(document, begin - 1, 0) : std::nullopt;
+  const std::optional<size_t> record = field ? RecordBefore(document, begin - 1) : std::nullopt;
   Json items = Json::array();
   std::set<std::string> offered;
   const std::vector<OwnName>& names = document.check.names;

@@ -169,7 +169,7 @@ std::vector<KnownName> KnownNames() {
   }
   for (const LanguageKeyword& keyword : LanguageKeywords()) {
     names.push_back({std::string(keyword.Text), NameKind::kKeyword, std::string(keyword.Text),
-                     KeywordDescription(keyword)});
+                     KeywordDescription(keyword), keyword.TypeName});
   }
   std::stable_sort(names.begin(), names.end(),
                    [](const KnownName& a, const KnownName& b) { return a.name < b.name; });

@@ -106,6 +106,7 @@ struct KnownName {
   NameKind kind = NameKind::kKeyword;
   std::string signature;
   std::string description;
+  bool type_name = false;  // a keyword that names a type ("integer")
 };
 
 // Every built-in routine, predefined variable (of every program and of the

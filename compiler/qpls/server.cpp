@@ -4,7 +4,9 @@
 #include <exception>
 #include <utility>
 
+#include "compiler/qpls/colouring.h"
 #include "compiler/qpls/message.h"
+#include "compiler/qpls/navigation.h"
 #include "compiler/qpls/uri.h"
 #include "support/version.h"
 
@@ -194,6 +196,40 @@ Server::Reply Server::Dispatch(std::string_view method, const Json& params) {
   if (method == "textDocument/documentSymbol") {
     return Symbols(params);
   }
+  if (method == "textDocument/signatureHelp") {
+    return AtPosition(
+        params, [&](const Document& document, Position at) { return SignatureHelp(catalog_, document, at); });
+  }
+  if (method == "textDocument/references") {
+    const Json* context = Member(params, "context");
+    const Json* declaration = context != nullptr ? Member(*context, "includeDeclaration") : nullptr;
+    const bool with_declaration =
+        declaration == nullptr || (declaration->is_boolean() && declaration->get<bool>());
+    return AtPosition(params, [&](const Document& document, Position at) {
+      return References(documents_, document, at, with_declaration);
+    });
+  }
+  if (method == "textDocument/documentHighlight") {
+    return AtPosition(params,
+                      [&](const Document& document, Position at) { return Highlights(document, at); });
+  }
+  if (method == "textDocument/prepareRename" || method == "textDocument/rename") {
+    return RenameRequest(method == "textDocument/rename", params);
+  }
+  if (method == "textDocument/semanticTokens/full") {
+    return WholeDocument(params,
+                         [&](const Document& document) { return SemanticTokens(catalog_, document); });
+  }
+  if (method == "textDocument/foldingRange") {
+    return WholeDocument(params, [&](const Document& document) { return FoldingRanges(document); });
+  }
+  if (method == "workspace/symbol") {
+    for (Document* document : documents_.All()) {
+      CollectNames(*document, documents_);
+    }
+    const std::optional<std::string> query = StringMember(params, "query");
+    return WorkspaceSymbols(documents_, query.value_or(""));
+  }
   return Failure{ErrorCode::kMethodNotFound, "unknown method: " + std::string(method)};
 }
 
@@ -215,7 +251,15 @@ Server::Reply Server::Initialize(const Json& params) {
                 // After a record variable's dot come its fields.
                 {"completionProvider", {{"triggerCharacters", {"."}}, {"resolveProvider", false}}},
                 {"definitionProvider", true},
-                {"documentSymbolProvider", true}}},
+                {"documentSymbolProvider", true},
+                // The IDE's signature hint: a call's parenthesis and commas.
+                {"signatureHelpProvider", {{"triggerCharacters", {"(", ","}}}},
+                {"referencesProvider", true},
+                {"documentHighlightProvider", true},
+                {"renameProvider", {{"prepareProvider", true}}},
+                {"semanticTokensProvider", {{"legend", SemanticTokensLegend()}, {"full", true}}},
+                {"foldingRangeProvider", true},
+                {"workspaceSymbolProvider", true}}},
               {"serverInfo", {{"name", "qpls"}, {"version", kIdeVersion}}}};
 }
 
@@ -235,6 +279,10 @@ Server::Reply Server::AtPosition(const Json& params,
 }
 
 Server::Reply Server::Symbols(const Json& params) {
+  return WholeDocument(params, [](const Document& document) { return DocumentSymbols(document); });
+}
+
+Server::Reply Server::WholeDocument(const Json& params, const std::function<Json(const Document&)>& answer) {
   const std::optional<std::string> uri = DocumentUri(params);
   if (!uri) {
     return Failure{ErrorCode::kInvalidParams, "textDocument.uri is required"};
@@ -244,7 +292,23 @@ Server::Reply Server::Symbols(const Json& params) {
     return Failure{ErrorCode::kRequestFailed, "the document is not open: " + *uri};
   }
   CollectNames(*document, documents_);
-  return DocumentSymbols(*document);
+  return answer(*document);
+}
+
+Server::Reply Server::RenameRequest(bool rename, const Json& params) {
+  const std::optional<std::string> new_name = StringMember(params, "newName");
+  if (rename && !new_name) {
+    return Failure{ErrorCode::kInvalidParams, "newName is required"};
+  }
+  std::string refusal;
+  Reply reply = AtPosition(params, [&](const Document& document, Position at) {
+    return rename ? Rename(catalog_, documents_, document, at, *new_name, refusal)
+                  : PrepareRename(catalog_, document, at, refusal);
+  });
+  if (!refusal.empty()) {
+    return Failure{ErrorCode::kRequestFailed, refusal};
+  }
+  return reply;
 }
 
 void Server::HandleNotification(std::string_view method, const Json& params) {

@@ -59,6 +59,10 @@ class Server {
   // A request about a document: its params give the document and position.
   Reply AtPosition(const Json& params, const std::function<Json(const Document&, Position)>& answer);
   Reply Symbols(const Json& params);
+  // A request about a whole document, its names collected.
+  Reply WholeDocument(const Json& params, const std::function<Json(const Document&)>& answer);
+  // prepareRename and rename: a refusal is an error with its reason.
+  Reply RenameRequest(bool rename, const Json& params);
 
   // The open document a notification's params name; nullptr, with a note,
   // when there is none.

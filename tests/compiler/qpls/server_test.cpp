@@ -109,7 +109,7 @@ TEST(ServerMessagesTest, BadMessagesGetErrorResponses) {
        nullptr},
       {"no method", R"({"jsonrpc":"2.0","id":5})", kInvalidRequest, 5},
       {"a method that is no string", R"({"jsonrpc":"2.0","id":6,"method":7})", kInvalidRequest, 6},
-      {"unknown method", R"({"jsonrpc":"2.0","id":7,"method":"textDocument/rename"})", kMethodNotFound, 7},
+      {"unknown method", R"({"jsonrpc":"2.0","id":7,"method":"textDocument/inlayHint"})", kMethodNotFound, 7},
       {"unknown method, string id", R"({"jsonrpc":"2.0","id":"q","method":"$/unknown"})", kMethodNotFound,
        "q"},
       {"hover without params", R"({"jsonrpc":"2.0","id":8,"method":"textDocument/hover"})", kInvalidParams,
