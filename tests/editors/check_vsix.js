@@ -6,11 +6,8 @@
 'use strict';
 
 const path = require('path');
-const modules = process.env.QPL_NODE_MODULES;
+const { loadGrammar, INITIAL, modules } = require('./textmate');
 const yauzl = require(path.join(modules, 'yauzl'));
-const textmate = require(path.join(modules, 'vscode-textmate'));
-const oniguruma = require(path.join(modules, 'vscode-oniguruma'));
-const fs = require('fs');
 
 let failures = 0;
 function check(ok, what) {
@@ -84,20 +81,10 @@ async function main() {
         'the development tools are not');
   if (!grammarName || !files.has(grammarName)) return;
 
-  const raw = textmate.parseRawGrammar(text(grammarName), 'qpl.tmLanguage.json');
+  const { raw, grammar } = await loadGrammar(text(grammarName), 'qpl.tmLanguage.json');
   check(raw.scopeName === contribution.scopeName, 'the grammar\'s scope is ' + contribution.scopeName);
-  const wasm = fs.readFileSync(path.join(modules, 'vscode-oniguruma', 'release', 'onig.wasm')).buffer;
-  await oniguruma.loadWASM(wasm);
-  const registry = new textmate.Registry({
-    onigLib: Promise.resolve({
-      createOnigScanner: (p) => new oniguruma.OnigScanner(p),
-      createOnigString: (s) => new oniguruma.OnigString(s),
-    }),
-    loadGrammar: async (scope) => (scope === raw.scopeName ? raw : null),
-  });
-  const grammar = await registry.loadGrammar(raw.scopeName);
   const line = "begin writeln('x'); end";
-  const scopes = grammar.tokenizeLine(line, textmate.INITIAL).tokens.map(
+  const scopes = grammar.tokenizeLine(line, INITIAL).tokens.map(
     (t) => line.slice(t.startIndex, t.endIndex) + '=' + t.scopes[t.scopes.length - 1]);
   check(scopes.includes('begin=keyword.control.qpl') && scopes.includes('writeln=support.function.builtin.qpl') &&
           scopes.includes('x=string.quoted.single.qpl'),
