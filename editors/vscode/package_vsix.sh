@@ -20,4 +20,4 @@ done
   exit 1
 }
 cd "$stage"
-"$source/node_modules/.bin/vsce" package --skip-license --out "$out" >/dev/null
+"$source/node_modules/.bin/vsce" package --skip-license --allow-missing-repository --out "$out" >/dev/null
