@@ -68,7 +68,10 @@ async function main() {
     }
     const increase = new RegExp(config.indentationRules.increaseIndentPattern);
     const decrease = new RegExp(config.indentationRules.decreaseIndentPattern);
-    check(increase.test('  if x then begin') && increase.test('switch n {') && !increase.test('  x := 1;'),
+    check(increase.test('  if x then begin') && increase.test('switch n {') && increase.test('  case n of') &&
+            increase.test('  end else begin') && !increase.test('  x := 1;') && !increase.test('  begin x end;') &&
+            !increase.test('{$syntax iplc}') && increase.test("  if s = 'x' then begin // go") &&
+            !increase.test("  s := 'begin'; // begin"),
           'a line that opens a block indents the next');
     check(decrease.test('  end;') && decrease.test('}') && !decrease.test('  endless := 1'),
           'a line that closes a block steps back');
