@@ -11,7 +11,7 @@ mkdir -p "$stage/node_modules"
 # Every package the extension needs at run time, as npm resolved it.
 (cd "$source" && npm ls --omit=dev --all --parseable 2>/dev/null) | while read -r dir; do
   rel=${dir#"$source"/}
-  [ "$rel" != "$dir" ] && [ "$rel" != "$source" ] || continue
+  [ "$rel" != "$dir" ] || continue  # the extension itself
   mkdir -p "$stage/$(dirname "$rel")"
   cp -R "$dir" "$stage/$rel"
 done
