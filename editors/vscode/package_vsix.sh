@@ -20,4 +20,10 @@ done
   exit 1
 }
 cd "$stage"
-"$source/node_modules/.bin/vsce" package --skip-license --allow-missing-repository --out "$out" >/dev/null
+# vsce's advice (bundle the client into one script) is shown only when it fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+"$source/node_modules/.bin/vsce" package --skip-license --allow-missing-repository --out "$out" >"$log" 2>&1 || {
+  cat "$log" >&2
+  exit 1
+}
