@@ -56,6 +56,13 @@ async function main() {
   const pkg = json('extension/package.json');
   if (!pkg) return;
   check(files.has('extension/' + path.normalize(pkg.main)), 'the main script ' + pkg.main + ' is packaged');
+  // Every setting the client reads is one the extension declares.
+  const client = text('extension/' + path.normalize(pkg.main)) || '';
+  const section = (client.match(/getConfiguration\('([^']+)'\)/) || [])[1];
+  const read = [...client.matchAll(/settings\.get\('([^']+)'/g)].map((m) => section + '.' + m[1]);
+  const declared = Object.keys(pkg.contributes.configuration.properties);
+  check(read.length > 0 && read.every((name) => declared.includes(name)),
+        'the settings the client reads (' + read.join(', ') + ') are declared (' + declared.join(', ') + ')');
   const language = pkg.contributes.languages.find((l) => l.id === 'qpl');
   check(language && language.extensions.includes('.qps'), '.qps files are QPL');
   const config = language && json('extension/' + path.normalize(language.configuration));
