@@ -16,6 +16,7 @@ CompileResult Compile(const CompileRequest& Request) {
   with.Text = Request.FromText ? &Request.Text : nullptr;
   with.CheckOnly = Request.Output == CompileOutput::CheckOnly;
   with.RecordSymbols = Request.WantSymbols;
+  with.MaxErrors = Request.Recover ? Request.MaxErrors : 0;
   result.Ok = engine.Compile(Request.FileName, with);
   result.Library = engine.WasLibrary();
   result.Status = engine.Status;
@@ -34,6 +35,13 @@ CompileResult Compile(const CompileRequest& Request) {
     error.SpanStart = error.At;
     error.SpanEnd = error.At;
     result.Errors.push_back(error);
+    // The errors a recovering check found after the first.
+    const std::vector<CompileFailure>& later = engine.Errors();
+    for (size_t i = 1; i < later.size(); ++i) {
+      CompileFailure& next = result.Errors.emplace_back(later[i]);
+      next.SpanStart = next.At;
+      next.SpanEnd = next.At;
+    }
   }
   result.Symbols = engine.TakeSymbols();
   if (Request.WantIdNames) {

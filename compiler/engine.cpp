@@ -48,6 +48,9 @@ bool TParserEngine::Compile(const std::string& FileName, const Options& With) {
   UsedModules = {};
   StatementSeen = false;
   check_only_ = With.CheckOnly;
+  if (check_only_ && With.MaxErrors > 0) {
+    RecoverErrors(With.MaxErrors);
+  }
   if (With.RecordSymbols) {
     symbols_ = std::make_unique<SymbolLog>();
     KeepTexts();
@@ -77,6 +80,7 @@ bool TParserEngine::Compile(const std::string& FileName, const Options& With) {
   }
 
   ParseBlock(static_cast<uint16_t>(IdentTable.size()), false, false, false);
+  ReportMissingEnds();
   while (Depth > 0) {
     CloseSource();
   }
@@ -93,7 +97,7 @@ bool TParserEngine::Compile(const std::string& FileName, const Options& With) {
     }
   }
   ReportStatus(kStatusFinished);
-  return !Failed();
+  return !Failed() && Errors().empty();
 }
 
 // ---- output

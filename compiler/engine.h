@@ -54,6 +54,9 @@ class TParserEngine : protected SourceReader {
     const std::string_view* Text = nullptr;
     bool CheckOnly = false;
     bool RecordSymbols = false;
+    // A check goes on after an error, up to this many; 0: it stops at the
+    // first. A module compile always stops there.
+    int MaxErrors = 0;
   };
   // Compiles FileName's ".qps" (or the text) into its ".qpx"; true when no
   // error occurred. Called once per engine.
@@ -69,6 +72,7 @@ class TParserEngine : protected SourceReader {
   using SourceReader::ErrorFile;
   using SourceReader::ErrorIncludes;
   using SourceReader::ErrorOffset;
+  using SourceReader::Errors;
   using SourceReader::SourceName;
   using SourceReader::Status;
 
@@ -253,11 +257,12 @@ class TParserEngine : protected SourceReader {
 
   // The modes of the block being compiled.
   struct BlockModes {
-    bool Single;     // exactly one item
-    bool InBegin;    // the opening token has been read
-    bool UntilMode;  // a repeat body, ended by "until"
-    bool VarMode;    // bare names continue a var section
-    bool ConstMode;  // bare names continue a const section
+    bool Single;                // exactly one item
+    bool InBegin;               // the opening token has been read
+    bool UntilMode;             // a repeat body, ended by "until"
+    bool VarMode;               // bare names continue a var section
+    bool ConstMode;             // bare names continue a const section
+    bool EndSuspected = false;  // a routine after the opening token was met (see NoteMissingEnd)
   };
 
   // What a numeric expression has read so far.
@@ -338,6 +343,34 @@ class TParserEngine : protected SourceReader {
   void ParseParamGroup(int Routine);
   void ParseResultType(int Routine);
   void EnterUsesModule(int Module, bool& Added);
+
+  // ---- error recovery (recovery.cpp), for a check that collects every error
+  enum class Resync : uint8_t { Resume, OpenBody, Stop };
+  struct ParamStart {
+    int32_t Position;  // where the parameter group begins
+    uint16_t Idents;   // the identifier count before it
+  };
+  bool Resume();  // ResumeAfterError, and no more module bytes
+  bool RecoverInBlock(const BlockModes& Modes);
+  bool RecoverRoutineHeader(const ReadPoint& AfterName, const std::vector<ParamStart>& Groups);
+  Resync SkipToSyncPoint(const BlockModes& Modes);
+  void PassToken();
+  void PassArguments();
+  void ReadIdentifierQuietly();
+  bool WordStartsItem(std::string_view Word) const;
+  bool AfterLastResume() const;
+  void NoteResume();
+  // Where reading last went on after an error: the next resync must pass it,
+  // so that recovery always moves forward.
+  struct ResumePoint {
+    uint32_t Switches = 0;
+    int Depth = -1;
+    int32_t Position = 0;
+  };
+  ResumePoint resumed_;
+  void NoteMissingEnd(BlockModes& Modes, int32_t BlanksStart);
+  void ReportMissingEnds();
+  std::vector<CompileFailure> missing_ends_;
 
   // False, with error 32 once the module would outgrow kMaxModuleSize:
   // everything after the header is the main block, whose length word cannot
