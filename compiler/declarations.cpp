@@ -32,12 +32,12 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
   ScopeMark scope = MarkScope();
   scope.Idents = Mark;
   const size_t unknown_names = UnknownNamesMark();
-  BlockModes modes{Single, InBegin, UntilMode, false, false, false};
+  BlockModes modes{Single, InBegin, UntilMode, false, false, false, false, -1, 0, ReadPoint{}};
   for (;;) {
     const bool ended = ParseBlockItem(modes);
     if (Failed()) {
       // A check that collects every error goes on after the item.
-      if (!RecoverInBlock(modes) || Single) {
+      if (!RecoverInBlock(modes) || Single || modes.Closed) {
         break;
       }
     } else if (ended || Single) {
@@ -92,8 +92,7 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
     ParseTypeDecl();
     Modes.VarMode = Modes.ConstMode = false;
   } else if (ItemToken(first, Tok::Procedure) || ItemToken(first, Tok::Function)) {
-    NoteMissingEnd(Modes, blanks_start);
-    ParseRoutineDecl();
+    ParseRoutineItem(Modes, blanks_start);
     Modes.VarMode = Modes.ConstMode = false;
   } else if (ItemToken(first, Tok::Break)) {
     EmitByte(ModuleByte::BreakStmt);

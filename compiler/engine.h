@@ -257,12 +257,19 @@ class TParserEngine : protected SourceReader {
 
   // The modes of the block being compiled.
   struct BlockModes {
-    bool Single;                // exactly one item
-    bool InBegin;               // the opening token has been read
-    bool UntilMode;             // a repeat body, ended by "until"
-    bool VarMode;               // bare names continue a var section
-    bool ConstMode;             // bare names continue a const section
-    bool EndSuspected = false;  // a routine after the opening token was met (see NoteMissingEnd)
+    bool Single;     // exactly one item
+    bool InBegin;    // the opening token has been read
+    bool UntilMode;  // a repeat body, ended by "until"
+    bool VarMode;    // bare names continue a var section
+    bool ConstMode;  // bare names continue a const section
+    // A check's guess at a left-out "end" (see ParseRoutineItem): the first
+    // routine met after the opening token, where the block is closed when
+    // an error shows the guess right.
+    bool EndSuspected = false;
+    bool Closed = false;
+    int Suspect = -1;  // in missing_ends_
+    uint32_t SuspectSwitches = 0;
+    ReadPoint SuspectAt;
   };
 
   // What a numeric expression has read so far.
@@ -351,7 +358,7 @@ class TParserEngine : protected SourceReader {
     uint16_t Idents;   // the identifier count before it
   };
   bool Resume();  // ResumeAfterError, and no more module bytes
-  bool RecoverInBlock(const BlockModes& Modes);
+  bool RecoverInBlock(BlockModes& Modes);
   bool RecoverRoutineHeader(const ReadPoint& AfterName, const std::vector<ParamStart>& Groups);
   Resync SkipToSyncPoint(const BlockModes& Modes);
   void PassToken();
@@ -368,7 +375,12 @@ class TParserEngine : protected SourceReader {
     int32_t Position = 0;
   };
   ResumePoint resumed_;
-  void NoteMissingEnd(BlockModes& Modes, int32_t BlanksStart);
+  void ParseRoutineItem(BlockModes& Modes, int32_t BlanksStart);
+  bool CloseSuspectBlock(BlockModes& Modes);
+  // The block whose routine is being read while a left-out "end" is
+  // suspected in it: an error inside that routine unwinds to it.
+  const BlockModes* suspect_block_ = nullptr;
+  size_t suspect_errors_ = 0;  // the errors before that routine
   void ReportMissingEnds();
   std::vector<CompileFailure> missing_ends_;
 

@@ -230,6 +230,13 @@ void SourceReader::AddLaterError(CompileFailure Error) {
   }
 }
 
+bool SourceReader::IsReported(int N, int32_t Position) const {
+  const int32_t offset = std::max<int32_t>(Position - 1, 0);
+  return std::any_of(errors_.begin(), errors_.end(), [&](const CompileFailure& e) {
+    return e.Code == N && e.At.Offset == offset && e.At.File == Status.FileName;
+  });
+}
+
 bool SourceReader::IsKnownUnknown(std::string_view Name) const {
   return std::any_of(unknown_names_.begin(), unknown_names_.end(),
                      [&](const std::string& known) { return SameName(known, Name); });

@@ -12,13 +12,17 @@
 // A word that only continues a statement ("then", "else", "do", "of", "to",
 // the keyword operators) is passed even at a line's start.
 
+#include <algorithm>
+
 #include "compiler/chars.h"
 #include "compiler/engine.h"
 
 namespace qide {
 
 bool TParserEngine::Resume() {
-  if (!ResumeAfterError()) {
+  // Inside a routine read in a block whose "end" seems left out, an error
+  // goes back to that block (CloseSuspectBlock).
+  if (suspect_block_ != nullptr || !ResumeAfterError()) {
     return false;
   }
   OutputEnabled = false;  // a source with errors has no module
@@ -154,7 +158,13 @@ void TParserEngine::ReadIdentifierQuietly() {
 
 // After an error inside the block's items: true where the block goes on.
 // A body opened on the way is read as one, so that its "end" closes it.
-bool TParserEngine::RecoverInBlock(const BlockModes& Modes) {
+bool TParserEngine::RecoverInBlock(BlockModes& Modes) {
+  if (suspect_block_ == &Modes) {
+    suspect_block_ = nullptr;
+    if (Modes.Suspect >= 0 && SourceSwitches == Modes.SuspectSwitches && Depth == Modes.SuspectAt.Depth) {
+      return CloseSuspectBlock(Modes);
+    }
+  }
   if (!Resume()) {
     return false;
   }
@@ -202,16 +212,15 @@ bool TParserEngine::RecoverRoutineHeader(const ReadPoint& AfterName, const std::
     UnreadChar();
     const int32_t at = CurPosition();
     MarkPosition();
-    if (StartsToken(Tok::Begin, first) && MatchToken(Tok::Begin, false)) {
-      // the body's opener
-    } else if (line_start && !IsIdentStart(first) && first == Kw(Tok::Var)[0]) {
-      // an iplc declaration
-    } else if (line_start && IsIdentStart(first)) {
+    // The body's opener, an iplc declaration, or a declaration word.
+    const bool opener = (StartsToken(Tok::Begin, first) && MatchToken(Tok::Begin, false)) ||
+                        (line_start && !IsIdentStart(first) && first == Kw(Tok::Var)[0]);
+    if (!opener && line_start && IsIdentStart(first)) {
       ReadIdentifierQuietly();
       if (!IsWord(Ident, Tok::Var) && !IsWord(Ident, Tok::Const) && !IsWord(Ident, Tok::Type)) {
         continue;
       }
-    } else {
+    } else if (!opener) {
       RestorePosition();
       QuietEnd = true;
       PassToken();
@@ -239,15 +248,54 @@ bool TParserEngine::RecoverRoutineHeader(const ReadPoint& AfterName, const std::
 namespace qide {
 
 // A routine declared after the "begin" of a block is most often the next
-// routine of a block whose "end" was left out: the error then shows only
-// at the end of the file, so a check notes where the "end" would have been
-// missing (after the block's last token) and reports it if the compile fails.
-void TParserEngine::NoteMissingEnd(BlockModes& Modes, int32_t BlanksStart) {
-  if (!Recovering() || !Modes.InBegin || Modes.EndSuspected) {
+// routine of a block whose "end" was left out: every routine after it is
+// then read inside that block, where their parameters and locals clash with
+// its names, and the compile fails at the end of the file at the latest. A
+// check notes where the "end" would have been missing (after the block's
+// last token); when an error inside the routine shows the guess right, the
+// block is closed there and the routine read again after it, and at the end
+// a failed compile reports the guesses still open.
+void TParserEngine::ParseRoutineItem(BlockModes& Modes, int32_t BlanksStart) {
+  if (!Recovering() || !Modes.InBegin) {
+    ParseRoutineDecl();
     return;
   }
-  Modes.EndSuspected = true;
-  missing_ends_.push_back(PlaceError(BlanksStart, kErrExpected, Kw(Tok::End)));
+  if (!Modes.EndSuspected) {
+    Modes.EndSuspected = true;
+    Modes.Suspect = static_cast<int>(missing_ends_.size());
+    missing_ends_.push_back(PlaceError(BlanksStart, kErrExpected, Kw(Tok::End)));
+    Modes.SuspectSwitches = SourceSwitches;
+    Modes.SuspectAt = SaveReadPoint();
+    Modes.SuspectAt.Offset = std::max<int32_t>(BlanksStart - 1, 0);
+    Modes.SuspectAt.Mark = -1;
+  }
+  const BlockModes* outer = suspect_block_;
+  if (outer == nullptr) {
+    suspect_block_ = &Modes;
+    suspect_errors_ = Errors().size();
+  }
+  ParseRoutineDecl();
+  if (!Failed() && outer == nullptr) {
+    suspect_block_ = nullptr;
+  }
+}
+
+// The error that unwound to the block proves its "end" missing: reading goes
+// on before the routine that was read inside it, after the block.
+bool TParserEngine::CloseSuspectBlock(BlockModes& Modes) {
+  if (!ResumeAfterError()) {
+    return false;
+  }
+  OutputEnabled = false;
+  // What the routine raised inside the block it did not belong to is
+  // raised again, where it is an error, when it is read after the block.
+  ForgetErrorsFrom(suspect_errors_);
+  CompileFailure& missing = missing_ends_[static_cast<size_t>(Modes.Suspect)];
+  AddLaterError(missing);
+  missing.Code = 0;  // reported
+  RestoreReadPoint(Modes.SuspectAt);
+  Modes.Closed = true;
+  return true;
 }
 
 void TParserEngine::ReportMissingEnds() {
@@ -255,7 +303,9 @@ void TParserEngine::ReportMissingEnds() {
     return;
   }
   for (CompileFailure& missing : missing_ends_) {
-    AddLaterError(std::move(missing));
+    if (missing.Code != 0) {
+      AddLaterError(std::move(missing));
+    }
   }
   missing_ends_.clear();
 }

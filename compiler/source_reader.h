@@ -157,6 +157,13 @@ class SourceReader : public TObject {
   // left where it is; AddLaterError reports it after the first.
   CompileFailure PlaceError(int32_t Position, int N, std::string_view Text);
   void AddLaterError(CompileFailure Error);
+  // Forgets the errors from index First on, the first error of the compile
+  // always kept: a text read again reports its own errors anew.
+  void ForgetErrorsFrom(size_t First) {
+    if (errors_.size() > std::max<size_t>(First, 1)) {
+      errors_.resize(std::max<size_t>(First, 1));
+    }
+  }
   // Whether the character just read (in Ch) is the first significant one on
   // its line.
   bool ReadAtLineStart() const;
@@ -369,6 +376,7 @@ class SourceReader : public TObject {
   void ParseDirective();
 
   bool IsKnownUnknown(std::string_view Name) const;
+  bool IsReported(int N, int32_t Position) const;
   CompileFailure DescribeError(int32_t Position, int N, std::string_view Text);
 
   const NameIndex* known_names_ = nullptr;

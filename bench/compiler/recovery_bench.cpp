@@ -95,7 +95,7 @@ void Measure(const FaultyProgram& program, Tally& tally) {
 
 void BM_RecoveryQuality(benchmark::State& state) {
   Tally tally;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     tally = Tally{};
     for (uint32_t n = 0; n < kPrograms; ++n) {
       Measure(qide::bench::MakeFaultyProgram(n), tally);
@@ -155,7 +155,7 @@ qide::bench::ProgramSyntax SyntaxOf(const benchmark::State& state) {
 // qplc --syntax-only: read from the file, checked with recovery, nothing written.
 void BM_SyntaxOnly(benchmark::State& state) {
   const ProgramFile file(SyntaxOf(state));
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     qide::CompileRequest request;
     request.FileName = file.Path();
     request.Output = qide::CompileOutput::CheckOnly;
@@ -173,7 +173,7 @@ BENCHMARK(BM_SyntaxOnly)->Arg(0)->Arg(1)->ArgName("iplc")->Unit(benchmark::kMicr
 // Plain qplc: the same file compiled, its module written.
 void BM_PlainCompile(benchmark::State& state) {
   const ProgramFile file(SyntaxOf(state));
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
     qide::CompileRequest request;
     request.FileName = file.Path();
     const qide::CompileResult result = qide::Compile(request);

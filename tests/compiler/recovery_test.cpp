@@ -159,6 +159,35 @@ const RecoveryCase kCases[] = {
      "  q;\n"
      "end.\n",
      {{14, 11}, {5, 3}}},
+    {"a missing end before a routine whose names clash: the block is closed there",
+     "procedure p(count: integer);\n"
+     "begin\n"
+     "  writeln('p');\n"
+     "\n"
+     "procedure q(count: integer);\n"
+     "begin\n"
+     "  writeln('q');\n"
+     "  zz := 1;\n"
+     "end;\n"
+     "\n"
+     "begin\n"
+     "  q(1);\n"
+     "  p(2);\n"
+     "end.\n",
+     {{11, 5}, {5, 3}, {6, 8}}},
+    {"iplc: a missing } before a routine whose names clash",
+     "{$syntax iplc}\n"
+     "proc p(integer count) {\n"
+     "  writeln(\"p\")\n"
+     "\n"
+     "proc q(integer count) {\n"
+     "  writeln(\"q\")\n"
+     "}\n"
+     "{\n"
+     "  q(1)\n"
+     "  p(2)\n"
+     "}\n",
+     {{11, 5}, {5, 3}}},
     {"iplc: errors in two statements",
      "{$syntax iplc}\n"
      "@ integer n\n"
