@@ -17,6 +17,7 @@ CompileResult Compile(const CompileRequest& Request) {
   with.CheckOnly = Request.Output == CompileOutput::CheckOnly;
   with.RecordSymbols = Request.WantSymbols;
   with.MaxErrors = Request.Recover ? Request.MaxErrors : 0;
+  with.Sources = Request.Sources;
   result.Ok = engine.Compile(Request.FileName, with);
   result.Library = engine.WasLibrary();
   result.Status = engine.Status;
@@ -31,16 +32,15 @@ CompileResult Compile(const CompileRequest& Request) {
     error.At.Column = engine.Status.ErrorColumn;
     error.At.Offset = engine.ErrorOffset();
     error.IncludedFrom = engine.ErrorIncludes();
-    // Until the token's own span is known, the span is the error's place.
-    error.SpanStart = error.At;
-    error.SpanEnd = error.At;
+    error.SpanStart = engine.ErrorSpanStart();
+    error.SpanStart.File = error.At.File;
+    error.SpanEnd = engine.ErrorSpanEnd();
+    error.SpanEnd.File = error.At.File;
     result.Errors.push_back(error);
     // The errors a recovering check found after the first.
     const std::vector<CompileFailure>& later = engine.Errors();
     for (size_t i = 1; i < later.size(); ++i) {
-      CompileFailure& next = result.Errors.emplace_back(later[i]);
-      next.SpanStart = next.At;
-      next.SpanEnd = next.At;
+      result.Errors.push_back(later[i]);
     }
   }
   result.Symbols = engine.TakeSymbols();

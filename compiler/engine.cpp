@@ -51,6 +51,7 @@ bool TParserEngine::Compile(const std::string& FileName, const Options& With) {
   if (check_only_ && With.MaxErrors > 0) {
     RecoverErrors(With.MaxErrors);
   }
+  ReadIncludesFrom(With.Sources);
   if (With.RecordSymbols) {
     symbols_ = std::make_unique<SymbolLog>();
     KeepTexts();

@@ -57,6 +57,7 @@ class TParserEngine : protected SourceReader {
     // A check goes on after an error, up to this many; 0: it stops at the
     // first. A module compile always stops there.
     int MaxErrors = 0;
+    SourceProvider Sources;  // include files from the caller; empty: from disk
   };
   // Compiles FileName's ".qps" (or the text) into its ".qpx"; true when no
   // error occurred. Called once per engine.
@@ -73,6 +74,8 @@ class TParserEngine : protected SourceReader {
   using SourceReader::ErrorIncludes;
   using SourceReader::ErrorOffset;
   using SourceReader::Errors;
+  using SourceReader::ErrorSpanEnd;
+  using SourceReader::ErrorSpanStart;
   using SourceReader::SourceName;
   using SourceReader::Status;
 

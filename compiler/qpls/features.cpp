@@ -7,6 +7,7 @@
 #include <span>
 
 #include "compiler/chars.h"
+#include "compiler/compile.h"
 #include "compiler/symbols.h"
 
 namespace qide::qpls {
@@ -285,7 +286,11 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
   TextLines storage;
   const TextLines& lines = LinesOfFile(document, at.file, storage);
   const size_t offset = SpotOffset(lines, at);
-  const Range range = on_directive ? LineRange(lines, offset) : lines.CharacterRange(offset);
+  // An include that cannot be followed is reported at its directive.
+  const bool about_directive =
+      error.code == qide::kErrFileNotFound || error.code == qide::kErrTooManyIncludes;
+  const Range range =
+      on_directive || about_directive ? LineRange(lines, offset) : lines.CharacterRange(offset);
   const std::string uri = store.UriOfFile(document, at.file);
   if (uri == document.uri) {
     lists[uri].push_back(MakeDiagnostic(range, error.code, error.message, Json::array()));
