@@ -274,6 +274,27 @@ TEST(Recovery, NamesDeclaredAfterAnErrorStayInTheResult) {
   EXPECT_EQ(later->Declared.Line, 11);
 }
 
+TEST(Recovery, EveryErrorCarriesTheSpanOfItsToken) {
+  const std::string source =
+      "begin\n"
+      "  first_name := 1;\n"
+      "  writeln('open);\n"
+      "  second := 2;\n"
+      "end.\n";
+  const CompileResult result = Check(source, true);
+  ASSERT_EQ(result.Errors.size(), 3U) << Describe(result.Errors);
+  const auto text = [&](const CompileFailure& e) {
+    return source.substr(static_cast<size_t>(e.SpanStart.Offset),
+                         static_cast<size_t>(e.SpanEnd.Offset - e.SpanStart.Offset));
+  };
+  EXPECT_EQ(text(result.Errors[0]), "first_name");
+  EXPECT_EQ(text(result.Errors[1]), "'open);");
+  EXPECT_EQ(text(result.Errors[2]), "second");
+  EXPECT_EQ(result.Errors[2].SpanStart.Line, 4);
+  EXPECT_EQ(result.Errors[2].SpanStart.Column, 3);
+  EXPECT_EQ(result.Errors[2].SpanStart.File, "prog.qps");
+}
+
 TEST(Recovery, StopsAtTheLimit) {
   std::string source = "begin\n";
   for (int i = 0; i < 30; ++i) {
