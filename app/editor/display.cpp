@@ -56,20 +56,23 @@ void DrawColoured(TIde& ide, int row, std::string_view text, int hscroll) {
   PutTrackCell(s, row);
 }
 
-// The character at the last check's error, over the row just drawn, when
-// the row shows it: past the end of the line it is a marked blank.
+// The token of the last check's error, over the row just drawn, where the
+// row shows it: past the end of the line it is a marked blank.
 void DrawErrorMark(TIde& ide, const TEditWindow& w, int row, std::string_view text) {
-  const std::optional<TTextPos> mark = ErrorMark(ide, w);
+  const std::optional<TErrorSpan> mark = ErrorSpan(ide, w);
   if (!mark || mark->Line != w.TopLine + row - 2) {
     return;
   }
-  const int column = mark->Pos - w.HScroll;
-  if (column < 1 || column > EditGeometry(ide).TextWidth()) {
-    return;
+  const int width = EditGeometry(ide).TextWidth();
+  for (int pos = mark->Start; pos < std::max(mark->End, mark->Start + 1); ++pos) {
+    const int column = pos - w.HScroll;
+    if (column < 1 || column > width) {
+      continue;
+    }
+    const size_t at = static_cast<size_t>(pos - 1);
+    const char c = at < text.size() ? text[at] : ' ';
+    ide.Screen.DrawText(column + 1, row, kErrorMarkAttr, std::string_view(&c, 1));
   }
-  const size_t at = static_cast<size_t>(mark->Pos - 1);
-  const char c = at < text.size() ? text[at] : ' ';
-  ide.Screen.DrawText(column + 1, row, kErrorMarkAttr, std::string_view(&c, 1));
 }
 
 // `w` is the window the row belongs to (none for a row of no window).

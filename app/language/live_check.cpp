@@ -1,6 +1,8 @@
 #include "app/language/live_check.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "app/editor/display.h"
@@ -33,10 +35,62 @@ std::string WindowText(const TEditWindow& w) {
   return text;
 }
 
-}  // namespace
+// The same file, however each name was written: the same path once made
+// absolute and normal, or the same file on disk.
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  if (a == b) {
+    return true;
+  }
+  std::error_code error;
+  const fs::path pa = fs::absolute(a, error).lexically_normal();
+  const fs::path pb = fs::absolute(b, error).lexically_normal();
+  if (!error && pa == pb) {
+    return true;
+  }
+  return fs::equivalent(a, b, error) && !error;
+}
 
-void CheckWindowText(TEditWindow& w) {
+// The open window, other than `self`, that holds file `path`.
+const TEditWindow* WindowOfFile(const TIde& ide, const TEditWindow& self, const std::string& path) {
+  for (int i = 1; i <= ide.WindowCount; ++i) {
+    const TEditWindow* w = ide.Windows[static_cast<size_t>(i)].get();
+    if (w != nullptr && w != &self && !w->FileName.empty() && SameFile(w->FileName, path)) {
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+// The mark's span from the error's: on the mark's line, up to its end at most.
+void MarkError(const TEditWindow& w, const CompileFailure& e, TWindowCheck& c) {
+  if (!e.IncludedFrom.empty()) {
+    // An error in an include file is marked at the directive that leads there.
+    const SourcePosition& directive = e.IncludedFrom.back();
+    if (directive.File != w.FileName) {
+      return;
+    }
+    c.Marked = true;
+    c.Mark = PlaceOfOffset(w.Lines, directive.Offset);
+    c.MarkEnd = {c.Mark.Line, static_cast<int>(w.Line(c.Mark.Line).size()) + 1};
+    return;
+  }
+  if (e.At.File != w.FileName) {
+    return;
+  }
+  c.Marked = true;
+  c.Mark = PlaceOfOffset(w.Lines, e.SpanStart.Offset);
+  const TTextPos end = PlaceOfOffset(w.Lines, e.SpanEnd.Offset);
+  const int line_end = static_cast<int>(w.Line(c.Mark.Line).size()) + 1;
+  c.MarkEnd = {c.Mark.Line, end.Line == c.Mark.Line ? std::max(end.Pos, c.Mark.Pos) : line_end};
+}
+
+// The check, with the IDE's other windows as the includes' sources when
+// there is one.
+void CheckWith(const TIde* ide, TEditWindow& w) {
   const std::string text = WindowText(w);
+  TWindowCheck& c = w.Check;
+  c.Includes.clear();
   CompileRequest request;
   request.FileName = w.FileName;
   request.FromText = true;
@@ -44,9 +98,17 @@ void CheckWindowText(TEditWindow& w) {
   request.Output = CompileOutput::CheckOnly;
   request.WantSymbols = true;
   request.WantIdNames = true;
+  // An include open in another window is read from that window's lines.
+  request.Sources = [ide, &w, &c](const std::string& path) -> std::optional<std::string> {
+    const TEditWindow* open = ide != nullptr ? WindowOfFile(*ide, w, path) : nullptr;
+    c.Includes.push_back({path, open, open != nullptr ? open->Undo.Revision() : 0});
+    if (open == nullptr) {
+      return std::nullopt;
+    }
+    return WindowText(*open);
+  };
   CompileResult result = Compile(request);
 
-  TWindowCheck& c = w.Check;
   c.Done = true;
   c.Revision = w.Undo.Revision();
   c.FileName = w.FileName;
@@ -55,21 +117,39 @@ void CheckWindowText(TEditWindow& w) {
   c.Marked = false;
   if (c.ErrorCode != 0) {
     const CompileFailure& e = result.Error;
-    const std::string file = e.IncludedFrom.empty() ? std::string() : NamePart(e.At.File) + ":";
+    const std::string file = e.At.File != w.FileName ? NamePart(e.At.File) + ":" : std::string();
     c.Message = file + IntToText(e.At.Line) + ":" + IntToText(e.At.Column) + " " + e.Message;
-    // An error in an include file is marked at the directive that leads there.
-    const SourcePosition& here = e.IncludedFrom.empty() ? e.At : e.IncludedFrom.back();
-    if (here.File == w.FileName) {
-      c.Marked = true;
-      c.Mark = PlaceOfOffset(w.Lines, here.Offset);
-    }
+    MarkError(w, e, c);
   }
   c.Symbols = std::move(result.Symbols);
   c.Names = std::move(result.Names);
 }
 
+}  // namespace
+
+void CheckWindowText(const TIde& ide, TEditWindow& w) {
+  CheckWith(&ide, w);
+}
+
+void CheckWindowText(TEditWindow& w) {
+  CheckWith(nullptr, w);
+}
+
 bool CheckIsStale(const TEditWindow& w) {
   return !w.Check.Done || w.Check.Revision != w.Undo.Revision() || w.Check.FileName != w.FileName;
+}
+
+bool CheckIsStale(const TIde& ide, const TEditWindow& w) {
+  if (CheckIsStale(w)) {
+    return true;
+  }
+  for (const TWindowCheck::Include& include : w.Check.Includes) {
+    const TEditWindow* open = WindowOfFile(ide, w, include.Path);
+    if (open != include.Window || (open != nullptr && open->Undo.Revision() != include.Revision)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool LiveCheckApplies(const TIde& ide, const TEditWindow& w) {
@@ -78,7 +158,7 @@ bool LiveCheckApplies(const TIde& ide, const TEditWindow& w) {
 
 bool LiveCheckDue(const TIde& ide) {
   const TEditWindow* w = ide.Current();
-  return w != nullptr && LiveCheckApplies(ide, *w) && CheckIsStale(*w);
+  return w != nullptr && LiveCheckApplies(ide, *w) && CheckIsStale(ide, *w);
 }
 
 void RunLiveCheck(TIde& ide) {
@@ -87,7 +167,7 @@ void RunLiveCheck(TIde& ide) {
     return;
   }
   const std::optional<TTextPos> before = ErrorMark(ide, *w);
-  CheckWindowText(*w);
+  CheckWindowText(ide, *w);
   const std::optional<TTextPos> after = ErrorMark(ide, *w);
   if (before != after) {
     if (before) {
@@ -100,7 +180,7 @@ void RunLiveCheck(TIde& ide) {
 }
 
 void CheckCurrentIfStale(TIde& ide) {
-  if (const TEditWindow* w = ide.Current(); w != nullptr && CheckIsStale(*w)) {
+  if (const TEditWindow* w = ide.Current(); w != nullptr && CheckIsStale(ide, *w)) {
     RunLiveCheck(ide);
   }
 }
@@ -121,11 +201,65 @@ bool CheckWhenPaused(TIde& ide, int pause_ms) {
   return true;
 }
 
-std::optional<TTextPos> ErrorMark(const TIde& ide, const TEditWindow& w) {
+std::optional<int> FollowLine(int line, const std::vector<TLineShift>& shifts) {
+  for (const TLineShift& shift : shifts) {
+    if (line >= shift.First + shift.Removed) {
+      line += shift.Added - shift.Removed;
+    } else if (line >= shift.First) {
+      return std::nullopt;  // its line was changed
+    }
+  }
+  return line;
+}
+
+std::optional<TErrorSpan> ErrorSpan(const TIde& ide, const TEditWindow& w) {
   if (!LiveCheckApplies(ide, w) || !w.Check.Marked) {
     return std::nullopt;
   }
-  return w.Check.Mark;
+  const TWindowCheck& c = w.Check;
+  int line = c.Mark.Line;
+  if (c.Revision != w.Undo.Revision()) {
+    const std::optional<std::vector<TLineShift>> shifts = w.Undo.ShiftsSince(c.Revision);
+    if (!shifts) {
+      return std::nullopt;
+    }
+    const std::optional<int> followed = FollowLine(line, *shifts);
+    if (!followed) {
+      return std::nullopt;
+    }
+    line = *followed;
+  }
+  return TErrorSpan{line, c.Mark.Pos, std::max(c.MarkEnd.Pos, c.Mark.Pos)};
+}
+
+TMarkShown ShownMark(const TIde& ide) {
+  const TEditWindow* w = ide.Current();
+  return {w, w != nullptr ? ErrorSpan(ide, *w) : std::nullopt};
+}
+
+void RedrawMovedMark(TIde& ide, const TMarkShown& before) {
+  const TEditWindow* w = ide.Current();
+  if (w == nullptr || w != before.Window) {
+    return;  // another window is drawn whole
+  }
+  const std::optional<TErrorSpan> after = ErrorSpan(ide, *w);
+  const auto line = [](const std::optional<TErrorSpan>& s) { return s ? s->Line : 0; };
+  if (line(before.Span) == line(after)) {
+    return;
+  }
+  for (const int n : {line(before.Span), line(after)}) {
+    if (n >= 1) {
+      DrawTextLine(ide, n);
+    }
+  }
+}
+
+std::optional<TTextPos> ErrorMark(const TIde& ide, const TEditWindow& w) {
+  const std::optional<TErrorSpan> span = ErrorSpan(ide, w);
+  if (!span) {
+    return std::nullopt;
+  }
+  return TTextPos{span->Line, span->Start};
 }
 
 std::string LiveStatusText(const TIde& ide) {

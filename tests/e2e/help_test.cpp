@@ -92,15 +92,16 @@ TEST_F(HelpTest, TheErrorMarkComesAndGoesAndTheFileStaysAsItWas) {
 
   session.SendKeys({"End", "Enter"});
   session.SendText("headlin := 1;");
-  // After the pause the status line tells the error, and the character
-  // after the name (where the compiler found it) is marked.
+  // After the pause the status line tells the error, and the name is
+  // marked from its first letter to its last.
   ASSERT_TRUE(session.WaitForText("2:8 Unknown identifier: headlin")) << session.Capture();
   ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>&) {
     const auto coloured = Coloured();
-    return coloured.size() > 2 && MarkedAt(coloured[2], 9);
+    return coloured.size() > 2 && MarkedAt(coloured[2], 2) && MarkedAt(coloured[2], 8) &&
+           !MarkedAt(coloured[2], 9);
   })) << session.Capture(true);
 
-  session.SendKeys({"C-y"});  // the line goes: the next check clears the mark
+  session.SendKeys({"C-y"});  // the line goes, and the mark with it
   ASSERT_TRUE(session.WaitForGone("Unknown identifier")) << session.Capture();
   ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>&) { return !AnyMark(Coloured()); }))
       << session.Capture(true);
