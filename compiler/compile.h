@@ -214,8 +214,8 @@ struct CompileResult {
   bool ModuleWritten = false;  // the compile wrote it (not a check, a library or a failure)
   CompileFailure Error;        // Code 0 when Ok
   // Every error found, in the order raised, Errors[0] the same as Error;
-  // without recovery at most that one. Empty when Ok. A left-out "end" that
-  // only the end of the file shows is reported last, where it was left out.
+  // without recovery at most that one. Empty when Ok. A left-out "end" is
+  // reported where it was left out, once a later error shows it.
   std::vector<CompileFailure> Errors;
   CompileStatus Status;  // the final report, as Progress saw it last
   // The program's own names in the order they were declared, those of
