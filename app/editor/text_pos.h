@@ -9,7 +9,9 @@ struct TTextPos {
   int Line = 1;
   int Pos = 1;
   bool operator==(const TTextPos&) const = default;
-  auto operator<=>(const TTextPos&) const = default;
+  // clang-tidy 14 reads the defaulted comparison's hidden zero as a null
+  // pointer constant.
+  auto operator<=>(const TTextPos&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 // From Start up to (not including) End; Start == End is an empty range, a
