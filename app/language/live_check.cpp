@@ -1,5 +1,6 @@
 #include "app/language/live_check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -62,27 +63,30 @@ const TEditWindow* WindowOfFile(const TIde& ide, const TEditWindow& self, const 
   return nullptr;
 }
 
-// The mark's span from the error's: on the mark's line, up to its end at most.
-void MarkError(const TEditWindow& w, const CompileFailure& e, TWindowCheck& c) {
+// The mark's span from the error's: on the mark's line, up to its end at
+// most; nothing for an error this window's text does not lead to.
+std::optional<TWindowCheck::Error> MarkOf(const TEditWindow& w, const CompileFailure& e) {
+  TWindowCheck::Error mark;
+  const std::string file = e.At.File != w.FileName ? NamePart(e.At.File) + ":" : std::string();
+  mark.Message = file + IntToText(e.At.Line) + ":" + IntToText(e.At.Column) + " " + e.Message;
   if (!e.IncludedFrom.empty()) {
     // An error in an include file is marked at the directive that leads there.
     const SourcePosition& directive = e.IncludedFrom.back();
     if (directive.File != w.FileName) {
-      return;
+      return std::nullopt;
     }
-    c.Marked = true;
-    c.Mark = PlaceOfOffset(w.Lines, directive.Offset);
-    c.MarkEnd = {c.Mark.Line, static_cast<int>(w.Line(c.Mark.Line).size()) + 1};
-    return;
+    mark.Mark = PlaceOfOffset(w.Lines, directive.Offset);
+    mark.MarkEnd = {mark.Mark.Line, static_cast<int>(w.Line(mark.Mark.Line).size()) + 1};
+    return mark;
   }
   if (e.At.File != w.FileName) {
-    return;
+    return std::nullopt;
   }
-  c.Marked = true;
-  c.Mark = PlaceOfOffset(w.Lines, e.SpanStart.Offset);
+  mark.Mark = PlaceOfOffset(w.Lines, e.SpanStart.Offset);
   const TTextPos end = PlaceOfOffset(w.Lines, e.SpanEnd.Offset);
-  const int line_end = static_cast<int>(w.Line(c.Mark.Line).size()) + 1;
-  c.MarkEnd = {c.Mark.Line, end.Line == c.Mark.Line ? std::max(end.Pos, c.Mark.Pos) : line_end};
+  const int line_end = static_cast<int>(w.Line(mark.Mark.Line).size()) + 1;
+  mark.MarkEnd = {mark.Mark.Line, end.Line == mark.Mark.Line ? std::max(end.Pos, mark.Mark.Pos) : line_end};
+  return mark;
 }
 
 // The check, with the IDE's other windows as the includes' sources when
@@ -98,6 +102,8 @@ void CheckWith(const TIde* ide, TEditWindow& w) {
   request.Output = CompileOutput::CheckOnly;
   request.WantSymbols = true;
   request.WantIdNames = true;
+  // Every error, and the names declared after one.
+  request.Recover = true;
   // An include open in another window is read from that window's lines.
   request.Sources = [ide, &w, &c](const std::string& path) -> std::optional<std::string> {
     const TEditWindow* open = ide != nullptr ? WindowOfFile(*ide, w, path) : nullptr;
@@ -115,12 +121,27 @@ void CheckWith(const TIde* ide, TEditWindow& w) {
   c.ErrorCode = result.Ok ? 0 : result.Error.Code;
   c.Message.clear();
   c.Marked = false;
+  c.Errors.clear();
   if (c.ErrorCode != 0) {
+    const std::optional<TWindowCheck::Error> first = MarkOf(w, result.Error);
+    if (first) {
+      c.Marked = true;
+      c.Mark = first->Mark;
+      c.MarkEnd = first->MarkEnd;
+    }
     const CompileFailure& e = result.Error;
     const std::string file = e.At.File != w.FileName ? NamePart(e.At.File) + ":" : std::string();
     c.Message = file + IntToText(e.At.Line) + ":" + IntToText(e.At.Column) + " " + e.Message;
-    MarkError(w, e, c);
   }
+  for (const CompileFailure& e : result.Errors) {
+    if (std::optional<TWindowCheck::Error> mark = MarkOf(w, e)) {
+      c.Errors.push_back(std::move(*mark));
+    }
+  }
+  std::stable_sort(c.Errors.begin(), c.Errors.end(),
+                   [](const TWindowCheck::Error& a, const TWindowCheck::Error& b) {
+                     return std::pair(a.Mark.Line, a.Mark.Pos) < std::pair(b.Mark.Line, b.Mark.Pos);
+                   });
   c.Symbols = std::move(result.Symbols);
   c.Names = std::move(result.Names);
 }
@@ -166,17 +187,9 @@ void RunLiveCheck(TIde& ide) {
   if (w == nullptr) {
     return;
   }
-  const std::optional<TTextPos> before = ErrorMark(ide, *w);
+  const std::vector<int> before = MarkedLines(ide, *w);
   CheckWindowText(ide, *w);
-  const std::optional<TTextPos> after = ErrorMark(ide, *w);
-  if (before != after) {
-    if (before) {
-      DrawTextLine(ide, before->Line);
-    }
-    if (after) {
-      DrawTextLine(ide, after->Line);
-    }
-  }
+  RedrawChangedLines(ide, before, MarkedLines(ide, *w));
 }
 
 void CheckCurrentIfStale(TIde& ide) {
@@ -212,14 +225,14 @@ std::optional<int> FollowLine(int line, const std::vector<TLineShift>& shifts) {
   return line;
 }
 
-std::optional<TErrorSpan> ErrorSpan(const TIde& ide, const TEditWindow& w) {
-  if (!LiveCheckApplies(ide, w) || !w.Check.Marked) {
-    return std::nullopt;
-  }
-  const TWindowCheck& c = w.Check;
-  int line = c.Mark.Line;
-  if (c.Revision != w.Undo.Revision()) {
-    const std::optional<std::vector<TLineShift>> shifts = w.Undo.ShiftsSince(c.Revision);
+namespace {
+
+// A mark of the last check where it is now: the lines changed since then
+// move it, a change of its own line takes it away.
+std::optional<TErrorSpan> Followed(const TEditWindow& w, TTextPos mark, TTextPos mark_end,
+                                   const std::optional<std::vector<TLineShift>>& shifts) {
+  int line = mark.Line;
+  if (w.Check.Revision != w.Undo.Revision()) {
     if (!shifts) {
       return std::nullopt;
     }
@@ -229,12 +242,75 @@ std::optional<TErrorSpan> ErrorSpan(const TIde& ide, const TEditWindow& w) {
     }
     line = *followed;
   }
-  return TErrorSpan{line, c.Mark.Pos, std::max(c.MarkEnd.Pos, c.Mark.Pos)};
+  return TErrorSpan{line, mark.Pos, std::max(mark_end.Pos, mark.Pos)};
+}
+
+std::optional<std::vector<TLineShift>> ShiftsOf(const TEditWindow& w) {
+  if (w.Check.Revision == w.Undo.Revision()) {
+    return std::vector<TLineShift>{};
+  }
+  return w.Undo.ShiftsSince(w.Check.Revision);
+}
+
+}  // namespace
+
+std::optional<TErrorSpan> ErrorSpan(const TIde& ide, const TEditWindow& w) {
+  if (!LiveCheckApplies(ide, w) || !w.Check.Marked) {
+    return std::nullopt;
+  }
+  return Followed(w, w.Check.Mark, w.Check.MarkEnd, ShiftsOf(w));
+}
+
+std::vector<TShownError> ErrorSpans(const TIde& ide, const TEditWindow& w) {
+  std::vector<TShownError> shown;
+  if (!LiveCheckApplies(ide, w) || w.Check.Errors.empty()) {
+    return shown;
+  }
+  const std::optional<std::vector<TLineShift>> shifts = ShiftsOf(w);
+  for (const TWindowCheck::Error& e : w.Check.Errors) {
+    if (const std::optional<TErrorSpan> span = Followed(w, e.Mark, e.MarkEnd, shifts)) {
+      shown.push_back({*span, &e.Message});
+    }
+  }
+  return shown;
+}
+
+std::vector<int> MarkedLines(const TIde& ide, const TEditWindow& w) {
+  std::vector<int> lines;
+  for (const TShownError& e : ErrorSpans(ide, w)) {
+    if (lines.empty() || lines.back() != e.Span.Line) {
+      lines.push_back(e.Span.Line);
+    }
+  }
+  if (const std::optional<TErrorSpan> first = ErrorSpan(ide, w)) {
+    lines.push_back(first->Line);
+  }
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  return lines;
+}
+
+void RedrawChangedLines(TIde& ide, const std::vector<int>& before, const std::vector<int>& after) {
+  if (before == after) {
+    return;
+  }
+  std::vector<int> lines = before;
+  lines.insert(lines.end(), after.begin(), after.end());
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  for (const int n : lines) {
+    if (n >= 1) {
+      DrawTextLine(ide, n);
+    }
+  }
 }
 
 TMarkShown ShownMark(const TIde& ide) {
   const TEditWindow* w = ide.Current();
-  return {w, w != nullptr ? ErrorSpan(ide, *w) : std::nullopt};
+  if (w == nullptr) {
+    return {};
+  }
+  return {w, ErrorSpan(ide, *w), MarkedLines(ide, *w)};
 }
 
 void RedrawMovedMark(TIde& ide, const TMarkShown& before) {
@@ -242,16 +318,7 @@ void RedrawMovedMark(TIde& ide, const TMarkShown& before) {
   if (w == nullptr || w != before.Window) {
     return;  // another window is drawn whole
   }
-  const std::optional<TErrorSpan> after = ErrorSpan(ide, *w);
-  const auto line = [](const std::optional<TErrorSpan>& s) { return s ? s->Line : 0; };
-  if (line(before.Span) == line(after)) {
-    return;
-  }
-  for (const int n : {line(before.Span), line(after)}) {
-    if (n >= 1) {
-      DrawTextLine(ide, n);
-    }
-  }
+  RedrawChangedLines(ide, before.Lines, MarkedLines(ide, *w));
 }
 
 std::optional<TTextPos> ErrorMark(const TIde& ide, const TEditWindow& w) {
@@ -273,10 +340,16 @@ std::string LiveStatusText(const TIde& ide) {
       return signature;
     }
   }
-  if (LiveCheckApplies(ide, *w) && w->Check.ErrorCode != 0) {
-    return w->Check.Message;
+  if (!LiveCheckApplies(ide, *w) || w->Check.ErrorCode == 0) {
+    return std::string();
   }
-  return std::string();
+  // The error on the cursor's line, if there is one; else the first.
+  for (const TShownError& e : ErrorSpans(ide, *w)) {
+    if (e.Span.Line == w->CurLine) {
+      return *e.Message;
+    }
+  }
+  return w->Check.Message;
 }
 
 }  // namespace qide

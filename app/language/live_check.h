@@ -60,6 +60,17 @@ struct TErrorSpan {
 // lines as the text changes until the next check: changes before its line
 // move it, a change of its own line takes it away.
 std::optional<TErrorSpan> ErrorSpan(const TIde& ide, const TEditWindow& w);
+// Every error's mark where it is now, in the order of the text, with the
+// error's message ("LINE:COL message").
+struct TShownError {
+  TErrorSpan Span;
+  const std::string* Message = nullptr;  // in the window's check
+};
+std::vector<TShownError> ErrorSpans(const TIde& ide, const TEditWindow& w);
+// The lines that hold a mark, in order.
+std::vector<int> MarkedLines(const TIde& ide, const TEditWindow& w);
+// Draws the current window's lines that gained or lost a mark.
+void RedrawChangedLines(TIde& ide, const std::vector<int>& before, const std::vector<int>& after);
 // The first cell of the mark.
 std::optional<TTextPos> ErrorMark(const TIde& ide, const TEditWindow& w);
 // The current window's mark before a command, and after it the rows of
@@ -67,6 +78,7 @@ std::optional<TTextPos> ErrorMark(const TIde& ide, const TEditWindow& w);
 struct TMarkShown {
   const TEditWindow* Window = nullptr;
   std::optional<TErrorSpan> Span;
+  std::vector<int> Lines;  // of every mark
 };
 TMarkShown ShownMark(const TIde& ide);
 void RedrawMovedMark(TIde& ide, const TMarkShown& before);
@@ -75,7 +87,8 @@ std::optional<int> FollowLine(int line, const std::vector<TLineShift>& shifts);
 
 // What the status line tells of the current window beyond its changed
 // state: the readable signature of the call whose argument list holds the
-// cursor, or else the first error of the last check; empty for neither.
+// cursor, or else the error of the last check on the cursor's line, or else
+// its first error; empty for none of them.
 std::string LiveStatusText(const TIde& ide);
 
 }  // namespace qide

@@ -33,6 +33,15 @@ struct TWindowCheck {
     uint64_t Revision = 0;         // that window's history then
   };
   std::vector<Include> Includes;
+  // Every error the check found, in the order of this window's text: each
+  // marked where the first is (its token, or the include directive that
+  // leads to its file), and the first of the compile among them.
+  struct Error {
+    TTextPos Mark;
+    TTextPos MarkEnd;
+    std::string Message;  // as Message
+  };
+  std::vector<Error> Errors;
   std::vector<Symbol> Symbols;  // the program's own names, as far as the check got
   IdNames Names;                // the numbers of those names and of the USES modules' variables
 };

@@ -357,3 +357,45 @@ TEST(LiveCheck, AnIncludeOpenInAWindowIsReadFromItAndItsChangesRecheck) {
 
 }  // namespace
 }  // namespace qide
+
+namespace qide {
+namespace {
+
+// The cells of the text area that carry the mark's colour, by line of the window.
+std::vector<int> MarkedLinesOnScreen(EditorHarness& h) {
+  std::vector<int> lines;
+  for (int y = 2; y <= 23; ++y) {
+    for (int x = 2; x <= 78; ++x) {
+      if (h.screen.CellAttr(x, y) == kErrorMarkAttr) {
+        lines.push_back(h.W().TopLine + y - 2);
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
+TEST(LiveCheck, EveryErrorIsMarkedAndTheStatusLineTellsTheOneOnTheCursorsLine) {
+  EditorHarness h;
+  h.AddWindow({"var n: integer;", "begin", "  first := 1;", "  n := 2;", "  n := 'x';", "  second := 3;", "end."},
+              "/nonexistent/many.qps");
+  RunLiveCheck(*h.ide);
+  ASSERT_EQ(h.W().Check.Errors.size(), 3U);
+  EXPECT_EQ(MarkedLinesOnScreen(h), (std::vector<int>{3, 5, 6}));
+  EXPECT_EQ(CellOf(h, 6, 3).ch, 's');
+  EXPECT_EQ(CellOf(h, 6, 3).attr, kErrorMarkAttr);
+  EXPECT_EQ(CellOf(h, 4, 3).attr == kErrorMarkAttr, false);
+  // The cursor on a line without an error: the first error.
+  EXPECT_EQ(Middle(h), "3:8 Unknown identifier: first");
+  h.Feed(Ext(kScanDown) + Ext(kScanDown) + Ext(kScanDown) + Ext(kScanDown) + Ext(kScanDown));
+  ASSERT_EQ(h.W().CurLine, 6);
+  EXPECT_EQ(Middle(h), "6:9 Unknown identifier: second");
+  h.Feed(Ext(kScanUp) + Ext(kScanUp));
+  EXPECT_EQ(Middle(h), "3:8 Unknown identifier: first");
+  // A line put in before them moves every mark with its line.
+  h.Feed(Ext(kScanUp) + Ext(kScanUp) + Ext(kScanHome) + "\r");
+  EXPECT_EQ(MarkedLinesOnScreen(h), (std::vector<int>{4, 6, 7}));
+}
+
+}  // namespace
+}  // namespace qide
