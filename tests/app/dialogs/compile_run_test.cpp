@@ -164,6 +164,21 @@ TEST_F(CompileTest, ErrorShowsPositionAndMessageAndMovesTheCursor) {
   EXPECT_EQ(w.HScroll, 0);
 }
 
+// A missing include is reported at its directive, and the cursor goes there.
+TEST_F(CompileTest, AMissingIncludePutsTheCursorOnItsDirective) {
+  std::vector<std::string> lines = {"begin", "  writeln('a');", "    include nothere.qps", "end."};
+  TEditWindow& w = Program("begin\n  writeln('a');\n    include nothere.qps\nend.\n", lines);
+  t.Type("");
+  EXPECT_FALSE(CompileCurrent(ide));
+  ASSERT_EQ(waits.size(), 1u);
+  const auto& box = waits[0];
+  EXPECT_EQ(TextIn(box, 25, 10, 21), "Error (line 3, col 5)");
+  const std::string message = "File not found: " + dir.File("nothere.qps");
+  EXPECT_EQ(TextIn(box, 25, 11, static_cast<int>(message.size())), message);
+  EXPECT_EQ(w.CurLine, 3);
+  EXPECT_EQ(w.CurX, 5);
+}
+
 TEST_F(CompileTest, AModuleThatCannotBeCreatedIsReportedAndTheCursorStays) {
   TEditWindow& w = Program("begin end.\n", {"begin end."});
   std::filesystem::create_directories(dir.File("prog.qpx/blocker"));
