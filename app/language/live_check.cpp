@@ -262,8 +262,15 @@ std::optional<TErrorSpan> ErrorSpan(const TIde& ide, const TEditWindow& w) {
 }
 
 std::vector<TShownError> ErrorSpans(const TIde& ide, const TEditWindow& w) {
+  if (!LiveCheckApplies(ide, w)) {
+    return {};
+  }
+  return CheckedErrors(w);
+}
+
+std::vector<TShownError> CheckedErrors(const TEditWindow& w) {
   std::vector<TShownError> shown;
-  if (!LiveCheckApplies(ide, w) || w.Check.Errors.empty()) {
+  if (w.Check.Errors.empty()) {
     return shown;
   }
   const std::optional<std::vector<TLineShift>> shifts = ShiftsOf(w);

@@ -67,6 +67,8 @@ struct TShownError {
   const std::string* Message = nullptr;  // in the window's check
 };
 std::vector<TShownError> ErrorSpans(const TIde& ide, const TEditWindow& w);
+// The same whether the live check applies or not: for the list of errors.
+std::vector<TShownError> CheckedErrors(const TEditWindow& w);
 // The lines that hold a mark, in order.
 std::vector<int> MarkedLines(const TIde& ide, const TEditWindow& w);
 // Draws the current window's lines that gained or lost a mark.

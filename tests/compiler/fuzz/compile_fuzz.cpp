@@ -216,18 +216,22 @@ void CheckSpan(const qide::CompileFailure& e, const std::string& main_path, std:
   }
 }
 
-// The check an editor makes of its text: from memory, no module, names
-// recorded. It must leave the directory as it was, and each name it reports
-// must lie within the file it names.
-qide::CompileResult CheckFromMemory(const std::string& main_path, std::string_view text,
-                                    const std::string& dir) {
+// The check an editor makes of its text: from memory, no module, names recorded.
+qide::CompileRequest MemoryCheck(const std::string& main_path, std::string_view text) {
   qide::CompileRequest request;
   request.FileName = main_path;
   request.FromText = true;
   request.Text = text;
   request.Output = qide::CompileOutput::CheckOnly;
   request.WantSymbols = true;
-  qide::CompileResult result = qide::Compile(request);
+  return request;
+}
+
+// That check must leave the directory as it was, and each name it reports
+// must lie within the file it names.
+qide::CompileResult CheckFromMemory(const std::string& main_path, std::string_view text,
+                                    const std::string& dir) {
+  qide::CompileResult result = qide::Compile(MemoryCheck(main_path, text));
   bool exists = false;
   ReadFile(dir + "/main.qpx", exists);
   if (exists) {
@@ -258,12 +262,7 @@ qide::CompileResult CheckFromMemory(const std::string& main_path, std::string_vi
 // the text.
 void CheckRecovering(const std::string& main_path, std::string_view text, const qide::CompileResult& once) {
   constexpr int kLimit = 7;
-  qide::CompileRequest request;
-  request.FileName = main_path;
-  request.FromText = true;
-  request.Text = text;
-  request.Output = qide::CompileOutput::CheckOnly;
-  request.WantSymbols = true;
+  qide::CompileRequest request = MemoryCheck(main_path, text);
   request.Recover = true;
   request.MaxErrors = kLimit;
   const qide::CompileResult all = qide::Compile(request);
