@@ -119,8 +119,9 @@ TParserEngine::Resync TParserEngine::SkipToSyncPoint(const BlockModes& Modes) {
       }
       RestorePosition();
       if (StartsToken(Tok::Begin, first)) {
-        NoteResume();
+        const ResumePoint here{SourceSwitches, Depth, CurPosition()};
         if (MatchToken(Tok::Begin, false)) {
+          resumed_ = here;
           // The block's own opener, or one that opens a body its "end" closes.
           if (!Modes.InBegin) {
             RestorePosition();
