@@ -27,6 +27,9 @@ void DrawStatusLine(TIde& ide);
 // Draws the status line when its middle would say something else than it
 // shows: the main loop calls it before every key.
 void UpdateStatusLine(TIde& ide);
+// How many columns the middle's text has: from column 16 to just before
+// the second vertical line.
+int StatusTextWidth(const TOutput& s);
 // The middle's text for the current window, at most `width` characters (a
 // long file name loses its start).
 std::string StatusText(const TIde& ide, int width);
@@ -46,7 +49,8 @@ void DrawIdeLayer(TIde& ide);
 void FollowTerminalSize(TIde& ide);
 
 // "==12:7==": the line right-aligned in four cells, the column left-aligned
-// in three, filled with double lines; longer numbers are cut to the field.
+// in three, filled with double lines; a longer number takes the cells it
+// needs ("10000:1==").
 std::string PositionField(int line, int column);
 // The thumb's row for the cursor line on a screen of `rows` rows.
 int ThumbRowFor(int cur_line, int line_count, int rows);

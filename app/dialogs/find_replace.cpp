@@ -1,7 +1,10 @@
 #include "app/dialogs/find_replace.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "app/desktop.h"
@@ -26,21 +29,9 @@ constexpr int kAskBoxRows = 3;  // frame, question, frame
 constexpr int kAskBoxTopRow = 3;
 constexpr int kMessageBoxMargin = 6;  // the box is its text and four columns wide, kept off the edges
 constexpr std::string_view kAskText = "Replace this one?  Y yes, N no, A all the rest, ESC stop";
-constexpr std::string_view kCutMark = "...";
-
-// A text shown in a box on one row of the screen: too long, it is cut and
-// marked so.
-std::string fitted(std::string text, int width) {
-  const size_t room = static_cast<size_t>(std::max(width, static_cast<int>(kCutMark.size()) + 1));
-  if (text.size() > room) {
-    text.resize(room - kCutMark.size());
-    text += kCutMark;
-  }
-  return text;
-}
-
 void tell(TIde& ide, const std::string& text) {
-  ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, fitted(text, ide.Screen.ScreenCols - kMessageBoxMargin));
+  ShowMessage(ide.Screen, ide.Keyboard, MsgInfo,
+              CutWithMark(text, static_cast<size_t>(std::max(ide.Screen.ScreenCols - kMessageBoxMargin, 0))));
 }
 
 void tellNotFound(TIde& ide, const std::string& text) {
@@ -76,15 +67,38 @@ void findFrom(TIde& ide, TTextPos from) {
   }
 }
 
+// A line number as typed: an optional sign and decimal digits, nothing
+// else; nothing for any other text.
+std::optional<int64_t> lineNumberOf(std::string_view text) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+  }
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A box over the window shows the window as it is now: the status line,
+// the position field, the thumb and the cursor, which the main loop would
+// bring up to date only after the box.
+void showWindowState(TIde& ide) {
+  UpdateStatusLine(ide);
+  ShowPosition(ide);
+}
+
 enum class ReplaceAnswer : uint8_t { kYes, kNo, kAll, kStop };
 
-// The match drawn over its row, as far as it is on view.
+// The match drawn over its row, as far as it is on view: the text columns
+// are 2 to Cols - 1.
 void showMatch(TIde& ide, const TEditWindow& w, TTextPos match, size_t length) {
   TOutput& s = ide.Screen;
   const std::string& line = w.Line(match.Line);
   const std::string text = line.substr(static_cast<size_t>(match.Pos - 1), length);
   const int x = 1 + match.Pos - w.HScroll;
-  DrawClipped(s, x, w.CurRow + 1, kMatchAttr, text, 2, s.ScreenCols - 2);
+  DrawClipped(s, x, w.CurRow + 1, kMatchAttr, text, 2, s.ScreenCols - 1);
 }
 
 // The match, and the question in a small box over the half of the text
@@ -108,7 +122,8 @@ ReplaceAnswer askReplace(TIde& ide, const TEditWindow& w, TTextPos match, size_t
   const TScreenLayer layer(s.Layers, draw);
   ReplaceAnswer answer = ReplaceAnswer::kStop;
   for (bool asking = true; asking;) {
-    const WidgetKey key = ReadWidgetKey(ide.Keyboard);
+    // Pasted text answers nothing: a pasted "a" is no "all the rest".
+    const WidgetKey key = ReadTypedKey(ide.Keyboard);
     asking = false;
     if (key.ended()) {
       answer = ReplaceAnswer::kStop;
@@ -206,8 +221,7 @@ void ReplaceText(TIde& ide) {
     }
     if (!all) {
       ShowCursorAt(ide, *match, false, static_cast<int>(text->size()));
-      UpdateStatusLine(ide);
-      ShowPosition(ide);
+      showWindowState(ide);
       const ReplaceAnswer answer = askReplace(ide, *w, *match, text->size());
       DrawEditLine(ide, w->CurRow + 1, w->CurrentLine());
       if (answer == ReplaceAnswer::kStop) {
@@ -240,6 +254,7 @@ void ReplaceText(TIde& ide) {
     tellNotFound(ide, *text);
     return;
   }
+  showWindowState(ide);
   tell(ide, ReplaceReport(scan.Replaced, scan.TooLong));
 }
 
@@ -253,11 +268,20 @@ void GoToLine(TIde& ide) {
   if (!text) {
     return;
   }
-  const int64_t line = TextToInt(*text);
-  if (line < 1) {
+  const std::string typed = TrimChar(*text, ' ');
+  if (typed.empty()) {
+    return;  // nothing asked for
+  }
+  const std::optional<int64_t> line = lineNumberOf(typed);
+  if (!line) {
+    tell(ide, "Not a line number: " + typed);
     return;
   }
-  ShowCursorAt(ide, {static_cast<int>(std::min<int64_t>(line, w->LineCount)), 1}, false);
+  if (*line < 1) {
+    tell(ide, "No line " + typed + ": lines are numbered from 1");
+    return;
+  }
+  ShowCursorAt(ide, {static_cast<int>(std::min<int64_t>(*line, w->LineCount)), 1}, false);
 }
 
 }  // namespace qide
