@@ -54,6 +54,7 @@ enum class CommandId : uint8_t {
   kQuit,
   kRun,
   kCompile,
+  kListErrors,
   kEditorOptions,
   kSelectWindow,
   kAbout,

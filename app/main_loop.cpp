@@ -16,7 +16,11 @@ bool HandleKey(TIde& ide, uint8_t key) {
     key = ide.Keyboard.NextKey();
   }
   if (const TCommand* command = CommandForKey(type, key)) {
+    const TMarkShown mark = ShownMark(ide);
     RunCommand(ide, *command, key);
+    // A command draws before its change is recorded: the mark is brought
+    // to where the change took it.
+    RedrawMovedMark(ide, mark);
   }
   return !ide.QuitRequested;
 }

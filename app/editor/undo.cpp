@@ -101,6 +101,9 @@ void TUndoHistory::Add(TUndoStep step) {
   if (saved_ > static_cast<std::ptrdiff_t>(done_)) {
     saved_ = -1;
   }
+  for (const TLineChange& change : step.Changes) {
+    NoteShift(change, false);
+  }
   const bool typing = step.Typing;
   if (JoinsLast(step)) {
     TStoredStep& last = steps_.back();
@@ -137,6 +140,7 @@ std::optional<TTextPos> TUndoHistory::Undo(Lines& lines) {
   const TUndoStep& step = steps_[--done_].Step;
   for (auto change = step.Changes.rbegin(); change != step.Changes.rend(); ++change) {
     Revert(*change, lines);
+    NoteShift(*change, true);
   }
   group_open_ = false;
   return step.CursorBefore;
@@ -150,9 +154,37 @@ std::optional<TTextPos> TUndoHistory::Redo(Lines& lines) {
   const TUndoStep& step = steps_[done_++].Step;
   for (const TLineChange& change : step.Changes) {
     Apply(change, lines);
+    NoteShift(change, false);
   }
   group_open_ = false;
   return step.CursorAfter;
+}
+
+void TUndoHistory::NoteShift(const TLineChange& change, bool reverted) {
+  const int before = static_cast<int>(change.Before.size());
+  const int after = static_cast<int>(change.After.size());
+  shifts_.push_back({revision_, change.First, reverted ? after : before, reverted ? before : after});
+  if (shifts_.size() > kShiftLogSize) {
+    shifts_.pop_front();
+    forgot_before_ = shifts_.front().Revision;
+  }
+}
+
+std::optional<std::vector<TLineShift>> TUndoHistory::ShiftsSince(uint64_t since) const {
+  std::vector<TLineShift> shifts;
+  if (since == revision_) {
+    return shifts;
+  }
+  // The shifts of revisions up to forgot_before_ may be gone, some or all.
+  if (since > revision_ || since < forgot_before_) {
+    return std::nullopt;
+  }
+  for (const TLineShift& shift : shifts_) {
+    if (shift.Revision > since) {
+      shifts.push_back(shift);
+    }
+  }
+  return shifts;
 }
 
 void TUndoHistory::MarkSaved() {

@@ -51,6 +51,19 @@ struct TUndoStep {
   bool Typing = false;  // typed characters: a run of them on one line joins one step
 };
 
+// What one change did to the line numbers: lines First .. First + Removed - 1
+// became Added lines. Revision is the history's revision the change led to.
+struct TLineShift {
+  uint64_t Revision = 0;
+  int First = 1;
+  int Removed = 0;
+  int Added = 0;
+};
+
+// How many shifts the history remembers: enough for the changes between two
+// looks of whoever follows places through them (a check at every pause).
+inline constexpr size_t kShiftLogSize = 1024;
+
 class TUndoHistory {
  public:
   explicit TUndoHistory(size_t byte_limit = kUndoByteLimit) : byte_limit_(byte_limit) {}
@@ -84,6 +97,9 @@ class TUndoHistory {
   // undo, a redo): whoever keeps something worked out from the text can
   // tell that the text has changed since.
   uint64_t Revision() const { return revision_; }
+  // The shifts of the changes since revision `since`, oldest first; nothing
+  // when the history no longer remembers them all.
+  std::optional<std::vector<TLineShift>> ShiftsSince(uint64_t since) const;
 
  private:
   struct TStoredStep {
@@ -101,6 +117,9 @@ class TUndoHistory {
   size_t byte_limit_;
   bool group_open_ = false;
   uint64_t revision_ = 0;
+  std::deque<TLineShift> shifts_;  // the last kShiftLogSize changes' shifts
+  uint64_t forgot_before_ = 0;     // shifts of revisions up to this one may be gone
+  void NoteShift(const TLineChange& change, bool reverted);
 };
 
 }  // namespace qide

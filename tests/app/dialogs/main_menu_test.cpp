@@ -146,7 +146,11 @@ TEST_F(MenuTest, EveryMenuHasItsEntriesAndHelpTexts) {
        {"  Find        C+F", "  Find again  C+L", "  Replace     C+E", "  Undo        C+Z",
         "  Redo        C+R", "  Go to line  C+G", "  Complete    C+N"},
        "Search for text"},
-      {"C", 28, 14, {"  Run      F8", "  Compile  F9"}, "Compile and then execute QPL program"},
+      {"C",
+       28,
+       14,
+       {"  Run      F8", "  Compile  F9", "  Errors   F7"},
+       "Compile and then execute QPL program"},
       {"O", 43, 18, {"  Editor Options"}, ""},
       {"H", 59, 19, {"  About", "  Index", "  Under Cursor  F1", "  Help on Help"}, "About"},
   };
