@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "app/editor/edit_window.h"
+#include "app/editor/window_text.h"
 #include "app/ide.h"
 
 // A document's lines: reading a source file into them, and the line
 // operations every editing command is built from.
 namespace qide {
-
-inline constexpr std::string_view kLineTooLongMessage = "Line length cannot be more than 254 chars";
-inline constexpr std::string_view kTooManyLinesMessage = "File cannot be more than 10000 lines";
 
 enum class LoadResult : uint8_t {
   kOk,
@@ -47,13 +45,5 @@ void ClearLines(TEditWindow& w);
 bool LoadFile(TIde& ide, TEditWindow& w);
 // The same for a file read into `lines` instead of a window.
 bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines);
-
-// Line operations on the current window. None of them moves the cursor
-// except DeleteLine with redraw, which pulls CurX back to the new line's end.
-// Makes line n (1..LineCount+1) a new empty line; refused at kMaxLines.
-void InsertEmptyLine(TIde& ide, int n);
-// Removes the current line; the last line (and an only line) is emptied
-// instead, so a document never has fewer than one line.
-void DeleteLine(TIde& ide, bool redraw);
 
 }  // namespace qide
