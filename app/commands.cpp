@@ -15,6 +15,7 @@
 #include "app/language/completion.h"
 #include "app/language/help_commands.h"
 #include "app/window_commands.h"
+#include "app/window_files.h"
 #include "term/keys.h"
 
 namespace qide {
