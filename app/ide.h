@@ -40,6 +40,7 @@ struct TIdeSettings {
   uint8_t SynComment = 23;
   uint8_t SynHex = 28;
   uint8_t SynCharStr = 27;
+  uint8_t SynSelect = 48;  // the selected text, over the token colours
 };
 
 // The screen and the keyboard outlive the IDE object: it puts its layer on

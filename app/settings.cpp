@@ -42,6 +42,7 @@ TIdeSettings LoadSettings(std::string_view file_name) {
   s.SynComment = lowByte(ini.ReadInteger("Colors", "syn_comment", 23));
   s.SynHex = lowByte(ini.ReadInteger("Colors", "syn_hex", 28));
   s.SynCharStr = lowByte(ini.ReadInteger("Colors", "syn_charstr", 27));
+  s.SynSelect = lowByte(ini.ReadInteger("Colors", "syn_select", 48));
   return s;
 }
 
