@@ -8,6 +8,7 @@
 #include "app/dialogs/compile_run.h"
 #include "app/dialogs/find_replace.h"
 #include "app/dialogs/main_menu.h"
+#include "app/editor/clipboard_commands.h"
 #include "app/editor/display.h"
 #include "app/editor/document.h"
 #include "app/editor/editing.h"
@@ -37,6 +38,8 @@ constexpr uint8_t kKeyCtrlL = 12;
 // key alone.
 constexpr uint8_t kKeyCtrlN = 14;
 constexpr uint8_t kKeyCtrlR = 18;
+constexpr uint8_t kKeyCtrlV = 22;
+constexpr uint8_t kKeyCtrlX = 24;
 constexpr uint8_t kKeyCtrlZ = 26;
 
 // A command function that takes no key, or returns what no caller here needs.
@@ -252,6 +255,40 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Need = N::kWindow,
      .Description = "redo the change undone last",
      .Run = Call<RedoChange>},
+    {.Id = CommandId::kCut,
+     .Key = PlainKey(kKeyCtrlX),
+     .KeyName = "Ctrl-X",
+     .Menu = M::kEdit,
+     .HotKey = 'T',
+     .Label = "  Cut     C+X ",
+     .MenuHelp = "Cut the selection (or the line) to the clipboard",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "cut the selection to the clipboard; without one, the current line",
+     .Run = Call<CutToClipboard>},
+    {.Id = CommandId::kCopy,
+     .Key = PlainKey(kKeyCtrlC),
+     .KeyName = "Ctrl-C",
+     .Menu = M::kEdit,
+     .HotKey = 'C',
+     .Label = "  Copy    C+C ",
+     .MenuHelp = "Copy the selection (or the line) to the clipboard",
+     .Need = N::kWindow,
+     .Description = "copy the selection to the clipboard (and the terminal's, see osc52); without one, the "
+                    "current line",
+     .Run = Call<CopyToClipboard>},
+    {.Id = CommandId::kPaste,
+     .Key = PlainKey(kKeyCtrlV),
+     .KeyName = "Ctrl-V",
+     .Menu = M::kEdit,
+     .HotKey = 'P',
+     .Label = "  Paste   C+V ",
+     .MenuHelp = "Paste the clipboard at the cursor",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "paste the clipboard at the cursor, in the place of a selection; whole lines (a line "
+                    "copied without a selection, Ctrl-K's lines) go in above the current line",
+     .Run = Call<PasteClipboard>},
     {.Id = CommandId::kSelectAll,
      .Key = PlainKey(kKeyCtrlA),
      .KeyName = "Ctrl-A",
