@@ -149,6 +149,27 @@ void OpenCommandLineFile(TIde& ide, const std::string& name) {
   openFile(ide, name, MissingFile::kEmptyDocument);
 }
 
+void OpenCommandLineFiles(TIde& ide, const std::vector<std::string>& names) {
+  int first = 0;
+  size_t next = 0;
+  for (; next < names.size() && ide.WindowCount < kMaxWindows; ++next) {
+    OpenCommandLineFile(ide, names[next]);
+    if (first == 0) {
+      first = ide.CurWindow;
+    }
+  }
+  if (first != 0) {
+    ide.CurWindow = static_cast<uint8_t>(first);
+  }
+  RedrawCurrent(ide);
+  if (next < names.size()) {
+    const size_t left = names.size() - next;
+    const std::string more = left > 1 ? " and " + IntToText(static_cast<int64_t>(left - 1)) + " more" : "";
+    tell(ide, FileMessageText("Not opened, " + IntToText(kMaxWindows) + " windows are open: ",
+                              NamePart(names[next]), more, messageWidth(ide)));
+  }
+}
+
 bool SaveWindow(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
   return saveSlot(ide, slot, ask_if_changed, ask_name) == SaveOutcome::kSaved;
 }
