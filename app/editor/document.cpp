@@ -8,9 +8,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "app/dialogs/message_box.h"
 #include "app/editor/display.h"
+#include "app/editor/source_tabs.h"
 #include "support/files.h"
 
 namespace qide {
@@ -73,24 +75,11 @@ class FdCloser {
 };
 
 // Turns the raw bytes of one line into the line the editor keeps.
-LoadResult FinishLine(std::string& raw, uint8_t tab_spaces, std::vector<std::string>& lines) {
-  if (raw.find('\t') != std::string::npos) {
-    std::string expanded;
-    expanded.reserve(kMaxLineBuffer);
-    for (char c : raw) {
-      if (c == '\t') {
-        expanded.append(tab_spaces, ' ');
-      } else {
-        expanded.push_back(c);
-      }
-      if (expanded.size() >= kMaxLineBuffer) {
-        break;
-      }
-    }
-    if (expanded.size() > kMaxLineBuffer) {
-      expanded.resize(kMaxLineBuffer);
-    }
-    raw.swap(expanded);
+LoadResult FinishLine(std::string& raw, uint8_t tab_spaces, TSourceTabs& tabs,
+                      std::vector<std::string>& lines) {
+  tabs.ExpandLine(raw, tab_spaces);
+  if (raw.size() > kMaxLineBuffer) {
+    raw.resize(kMaxLineBuffer);
   }
   const size_t last = raw.find_last_not_of(' ');
   raw.resize(last == std::string::npos ? 0 : last + 1);
@@ -108,7 +97,7 @@ LoadResult FinishLine(std::string& raw, uint8_t tab_spaces, std::vector<std::str
 }  // namespace
 
 LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std::vector<std::string>& lines,
-                          std::string* reason) {
+                          std::string* reason, LineEnd* line_end) {
   lines.clear();
   // A named pipe would hold the open until someone writes to it, and a
   // device like /dev/zero would be read for ever: only a regular file is
@@ -142,6 +131,10 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
   raw.reserve(kMaxLineBuffer);
   bool in_line = false;   // bytes of a line not yet ended have been read
   bool after_cr = false;  // the last byte ended a line with CR: an LF now belongs to it
+  // The first line end tells how the file's lines end: CR LF, or LF (a lone
+  // CR too). Unknown until it has been read whole.
+  std::optional<LineEnd> first_end;
+  TSourceTabs tabs;
   for (;;) {
     const ssize_t n = read(fd, chunk.data(), chunk.size());
     if (n < 0) {
@@ -159,6 +152,9 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
     while (p < end) {
       if (after_cr) {
         after_cr = false;
+        if (!first_end) {
+          first_end = *p == '\n' ? LineEnd::kCrLf : LineEnd::kLf;
+        }
         if (*p == '\n') {
           ++p;
           continue;
@@ -178,9 +174,12 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
         break;
       }
       after_cr = *p == '\r';
+      if (!after_cr && !first_end) {
+        first_end = LineEnd::kLf;
+      }
       ++p;
       in_line = false;
-      const LoadResult r = FinishLine(raw, tab_spaces, lines);
+      const LoadResult r = FinishLine(raw, tab_spaces, tabs, lines);
       if (r != LoadResult::kOk) {
         lines.clear();
         return r;
@@ -188,7 +187,7 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
     }
   }
   if (in_line) {
-    const LoadResult r = FinishLine(raw, tab_spaces, lines);
+    const LoadResult r = FinishLine(raw, tab_spaces, tabs, lines);
     if (r != LoadResult::kOk) {
       lines.clear();
       return r;
@@ -197,6 +196,9 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
   LastIoError = kIoOk;
   if (lines.empty()) {
     lines.emplace_back();
+  }
+  if (line_end != nullptr) {
+    *line_end = first_end.value_or(LineEnd::kLf);
   }
   return LoadResult::kOk;
 }
@@ -222,7 +224,7 @@ std::string FileMessageText(std::string_view head, const std::string& name, std:
 
 bool LoadFile(TIde& ide, TEditWindow& w) {
   std::vector<std::string> lines;
-  if (!LoadLines(ide, w.FileName, lines)) {
+  if (!LoadLines(ide, w.FileName, lines, &w.LineEnds)) {
     ClearLines(w);
     return false;
   }
@@ -231,9 +233,9 @@ bool LoadFile(TIde& ide, TEditWindow& w) {
   return true;
 }
 
-bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines) {
+bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines, LineEnd* line_end) {
   std::string reason;
-  const LoadResult result = ReadSourceFile(file_name, ide.Settings.TabSpaces, lines, &reason);
+  const LoadResult result = ReadSourceFile(file_name, ide.Settings.TabSpaces, lines, &reason, line_end);
   switch (result) {
     case LoadResult::kOk:
       return true;

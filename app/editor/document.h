@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/editor/edit_window.h"
+#include "app/editor/line_end.h"
 #include "app/ide.h"
 
 // A document's lines: reading a source file into them, and the line
@@ -24,14 +25,17 @@ enum class LoadResult : uint8_t {
 };
 
 // Reads a source file: lines end at LF, CR LF or a lone CR; of each line the
-// first kMaxLineBuffer bytes are taken, every tab becomes `tab_spaces`
-// spaces (the line cut at kMaxLineBuffer), trailing spaces go. A file
-// without lines gives one empty line. On anything but kOk `lines` is empty.
-// Only a regular file is read; opening never waits. `reason`, when given,
-// gets why a file was not read: the system's text ("Permission denied") or
-// what the name is instead of a file ("Is a named pipe").
+// first kMaxLineBuffer bytes are taken, every tab outside a string constant
+// becomes `tab_spaces` spaces (a tab inside one is kept; the line cut at
+// kMaxLineBuffer), trailing spaces go. A file without lines gives one empty
+// line. On anything but kOk `lines` is empty. Only a regular file is read;
+// opening never waits. `reason`, when given, gets why a file was not read:
+// the system's text ("Permission denied") or what the name is instead of a
+// file ("Is a named pipe"). `line_end`, when given, gets how the file's
+// first line ends (kCrLf for CR LF, else kLf), which is how a save ends
+// every line.
 LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std::vector<std::string>& lines,
-                          std::string* reason = nullptr);
+                          std::string* reason = nullptr, LineEnd* line_end = nullptr);
 
 // An information box's text about a file: `head`, the name and `tail`,
 // kept to `width` columns by shortening the name from the left.
@@ -40,13 +44,14 @@ std::string FileMessageText(std::string_view head, const std::string& name, std:
 // Releases every line of the window: LineCount 0.
 void ClearLines(TEditWindow& w);
 
-// Reads w.FileName into w. The two limits are reported in an information
-// box, and so is a name that exists but cannot be read or is no regular
-// file ("Cannot open NAME: ..."); a missing file fails silently, with
-// LastIoError kIoFileNotFound. On false w holds no lines.
+// Reads w.FileName into w, with the way its lines end (w.LineEnds). The two limits are reported in an
+// information box, and so is a name that exists but cannot be read or is no regular file ("Cannot open NAME:
+// ..."); a missing file fails silently, with LastIoError kIoFileNotFound. On false w holds no lines.
 bool LoadFile(TIde& ide, TEditWindow& w);
-// The same for a file read into `lines` instead of a window.
-bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines);
+// The same for a file read into `lines` instead of a window; `line_end`,
+// when given, gets how its lines end.
+bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines,
+               LineEnd* line_end = nullptr);
 
 // Line operations on the current window. None of them moves the cursor
 // except DeleteLine with redraw, which pulls CurX back to the new line's end.

@@ -57,13 +57,14 @@ const char* DirectoryArgument(const std::string& dir) {
   return dir.empty() ? "." : dir.c_str();
 }
 
-// Writes every line followed by LF, in large batches.
-bool WriteLines(int fd, const std::vector<std::string>& lines, int& error_number) {
+// Writes every line followed by its line end, in large batches.
+bool WriteLines(int fd, const std::vector<std::string>& lines, LineEnd end, int& error_number) {
+  const std::string_view end_bytes = LineEndBytes(end);
   std::string batch;
   batch.reserve(kWriteBatch + 512);
   for (const std::string& line : lines) {
     batch += line;
-    batch += '\n';
+    batch += end_bytes;
     if (batch.size() >= kWriteBatch) {
       if (!WriteAll(fd, batch, error_number)) {
         return false;
@@ -254,14 +255,15 @@ void SyncDirectory(const std::string& dir) {
 // For what is not a plain file (a device, a pipe) there is nothing to
 // replace: the text is written into it. A pipe that nobody reads fails at
 // once instead of holding the IDE.
-bool WriteIntoDevice(const std::string& path, const std::vector<std::string>& lines, std::string& reason) {
+bool WriteIntoDevice(const std::string& path, const std::vector<std::string>& lines, LineEnd end,
+                     std::string& reason) {
   const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     return Fail(reason, errno);
   }
   ClearNonBlocking(fd);
   int error_number = 0;
-  const bool written = WriteLines(fd, lines, error_number);
+  const bool written = WriteLines(fd, lines, end, error_number);
   if (close(fd) != 0 && written) {
     return Fail(reason, errno);
   }
@@ -274,14 +276,14 @@ bool WriteIntoDevice(const std::string& path, const std::vector<std::string>& li
 // The usual save: a new file beside the old one, on disk before it takes
 // the old one's name. Every failure removes the new file.
 bool ReplaceFile(const std::string& target, const struct stat* old, const std::vector<std::string>& lines,
-                 std::string& reason) {
+                 LineEnd end, std::string& reason) {
   std::string temp;
   const Fd fd(CreateLockedTemp(target, temp));
   if (fd.get() < 0) {
     return Fail(reason, errno);
   }
   int error_number = 0;
-  bool ok = WriteLines(fd.get(), lines, error_number);
+  bool ok = WriteLines(fd.get(), lines, end, error_number);
   if (ok && old != nullptr) {
     // Only root (and the owner, for the group) may hand the file back;
     // otherwise the saving user owns it, as writing it anew would give.
@@ -329,7 +331,8 @@ bool Overwrite(int fd, std::string_view text, int& error_number) {
 // meaning the same file. Its old text goes to a locked copy beside it
 // first; if the new text cannot be written whole, the old one is written
 // back, and if even that fails the copy stays and the reason names it.
-bool RewriteInPlace(const std::string& target, const std::vector<std::string>& lines, std::string& reason) {
+bool RewriteInPlace(const std::string& target, const std::vector<std::string>& lines, LineEnd end,
+                    std::string& reason) {
   const Fd fd(open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) {
     return Fail(reason, errno);
@@ -364,7 +367,7 @@ bool RewriteInPlace(const std::string& target, const std::vector<std::string>& l
   std::string text;
   for (const std::string& line : lines) {
     text += line;
-    text += '\n';
+    text += LineEndBytes(end);
   }
   if (Overwrite(fd.get(), text, error_number)) {
     unlink(backup.c_str());
@@ -409,7 +412,8 @@ bool IsOwnRegularFile(const struct stat& info) {
 
 }  // namespace
 
-bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& lines, std::string& reason) {
+bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& lines, std::string& reason,
+                  LineEnd end) {
   reason.clear();
   if (file_name.empty()) {
     return Fail(reason, ENOENT);
@@ -431,7 +435,7 @@ bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& 
     return Fail(reason, EISDIR);
   }
   if (exists && !S_ISREG(old.st_mode)) {
-    if (!WriteIntoDevice(target, lines, reason)) {
+    if (!WriteIntoDevice(target, lines, end, reason)) {
       return false;
     }
     LastIoError = kIoOk;
@@ -442,8 +446,9 @@ bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& 
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
     return Fail(reason, errno);
   }
-  const bool saved = exists && old.st_nlink > 1 ? RewriteInPlace(target, lines, reason)
-                                                : ReplaceFile(target, exists ? &old : nullptr, lines, reason);
+  const bool saved = exists && old.st_nlink > 1
+                         ? RewriteInPlace(target, lines, end, reason)
+                         : ReplaceFile(target, exists ? &old : nullptr, lines, end, reason);
   if (!saved) {
     return false;
   }
@@ -457,14 +462,14 @@ bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& 
 }
 
 bool WriteRecoveryCopy(const std::string& file_name, const std::vector<std::string>& lines,
-                       std::string& written) {
+                       std::string& written, LineEnd end) {
   std::string temp;
   const Fd fd(CreateLockedTemp(file_name, temp));
   if (fd.get() < 0) {
     return false;
   }
   int error_number = 0;
-  if (WriteLines(fd.get(), lines, error_number) && fsync(fd.get()) == 0) {
+  if (WriteLines(fd.get(), lines, end, error_number) && fsync(fd.get()) == 0) {
     const std::string base = file_name + std::string(kRecoverySuffix);
     for (int number = 0; number <= kMaxRecoveryNumber; ++number) {
       const std::string name = number == 0 ? base : base + "." + IntToText(number);

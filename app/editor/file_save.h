@@ -5,7 +5,10 @@
 #include <string_view>
 #include <vector>
 
-// Writing a document's lines to disk, each followed by LF. A save never puts
+#include "app/editor/line_end.h"
+
+// Writing a document's lines to disk, each followed by its line end (LF, or
+// CR LF for a file that was read with them). A save never puts
 // the old file at risk: the text goes to a new file in the same directory,
 // reaches the disk, and only then takes the old file's place. A file with
 // several names (hard links) is written in place instead, with a copy of
@@ -27,7 +30,8 @@ inline constexpr std::string_view kForeignLinkReason = "Another user's link in a
 // removed. On failure the old file is untouched (or, after a failed write in
 // place, its old text is written back), `reason` holds the system's
 // description of what went wrong and LastIoError its result code.
-bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& lines, std::string& reason);
+bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& lines, std::string& reason,
+                  LineEnd end = LineEnd::kLf);
 
 // Writes `lines` to a new file beside `file_name`, never over an existing
 // file: "<file>.save", or when that exists "<file>.save.1", "<file>.save.2"
@@ -35,7 +39,7 @@ bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& 
 // name only once it is whole on disk, so a copy that could not be written
 // whole leaves nothing behind. On success `written` is the name used.
 bool WriteRecoveryCopy(const std::string& file_name, const std::vector<std::string>& lines,
-                       std::string& written);
+                       std::string& written, LineEnd end = LineEnd::kLf);
 
 struct TRecoveryCopy {
   std::string Name;

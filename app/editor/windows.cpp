@@ -118,7 +118,7 @@ SaveOutcome SaveSlot(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
   }
   // The window counts as saved only once the whole text is on disk.
   std::string reason;
-  if (!SaveTextFile(name, w.Lines, reason)) {
+  if (!SaveTextFile(name, w.Lines, reason, w.LineEnds)) {
     // The box is as wide as its text plus four columns.
     ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, SaveFailureText(name, reason, MessageWidth(ide)));
     RedrawCurrent(ide);
@@ -245,10 +245,10 @@ void SaveRecoveryCopies(TIde& ide) {
       name.insert(0, WithSlash(ide.StartDir));
     }
     std::string written;
-    if (WriteRecoveryCopy(name, w->Lines, written)) {
+    if (WriteRecoveryCopy(name, w->Lines, written, w->LineEnds)) {
       continue;
     }
-    WriteRecoveryCopy(WithSlash(ide.StartDir) + NamePart(name), w->Lines, written);
+    WriteRecoveryCopy(WithSlash(ide.StartDir) + NamePart(name), w->Lines, written, w->LineEnds);
   }
 }
 

@@ -40,6 +40,15 @@ TEST_F(WindowsTest, F2SavesWithoutAQuestion) {
   EXPECT_TRUE(h.Prompts.empty());
 }
 
+// Each window keeps the line ends its file was read with, Save As too.
+TEST_F(WindowsTest, ACrLfFileIsSavedWithCrLf) {
+  Open("dos.qps", "begin\r\nend.\r\n");
+  Open("unix.qps", "begin\nend.\n");
+  h.Run(Alt(1) + "x" + kF2 + Alt(2) + "y" + kF2);
+  EXPECT_EQ(ScratchDir::Read(dir.File("dos.qps")), "xbegin\r\nend.\r\n");
+  EXPECT_EQ(ScratchDir::Read(dir.File("unix.qps")), "ybegin\nend.\n");
+}
+
 TEST_F(WindowsTest, AnUnchangedWindowIsNotAskedAbout) {
   Open("a.qps", "a\n");
   h.EndInput();
