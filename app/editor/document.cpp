@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "app/dialogs/message_box.h"
-#include "app/editor/display.h"
 #include "app/editor/source_tabs.h"
 #include "support/files.h"
 
@@ -259,38 +258,6 @@ bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>
       break;
   }
   return false;
-}
-
-void InsertEmptyLine(TIde& ide, int n) {
-  TEditWindow* w = ide.Current();
-  if (!w || w->LineCount >= kMaxLines) {
-    return;
-  }
-  n = std::clamp(n, 1, static_cast<int>(w->LineCount) + 1);
-  w->Lines.insert(w->Lines.begin() + (n - 1), std::string());
-  ++w->LineCount;
-  w->Modified = true;
-}
-
-void DeleteLine(TIde& ide, bool redraw) {
-  TEditWindow* w = ide.Current();
-  if (!w || w->LineCount == 0) {
-    return;
-  }
-  if (w->LineCount == 1 || w->CurLine >= w->LineCount) {
-    w->CurrentLine().clear();
-  } else {
-    w->Lines.erase(w->Lines.begin() + (w->CurLine - 1));
-    --w->LineCount;
-  }
-  if (redraw) {
-    const int length = static_cast<int>(w->CurrentLine().size());
-    if (length + 1 < w->CurX) {
-      w->CurX = static_cast<int16_t>(length + 1);
-    }
-    DrawTextArea(ide);
-  }
-  w->Modified = true;
 }
 
 }  // namespace qide

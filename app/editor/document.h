@@ -7,14 +7,12 @@
 
 #include "app/editor/edit_window.h"
 #include "app/editor/line_end.h"
+#include "app/editor/window_text.h"
 #include "app/ide.h"
 
 // A document's lines: reading a source file into them, and the line
 // operations every editing command is built from.
 namespace qide {
-
-inline constexpr std::string_view kLineTooLongMessage = "Line length cannot be more than 254 chars";
-inline constexpr std::string_view kTooManyLinesMessage = "File cannot be more than 10000 lines";
 
 enum class LoadResult : uint8_t {
   kOk,
@@ -52,13 +50,5 @@ bool LoadFile(TIde& ide, TEditWindow& w);
 // when given, gets how its lines end.
 bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines,
                LineEnd* line_end = nullptr);
-
-// Line operations on the current window. None of them moves the cursor
-// except DeleteLine with redraw, which pulls CurX back to the new line's end.
-// Makes line n (1..LineCount+1) a new empty line; refused at kMaxLines.
-void InsertEmptyLine(TIde& ide, int n);
-// Removes the current line; the last line (and an only line) is emptied
-// instead, so a document never has fewer than one line.
-void DeleteLine(TIde& ide, bool redraw);
 
 }  // namespace qide
