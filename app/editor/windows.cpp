@@ -10,6 +10,7 @@
 #include "app/dialogs/message_box.h"
 #include "app/editor/document.h"
 #include "app/editor/file_save.h"
+#include "app/editor/recovery_offers.h"
 #include "support/files.h"
 #include "support/strings.h"
 #include "ui/menu_box.h"
@@ -129,25 +130,6 @@ SaveOutcome SaveSlot(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
   return SaveOutcome::kSaved;
 }
 
-// A recovery copy newer than the file holds text that never reached it.
-void OfferRecoveryCopy(TIde& ide, TEditWindow& w) {
-  const std::string copy = NewerRecoveryCopy(w.FileName);
-  if (copy.empty() || !ShowMessage(ide.Screen, ide.Keyboard, MsgYesNo,
-                                   FileMessageText("Recovery copy ", NamePart(copy),
-                                                   " is newer.  Open it instead?", MessageWidth(ide)))) {
-    return;
-  }
-  std::vector<std::string> lines;
-  if (!LoadLines(ide, copy, lines)) {
-    return;
-  }
-  w.Lines = std::move(lines);
-  w.LineCount = static_cast<uint16_t>(w.Lines.size());
-  w.Modified = true;
-  w.Undo.ForgetSavedPoint();  // undoing back to this text is no way back to the file's
-  w.RecoveryCopy = copy;
-}
-
 void OpenFile(TIde& ide, const std::string& name, MissingFile missing) {
   if (const int slot = WindowOfFile(ide, name); slot != 0) {
     ide.CurWindow = static_cast<uint8_t>(slot);
@@ -172,7 +154,7 @@ void OpenFile(TIde& ide, const std::string& name, MissingFile missing) {
     w.Lines = {std::string()};
     w.LineCount = 1;
   }
-  OfferRecoveryCopy(ide, w);
+  OfferRecoveredText(ide, w);
 }
 
 }  // namespace
