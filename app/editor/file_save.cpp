@@ -456,10 +456,6 @@ int GiveNameIfFree(const std::string& temp, const std::string& name) {
   return 0;
 }
 
-bool Later(const timespec& a, const timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
-
 bool IsOwnRegularFile(const struct stat& info) {
   return S_ISREG(info.st_mode) && info.st_uid == geteuid();
 }
@@ -573,20 +569,6 @@ std::vector<TRecoveryCopy> FindRecoveryCopies(const std::string& file_name) {
   }
   closedir(dir);
   return copies;
-}
-
-std::string NewerRecoveryCopy(const std::string& file_name) {
-  struct stat file {};
-  const bool exists = stat(file_name.c_str(), &file) == 0;
-  const TRecoveryCopy* newest = nullptr;
-  const std::vector<TRecoveryCopy> copies = FindRecoveryCopies(file_name);
-  for (const TRecoveryCopy& copy : copies) {
-    if ((!exists || Later(copy.Modified, file.st_mtim)) &&
-        (newest == nullptr || Later(copy.Modified, newest->Modified))) {
-      newest = &copy;
-    }
-  }
-  return newest != nullptr ? newest->Name : std::string();
 }
 
 void RemoveRecoveryCopy(const std::string& copy_name) {

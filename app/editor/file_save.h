@@ -56,10 +56,6 @@ struct TRecoveryCopy {
 // numbered ones) that are regular files of the user's own, in no order.
 std::vector<TRecoveryCopy> FindRecoveryCopies(const std::string& file_name);
 
-// The newest of the copies that is newer than the file (every copy is when
-// the file does not exist); empty when there is none.
-std::string NewerRecoveryCopy(const std::string& file_name);
-
 // Removes a recovery copy whose text has been saved, when it is still a
 // regular file of the user's own.
 void RemoveRecoveryCopy(const std::string& copy_name);

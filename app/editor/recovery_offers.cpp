@@ -8,6 +8,7 @@
 #include "app/editor/document.h"
 #include "app/editor/file_save.h"
 #include "app/editor/interrupted_save.h"
+#include "app/editor/recovery_copies.h"
 #include "support/files.h"
 
 namespace qide {
@@ -52,7 +53,7 @@ bool OfferInterruptedSave(TIde& ide, TEditWindow& w) {
 
 // A recovery copy newer than the file holds text that never reached it.
 void OfferRecoveryCopy(TIde& ide, TEditWindow& w) {
-  const std::string copy = NewerRecoveryCopy(w.FileName);
+  const std::string copy = NewestRecoveryCopyOf(w.FileName, ide.StartDir);
   if (!copy.empty() && Ask(ide, "Recovery copy ", NamePart(copy), " is newer.  Open it instead?") &&
       TakeText(ide, w, copy)) {
     w.RecoveryCopy = copy;

@@ -10,6 +10,7 @@
 #include "app/dialogs/message_box.h"
 #include "app/editor/document.h"
 #include "app/editor/file_save.h"
+#include "app/editor/recovery_copies.h"
 #include "app/editor/recovery_offers.h"
 #include "support/files.h"
 #include "support/strings.h"
@@ -169,7 +170,7 @@ void OpenWindow(TIde& ide, const std::string& name) {
 }
 
 void OpenCommandLineFile(TIde& ide, const std::string& name) {
-  const size_t copies = FindRecoveryCopies(name).size();
+  const size_t copies = RecoveryCopiesOf(name, ide.StartDir).size();
   if (copies > 0) {
     ShowMessage(ide.Screen, ide.Keyboard, MsgInfo,
                 FileMessageText("Recovery copies found for ", NamePart(name),
@@ -230,7 +231,10 @@ void SaveRecoveryCopies(TIde& ide) {
     if (WriteRecoveryCopy(name, w->Lines, written, w->LineEnds)) {
       continue;
     }
-    WriteRecoveryCopy(WithSlash(ide.StartDir) + NamePart(name), w->Lines, written, w->LineEnds);
+    // Named after the file's full path there, so that it is offered for
+    // this file alone (recovery_copies.h).
+    WriteRecoveryCopy(StartDirCopyBase(FullPath(name, ide.StartDir), ide.StartDir), w->Lines, written,
+                      w->LineEnds);
   }
 }
 

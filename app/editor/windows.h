@@ -46,7 +46,8 @@ void CloseWindow(TIde& ide);
 // On the way out after a hang-up, a termination or the end of the input:
 // the text of every changed window goes to a recovery copy beside its file
 // ("<file>.save", numbered when that exists), or, when that directory cannot
-// take it, in the start directory. Opens no dialog: the terminal may be gone.
+// take it, in the start directory under a name that carries the file's full
+// path (recovery_copies.h). Opens no dialog: the terminal may be gone.
 void SaveRecoveryCopies(TIde& ide);
 
 // The information box text for a save that failed, cut to fit `width`
