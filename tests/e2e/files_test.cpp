@@ -37,6 +37,18 @@ std::string StartDirCopyName(const std::string& path) {
   return name + ".save";
 }
 
+// A start on `name` that has one recovery copy: the copy is counted and
+// offered, its text (showing `shown`) taken, and the IDE left unsaved.
+void TakeTheCopyAndQuit(const TmuxSession& s, const std::string& name, const std::string& shown) {
+  ASSERT_TRUE(s.WaitForText("Recovery copies found for " + name + ": 1")) << s.Capture();
+  s.Key("Enter", "is newer.  Open it instead?");
+  s.Key("y", shown);
+  s.SendKeys({"M-x"});
+  ASSERT_TRUE(s.WaitForText("has been changed.  Save file?")) << s.Capture();
+  s.SendKeys({"n"});
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 // Sets a file's modification time `seconds` from now.
 void SetAge(const std::string& path, int seconds) {
   std::filesystem::last_write_time(
@@ -177,13 +189,7 @@ TEST_F(FilesTest, AHangUpOnAFullDiskLeavesNoTruncatedCopy) {
   // ...and its own file is, however it is named.
   TmuxSession own;
   ASSERT_TRUE(own.Start(SessionOptions().Before("cd " + session.Dir()).Args({"./disk/../disk/big.qps"})));
-  ASSERT_TRUE(own.WaitForText("Recovery copies found for big.qps: 1")) << own.Capture();
-  own.Key("Enter", "is newer.  Open it instead?");
-  own.Key("y", "xaaaa");
-  own.SendKeys({"M-x"});
-  ASSERT_TRUE(own.WaitForText("has been changed.  Save file?")) << own.Capture();
-  own.SendKeys({"n"});
-  EXPECT_EQ(own.WaitForExit(), 0);
+  TakeTheCopyAndQuit(own, "big.qps", "xaaaa");
 }
 
 // ---- as an ordinary user ----
@@ -255,13 +261,7 @@ TEST_F(OrdinaryUserTest, AHangUpBesideAReadOnlyDirectoryKeepsTheCopyForItsFile) 
   TmuxSession again;
   SessionOptions options = AsNobody({"ro/prog.qps"});
   ASSERT_TRUE(again.Start(options.Before("cd " + session.Dir())));
-  ASSERT_TRUE(again.WaitForText("Recovery copies found for prog.qps: 1")) << again.Capture();
-  again.Key("Enter", "is newer.  Open it instead?");
-  again.Key("y", "xold");
-  again.SendKeys({"M-x"});
-  ASSERT_TRUE(again.WaitForText("has been changed.  Save file?")) << again.Capture();
-  again.SendKeys({"n"});
-  EXPECT_EQ(again.WaitForExit(), 0);
+  TakeTheCopyAndQuit(again, "prog.qps", "xold");
 }
 
 TEST_F(OrdinaryUserTest, AFileThatCannotBeReadIsReported) {
