@@ -21,12 +21,15 @@ bool Ask(TIde& ide, std::string_view head, const std::string& name, std::string_
                      FileMessageText(head, name, tail, ide.Screen.ScreenCols - kMessageMargin));
 }
 
-// Puts the text of `copy` into the window in place of the file's.
+// Puts the text of `copy` into the window in place of the file's, with the
+// copy's line ends (the file's own, or the window's when it was written).
 bool TakeText(TIde& ide, TEditWindow& w, const std::string& copy) {
   std::vector<std::string> lines;
-  if (!LoadLines(ide, copy, lines)) {
+  LineEnd ends = w.LineEnds;
+  if (!LoadLines(ide, copy, lines, &ends)) {
     return false;
   }
+  w.LineEnds = ends;
   w.Lines = std::move(lines);
   w.LineCount = static_cast<uint16_t>(w.Lines.size());
   w.Modified = true;
