@@ -30,14 +30,16 @@ struct TerminalRescue {
 };
 TerminalRescue g_rescue;
 
-// Every signal whose default action ends the process: the crashes, and what
-// another process or a limit may send. Those the IDE handles or ignores
-// itself when the rescue is installed (hang-up, termination, the write
-// signals) are left to their own handling; the real-time signals are added
-// at installation, their numbers being known only then.
-constexpr int kEndingSignals[] = {
-    SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGQUIT, SIGTRAP,   SIGSYS,  SIGXCPU, SIGXFSZ, SIGINT,
-    SIGHUP,  SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT,
+// The crashes: the rescue takes them whatever handled them before.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every other signal whose default action ends the process: what another
+// process or a limit may send. Those the IDE handles or ignores itself when
+// the rescue is installed (hang-up, termination, the write signals) are left
+// to their own handling; the real-time signals are added at installation,
+// their numbers being known only then.
+constexpr int kOtherEndingSignals[] = {
+    SIGQUIT, SIGTRAP, SIGSYS,  SIGXCPU,   SIGXFSZ, SIGINT, SIGHUP, SIGTERM,   SIGPIPE,
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR, SIGSTKFLT,
 };
 // The rescue runs on a stack of its own, so that a stack overflow can still
 // give the terminal back.
@@ -158,12 +160,15 @@ bool InstallCrashRescue(int tty_fd) {
   const bool on_stack = sigaltstack(&stack, nullptr) == 0;
   const int flags = SA_RESETHAND | SA_NODEFER | (on_stack ? SA_ONSTACK : 0);
   bool ok = true;
+  for (const int signo : kCrashSignals) {
+    ok = setHandler(signo, onFatalSignal, flags) && ok;
+  }
   const auto rescue = [&ok, flags](int signo) {
     if (hasDefaultAction(signo)) {
       ok = setHandler(signo, onFatalSignal, flags) && ok;
     }
   };
-  for (const int signo : kEndingSignals) {
+  for (const int signo : kOtherEndingSignals) {
     rescue(signo);
   }
   for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) {

@@ -33,9 +33,9 @@ void IgnoreWriteSignals();
 // as they are now are put back and the modes the IDE switched on (bracketed
 // paste, mouse reports) are reset, with async-signal-safe calls only; then
 // the signal takes its default action, so the process ends with the
-// signal's status. A signal that already has a handler or is ignored when
-// the rescue is installed keeps it: hang-up and termination take the exit
-// path, and the write signals stay ignored. Called once at start, after
+// signal's status. A signal other than a crash that already has a handler
+// or is ignored when the rescue is installed keeps it: hang-up and
+// termination take the exit path, and the write signals stay ignored. Called once at start, after
 // those are set up and before the screen puts the terminal into raw mode.
 // Returns false when tty_fd is no terminal (nothing is installed then).
 bool InstallCrashRescue(int tty_fd);
