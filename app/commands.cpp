@@ -6,6 +6,7 @@
 #include "app/desktop.h"
 #include "app/dialogs/about_box.h"
 #include "app/dialogs/compile_run.h"
+#include "app/dialogs/error_list.h"
 #include "app/dialogs/find_replace.h"
 #include "app/dialogs/main_menu.h"
 #include "app/editor/clipboard_commands.h"
@@ -414,6 +415,16 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Need = N::kWindow,
      .Description = "compile the current window",
      .Run = Call<CompileCurrent>},
+    {.Id = CommandId::kListErrors,
+     .Key = ExtendedKey(kScanF7),
+     .KeyName = "F7",
+     .Menu = M::kCompile,
+     .HotKey = 'E',
+     .Label = "  Errors",
+     .MenuHelp = "List every error of the current file; Enter goes to the chosen one",
+     .Need = N::kWindow,
+     .Description = "check the current window and list every error; Enter goes to the chosen one",
+     .Run = Call<ListErrors>},
     {.Id = CommandId::kEditorOptions,
      .Menu = M::kOptions,
      .HotKey = 'E',

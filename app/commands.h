@@ -60,6 +60,7 @@ enum class CommandId : uint8_t {
   kQuit,
   kRun,
   kCompile,
+  kListErrors,
   kEditorOptions,
   kSelectWindow,
   kAbout,

@@ -35,11 +35,11 @@ constexpr std::string_view kSavedText = "Saved ";
 constexpr std::string_view kCutMark = "...";
 constexpr std::string_view kLiveGap = "  ";
 
-int statusTextWidth(const TOutput& s) {
+}  // namespace
+
+int StatusTextWidth(const TOutput& s) {
   return std::max(s.ScreenCols - kStatusTextMargin, 0);
 }
-
-}  // namespace
 
 std::string StatusText(const TIde& ide, int width) {
   const TEditWindow* w = ide.Current();
@@ -93,12 +93,12 @@ void drawStatusLine(TIde& ide, std::string text) {
 }  // namespace
 
 void DrawStatusLine(TIde& ide) {
-  drawStatusLine(ide, StatusText(ide, statusTextWidth(ide.Screen)));
+  drawStatusLine(ide, StatusText(ide, StatusTextWidth(ide.Screen)));
 }
 
 void DrawStatusText(TIde& ide, const std::string& text) {
   TOutput& s = ide.Screen;
-  const int width = statusTextWidth(s);
+  const int width = StatusTextWidth(s);
   ide.StatusShown = text.substr(0, static_cast<size_t>(width));
   s.DrawText(kStatusTextColumn, s.ScreenRows, kStatusAttr,
              PadRight(ide.StatusShown, static_cast<uint8_t>(std::min(width, 255)), ' '));
@@ -106,7 +106,7 @@ void DrawStatusText(TIde& ide, const std::string& text) {
 
 void UpdateStatusLine(TIde& ide) {
   // Before every key: the text is worked out once, and drawn only when it changed.
-  std::string text = StatusText(ide, statusTextWidth(ide.Screen));
+  std::string text = StatusText(ide, StatusTextWidth(ide.Screen));
   if (text != ide.StatusShown) {
     drawStatusLine(ide, std::move(text));
   }

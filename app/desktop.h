@@ -27,6 +27,9 @@ void DrawStatusLine(TIde& ide);
 // Draws the status line when its middle would say something else than it
 // shows: the main loop calls it before every key.
 void UpdateStatusLine(TIde& ide);
+// How many columns the middle's text has: from column 16 to just before
+// the second vertical line.
+int StatusTextWidth(const TOutput& s);
 // The middle's text for the current window, at most `width` characters (a
 // long file name loses its start).
 std::string StatusText(const TIde& ide, int width);

@@ -49,15 +49,20 @@ void pasteKeys(TIde& ide, TEditWindow& w, uint8_t first) {
 
 bool HandleKey(TIde& ide, uint8_t key) {
   ide.StatusNotice.clear();
+  // A command draws before its change is recorded: the mark is brought to
+  // where the change took it.
+  const TMarkShown mark = ShownMark(ide);
   TKey::Kind type = TKey::Kind::kPlain;
   if (key == kKeyExtended) {
     type = TKey::Kind::kExtended;
     key = ide.Keyboard.NextKey();
   } else if (TEditWindow* w = ide.Current(); w != nullptr && ide.Keyboard.KeyPasted) {
     pasteKeys(ide, *w, key);
+    RedrawMovedMark(ide, mark);
     return !ide.QuitRequested;
   }
   runKey(ide, type, key);
+  RedrawMovedMark(ide, mark);
   return !ide.QuitRequested;
 }
 

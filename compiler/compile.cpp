@@ -16,6 +16,7 @@ CompileResult Compile(const CompileRequest& Request) {
   with.Text = Request.FromText ? &Request.Text : nullptr;
   with.CheckOnly = Request.Output == CompileOutput::CheckOnly;
   with.RecordSymbols = Request.WantSymbols;
+  with.MaxErrors = Request.Recover ? Request.MaxErrors : 0;
   with.Sources = Request.Sources;
   result.Ok = engine.Compile(Request.FileName, with);
   result.Library = engine.WasLibrary();
@@ -36,6 +37,11 @@ CompileResult Compile(const CompileRequest& Request) {
     error.SpanEnd = engine.ErrorSpanEnd();
     error.SpanEnd.File = error.At.File;
     result.Errors.push_back(error);
+    // The errors a recovering check found after the first.
+    const std::vector<CompileFailure>& later = engine.Errors();
+    for (size_t i = 1; i < later.size(); ++i) {
+      result.Errors.push_back(later[i]);
+    }
   }
   result.Symbols = engine.TakeSymbols();
   if (Request.WantIdNames) {

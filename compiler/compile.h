@@ -11,8 +11,9 @@
 // always was; where that finds nothing, as written: its letter case and
 // directory part kept, relative to the directory of the file that names it. It writes the
 // module (NAME.qpx beside NAME) or, check-only, touches no file at all. The
-// result is the first error with where it lies and, when asked, the
-// program's own names with their declarations.
+// result is the first error with where it lies (a check that recovers:
+// every error) and, when asked, the program's own names with their
+// declarations.
 //
 // The built-in routines, predefined variables and keywords are readable here
 // too, together with the readable signatures that help and completion show,
@@ -213,12 +214,13 @@ struct CompileResult {
   bool ModuleWritten = false;  // the compile wrote it (not a check, a library or a failure)
   CompileFailure Error;        // Code 0 when Ok
   // Every error found, in the order raised, Errors[0] the same as Error;
-  // without recovery at most that one. Empty when Ok.
+  // without recovery at most that one. Empty when Ok. A left-out "end" is
+  // reported where it was left out, once a later error shows it.
   std::vector<CompileFailure> Errors;
   CompileStatus Status;  // the final report, as Progress saw it last
   // The program's own names in the order they were declared, those of
   // routines that have ended included; after an error, those declared
-  // before it.
+  // before it, or with recovery those of the whole text.
   std::vector<Symbol> Symbols;
   IdNames Names;  // the program's own names (and those of its USES modules) by Id
 };

@@ -31,10 +31,21 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
   EmitWord(0);
   ScopeMark scope = MarkScope();
   scope.Idents = Mark;
-  BlockModes modes{Single, InBegin, UntilMode, false, false};
-  while (!ParseBlockItem(modes) && !Failed() && !Single) {
+  const size_t unknown_names = UnknownNamesMark();
+  BlockModes modes{Single, InBegin, UntilMode, false, false, false, false, -1, 0, ReadPoint{}};
+  for (;;) {
+    const bool ended = ParseBlockItem(modes);
+    if (Failed()) {
+      // A check that collects every error goes on after the item.
+      if (!RecoverInBlock(modes) || Single || modes.Closed) {
+        break;
+      }
+    } else if (ended || Single) {
+      break;
+    }
   }
 
+  ForgetUnknownNames(unknown_names);
   ReleaseScope(scope);
   EmitByte(ModuleByte::BlockEnd);
   PatchLength(length_pos);
@@ -48,6 +59,7 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
 [[gnu::always_inline]] inline bool TParserEngine::ParseBlockItem(BlockModes& Modes) {
   ForgetPeeks();
   SkipToItem();
+  const int32_t blanks_start = TokenStart();
   const char first = Ch;
   UnreadChar();
   if (!MayStartItemToken(first)) {
@@ -80,7 +92,7 @@ void TParserEngine::ParseBlock(uint16_t Mark, bool Single, bool InBegin, bool Un
     ParseTypeDecl();
     Modes.VarMode = Modes.ConstMode = false;
   } else if (ItemToken(first, Tok::Procedure) || ItemToken(first, Tok::Function)) {
-    ParseRoutineDecl();
+    ParseRoutineItem(Modes, blanks_start);
     Modes.VarMode = Modes.ConstMode = false;
   } else if (ItemToken(first, Tok::Break)) {
     EmitByte(ModuleByte::BreakStmt);
@@ -134,6 +146,10 @@ void TParserEngine::ParseVarDecl() {
   DeclGroup group;
   ParseDeclGroup(false, false, group);
   if (Failed()) {
+    // Their uses are no further errors.
+    for (size_t i = 0; i < group.Names.size(); ++i) {
+      NoteUnknownName(group.Names[i]);
+    }
     return;
   }
   EmitVarHeader(group);
@@ -363,7 +379,10 @@ void TParserEngine::ParseRoutineDecl() {
   }
   if (FindIdent(Ident) != 0) {
     ReportError(kErrDuplicate, Ident);
-    return;
+    // A check enters it again, so that its body reads its parameters.
+    if (!Resume()) {
+      return;
+    }
   }
   IdentEntry* entry = NewIdent(Ident);
   if (entry == nullptr) {
@@ -377,16 +396,24 @@ void TParserEngine::ParseRoutineDecl() {
     symbols_->Symbols[static_cast<size_t>(symbol)].Id = entry->Id;
   }
   routine_symbol_ = symbol;
+  const ReadPoint after_name = SaveReadPoint();
+  std::vector<ParamStart> groups;
   if (MatchToken(Tok::ParamOpen, false) && !MatchToken(Tok::ParamClose, false)) {
     do {
+      if (Recovering()) {
+        groups.push_back({CurPosition(), static_cast<uint16_t>(IdentTable.size())});
+      }
       ParseParamGroup(routine);
     } while (!Failed() && !MatchToken(Tok::ParamClose, false));
   }
-  if (MatchToken(Tok::ResultColon, false)) {
+  if (!Failed() && MatchToken(Tok::ResultColon, false)) {
     ParseResultType(routine);
   }
   if (Failed()) {
-    return;
+    if (!RecoverRoutineHeader(after_name, groups)) {
+      return;
+    }
+    IdentAt(routine).AnyArguments = true;
   }
   NoteRoutineHeader(symbol, IdentAt(routine));
   // Parameters and locals go with the body; the routine stays declared.

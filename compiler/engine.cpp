@@ -48,6 +48,9 @@ bool TParserEngine::Compile(const std::string& FileName, const Options& With) {
   UsedModules = {};
   StatementSeen = false;
   check_only_ = With.CheckOnly;
+  if (check_only_ && With.MaxErrors > 0) {
+    RecoverErrors(With.MaxErrors);
+  }
   ReadIncludesFrom(With.Sources);
   if (With.RecordSymbols) {
     symbols_ = std::make_unique<SymbolLog>();
@@ -78,6 +81,7 @@ bool TParserEngine::Compile(const std::string& FileName, const Options& With) {
   }
 
   ParseBlock(static_cast<uint16_t>(IdentTable.size()), false, false, false);
+  ReportMissingEnds();
   while (Depth > 0) {
     CloseSource();
   }
@@ -94,7 +98,7 @@ bool TParserEngine::Compile(const std::string& FileName, const Options& With) {
     }
   }
   ReportStatus(kStatusFinished);
-  return !Failed();
+  return !Failed() && Errors().empty();
 }
 
 // ---- output

@@ -54,6 +54,9 @@ class TParserEngine : protected SourceReader {
     const std::string_view* Text = nullptr;
     bool CheckOnly = false;
     bool RecordSymbols = false;
+    // A check goes on after an error, up to this many; 0: it stops at the
+    // first. A module compile always stops there.
+    int MaxErrors = 0;
     SourceProvider Sources;  // include files from the caller; empty: from disk
   };
   // Compiles FileName's ".qps" (or the text) into its ".qpx"; true when no
@@ -70,6 +73,7 @@ class TParserEngine : protected SourceReader {
   using SourceReader::ErrorFile;
   using SourceReader::ErrorIncludes;
   using SourceReader::ErrorOffset;
+  using SourceReader::Errors;
   using SourceReader::ErrorSpanEnd;
   using SourceReader::ErrorSpanStart;
   using SourceReader::SourceName;
@@ -261,6 +265,14 @@ class TParserEngine : protected SourceReader {
     bool UntilMode;  // a repeat body, ended by "until"
     bool VarMode;    // bare names continue a var section
     bool ConstMode;  // bare names continue a const section
+    // A check's guess at a left-out "end" (see ParseRoutineItem): the first
+    // routine met after the opening token, where the block is closed when
+    // an error shows the guess right.
+    bool EndSuspected = false;
+    bool Closed = false;
+    int Suspect = -1;  // in missing_ends_
+    uint32_t SuspectSwitches = 0;
+    ReadPoint SuspectAt;
   };
 
   // What a numeric expression has read so far.
@@ -341,6 +353,39 @@ class TParserEngine : protected SourceReader {
   void ParseParamGroup(int Routine);
   void ParseResultType(int Routine);
   void EnterUsesModule(int Module, bool& Added);
+
+  // ---- error recovery (recovery.cpp), for a check that collects every error
+  enum class Resync : uint8_t { Resume, OpenBody, Stop };
+  struct ParamStart {
+    int32_t Position;  // where the parameter group begins
+    uint16_t Idents;   // the identifier count before it
+  };
+  bool Resume();  // ResumeAfterError, and no more module bytes
+  bool RecoverInBlock(BlockModes& Modes);
+  bool RecoverRoutineHeader(const ReadPoint& AfterName, const std::vector<ParamStart>& Groups);
+  Resync SkipToSyncPoint(const BlockModes& Modes);
+  void PassToken();
+  void PassArguments();
+  void ReadIdentifierQuietly();
+  bool WordStartsItem(std::string_view Word) const;
+  bool AfterLastResume() const;
+  void NoteResume();
+  // Where reading last went on after an error: the next resync must pass it,
+  // so that recovery always moves forward.
+  struct ResumePoint {
+    uint32_t Switches = 0;
+    int Depth = -1;
+    int32_t Position = 0;
+  };
+  ResumePoint resumed_;
+  void ParseRoutineItem(BlockModes& Modes, int32_t BlanksStart);
+  bool CloseSuspectBlock(BlockModes& Modes);
+  // The block whose routine is being read while a left-out "end" is
+  // suspected in it: an error inside that routine unwinds to it.
+  const BlockModes* suspect_block_ = nullptr;
+  size_t suspect_errors_ = 0;  // the errors before that routine
+  void ReportMissingEnds();
+  std::vector<CompileFailure> missing_ends_;
 
   // False, with error 32 once the module would outgrow kMaxModuleSize:
   // everything after the header is the main block, whose length word cannot

@@ -158,14 +158,16 @@ ByteRange ErrorTokenRange(const ErrorAround& E) {
     return WordAround(b, at, at);  // inside a name
   }
   if (IsAboutNextToken(E.Code)) {
+    // The token found instead, on the same line; with none there, the place
+    // the missing token belongs (an empty span).
     int32_t p = at;
-    while (b.Has(p) && IsBlank(b.At(p))) {
+    while (b.Has(p) && IsBlank(b.At(p)) && !IsLineEnd(b.At(p))) {
       ++p;
     }
-    if (b.Has(p)) {
+    if (b.Has(p) && !IsBlank(b.At(p))) {
       return TokenAt(b, p, E.Quote);
     }
-    return {at, at};  // the file ended instead
+    return {at, at};
   }
   if (after_token && (IsIdentChar(before) || before == E.Quote || !here_significant)) {
     return TokenBefore(b, at, E.Quote);

@@ -180,18 +180,39 @@ void SourceReader::ReportError(int N, std::string_view Text) {
 }
 
 // The error lies at Position of the current file (a required token that is
-// missing lies where its blanks began).
+// missing lies where its blanks began). The first error of a compile is its
+// status; with recovery each later one is collected beside it.
 void SourceReader::ReportErrorAt(int32_t Position, int N, std::string_view Text) {
   if (Failed() || N <= 0 || N > 255) {
     return;
   }
-  Status.ErrorCode = static_cast<uint8_t>(N);
-  Status.ErrorText = CutText(ErrorMessage(N, Text));
-  error_offset_ = std::max<int32_t>(Position - 1, 0);
-  error_file_ = Status.FileName;
-  NoteIncludeChain();
-  LocateError(Position);
-  LocateSpan();
+  failed_ = true;
+  resume_depth_ = Depth;
+  resume_switches_ = SourceSwitches;
+  resume_position_ = Position;
+  // A name already reported, or one whose declaration failed: the statement
+  // stops, and no second error is told.
+  // The end of the file met while passing text after an error is no error
+  // of its own: the error that started the pass stands for it.
+  const bool repeated =
+      Recovering() && ((N == kErrUnknownIdent && IsKnownUnknown(Text)) || (N == kErrEndOfFile && QuietEnd));
+  if (!repeated && (errors_.empty() || static_cast<int>(errors_.size()) < max_errors_)) {
+    CompileFailure& error = errors_.emplace_back(DescribeError(Position, N, Text));
+    if (errors_.size() == 1) {
+      Status.ErrorCode = static_cast<uint8_t>(N);
+      Status.ErrorText = error.Message;
+      Status.ErrorLine = error.At.Line;
+      Status.ErrorColumn = static_cast<uint8_t>(error.At.Column);
+      error_offset_ = error.At.Offset;
+      error_file_ = error.At.File;
+      error_includes_ = error.IncludedFrom;
+      error_span_start_ = error.SpanStart;
+      error_span_end_ = error.SpanEnd;
+    }
+    if (N == kErrUnknownIdent) {
+      NoteUnknownName(Text);
+    }
+  }
   error_string_start_ = -1;
   if (Depth > 0) {
     Current().Position = Position;
@@ -199,19 +220,106 @@ void SourceReader::ReportErrorAt(int32_t Position, int N, std::string_view Text)
   AttachCursor();  // ReadChar delivers 0 from now on
 }
 
+CompileFailure SourceReader::DescribeError(int32_t Position, int N, std::string_view Text) {
+  CompileFailure error;
+  error.Code = N;
+  error.Message = CutText(ErrorMessage(N, Text));
+  error.At.File = Status.FileName;
+  error.At.Offset = std::max<int32_t>(Position - 1, 0);
+  const LineColumn place = LocateError(Position);
+  error.At.Line = place.Line;
+  error.At.Column = place.Column;
+  NoteIncludeChain(error.IncludedFrom);
+  LocateSpan(error.At.Offset, N, place, error.SpanStart, error.SpanEnd);
+  error.SpanStart.File = error.At.File;
+  error.SpanEnd.File = error.At.File;
+  return error;
+}
+
+// An error found to be one only later (an "end" that was missing shows when
+// the file ends): placed now, reported only if the compile fails.
+CompileFailure SourceReader::PlaceError(int32_t Position, int N, std::string_view Text) {
+  const int32_t here = CurPosition();
+  DetachCursor();
+  CompileFailure error = DescribeError(Position, N, Text);
+  if (Depth > 0 && Current().Reader != nullptr) {
+    Current().Reader->SeekTo(here - 1);
+  }
+  AttachCursor();
+  return error;
+}
+
+void SourceReader::AddLaterError(CompileFailure Error) {
+  if (!errors_.empty() && static_cast<int>(errors_.size()) < max_errors_) {
+    errors_.push_back(std::move(Error));
+  }
+}
+
+bool SourceReader::IsReported(int N, int32_t Position) const {
+  const int32_t offset = std::max<int32_t>(Position - 1, 0);
+  return std::any_of(errors_.begin(), errors_.end(), [&](const CompileFailure& e) {
+    return e.Code == N && e.At.Offset == offset && e.At.File == Status.FileName;
+  });
+}
+
+bool SourceReader::IsKnownUnknown(std::string_view Name) const {
+  return std::any_of(unknown_names_.begin(), unknown_names_.end(),
+                     [&](const std::string& known) { return SameName(known, Name); });
+}
+
+// The errors after which nothing can be read on: the main file has ended, or
+// a table is full and every further declaration would fail the same way.
+bool SourceReader::ResumeAfterError() {
+  if (!failed_ || !Recovering() || static_cast<int>(errors_.size()) >= max_errors_ || Depth == 0) {
+    return false;
+  }
+  switch (errors_.back().Code) {
+    case kErrEndOfFile:
+    case kErrWritingOutput:
+    case kErrTooManyVars:
+    case kErrTooManyNames:
+    case kErrTooManyConsts:
+      return false;
+    default:
+      break;
+  }
+  failed_ = false;
+  if (Depth == resume_depth_ && SourceSwitches == resume_switches_) {
+    mark_at_ = nullptr;
+    SeekCursor(std::max<int32_t>(resume_position_ - 1, 0));
+  }
+  UpdateStop();
+  return true;
+}
+
+bool SourceReader::ReadAtLineStart() const {
+  if (reader_ == nullptr || cur_ == nullptr || cur_ == block_) {
+    return false;
+  }
+  for (const uint8_t* p = cur_ - 1; p > block_;) {
+    const char c = static_cast<char>(*--p);
+    if (c == '\n') {
+      return true;
+    }
+    if (c != ' ' && c != '\t' && c != '\r' && c != ';') {
+      return false;
+    }
+  }
+  return block_start_ == 0;  // blanks back to the start of the file
+}
+
 // Line and column of the character at Position, found by reading the file
 // again from its start: tabs and carriage returns take no column, and a line
 // feed counts as the column after the last character of its line.
-void SourceReader::LocateError(int32_t Position) {
-  Status.ErrorLine = 1;
-  Status.ErrorColumn = 0;
+SourceReader::LineColumn SourceReader::LocateError(int32_t Position) {
+  LineColumn place{1, 0};
   if (Depth == 0) {
-    return;
+    return place;
   }
   SourceEntry& src = Current();
   SourceFile* reader = src.Reader.get();
   if (reader == nullptr || !reader->IsOpen()) {
-    return;
+    return place;
   }
   reader->SeekTo(0);
   const LineCount count = CountLines(*reader, Position);
@@ -222,38 +330,40 @@ void SourceReader::LocateError(int32_t Position) {
     --line;
     column = static_cast<uint8_t>(static_cast<uint8_t>(count.LineEndColumn) + 1);
   }
-  Status.ErrorLine = line;
-  Status.ErrorColumn = column;
+  place.Line = line;
+  place.Column = column;
+  return place;
 }
 
 // The token the error is about, around the error's offset, and its lines
 // and columns (exact, unlike the status record's 8-bit column).
-void SourceReader::LocateSpan() {
-  error_span_start_ = SourcePosition{};
-  error_span_start_.Line = Status.ErrorLine;
-  error_span_start_.Column = Status.ErrorColumn;
-  error_span_start_.Offset = error_offset_;
-  error_span_end_ = error_span_start_;
+void SourceReader::LocateSpan(int32_t Offset, int Code, const LineColumn& At, SourcePosition& Start,
+                              SourcePosition& End) {
+  Start = SourcePosition{};
+  Start.Line = At.Line;
+  Start.Column = At.Column;
+  Start.Offset = Offset;
+  End = Start;
   SourceFile* reader = Depth > 0 ? Current().Reader.get() : nullptr;
   if (reader == nullptr || !reader->IsOpen()) {
     return;
   }
   const int32_t resume = reader->Offset();  // the reader is left where it was
   ErrorAround around;
-  around.Offset = error_offset_;
-  around.Code = Status.ErrorCode;
+  around.Offset = Offset;
+  around.Code = Code;
   around.Quote = Kw(Tok::QuoteOpen).empty() ? '\'' : Kw(Tok::QuoteOpen)[0];
   around.StringStart = error_string_start_;
-  around.WindowStart = std::max<int32_t>(error_offset_ - kSpanLookBehind, 0);
+  around.WindowStart = std::max<int32_t>(Offset - kSpanLookBehind, 0);
   const std::string window = ReadWindow(*reader, around.WindowStart, kSpanLookBehind + kSpanLookAhead);
   around.Window = window;
   const ByteRange range = ErrorTokenRange(around);
   if (reader->SeekTo(0)) {
     LineCount count;
     CountLinesOn(*reader, range.Start, count);
-    error_span_start_ = SourcePosition{{}, count.Line, count.Column + 1, range.Start};
+    Start = SourcePosition{{}, count.Line, count.Column + 1, range.Start};
     CountLinesOn(*reader, range.End, count);
-    error_span_end_ = SourcePosition{{}, count.Line, count.Column + 1, range.End};
+    End = SourcePosition{{}, count.Line, count.Column + 1, range.End};
   }
   reader->SeekTo(resume);
 }
@@ -261,8 +371,8 @@ void SourceReader::LocateSpan() {
 // The include directives that led to the file being read, innermost first:
 // each including file is open below the current one, its directive's
 // offset kept in its entry.
-void SourceReader::NoteIncludeChain() {
-  error_includes_.clear();
+void SourceReader::NoteIncludeChain(std::vector<SourcePosition>& Chain) {
+  Chain.clear();
   for (int d = Depth - 2; d >= 0; --d) {
     SourceEntry& includer = SourceStack[static_cast<size_t>(d)];
     SourcePosition at;
@@ -276,7 +386,7 @@ void SourceReader::NoteIncludeChain() {
       at.Line = count.Line;
       at.Column = count.Column + 1;
     }
-    error_includes_.push_back(std::move(at));
+    Chain.push_back(std::move(at));
   }
 }
 

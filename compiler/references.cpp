@@ -140,6 +140,12 @@ uint8_t TParserEngine::PeekRecordRefType(const IdentEntry& Entry, bool ReadName)
 void TParserEngine::ParseCall(const IdentEntry& Entry, bool InExpression) {
   EmitByte(ModuleByte::Call);
   EmitWord(Entry.Id);
+  if (Entry.AnyArguments) {
+    if (MatchToken(Tok::ParamOpen, false)) {
+      PassArguments();
+    }
+    return;
+  }
   const size_t count = std::min<size_t>(Entry.ParamCount, Entry.ParamLetters.size());
   if (count == 0) {
     if (MatchToken(Tok::ParamOpen, false)) {

@@ -140,10 +140,56 @@ class SourceReader : public TObject {
   SourceReader& operator=(const SourceReader&) = delete;
 
   // ---- errors and status (reader_status.cpp)
-  // Records the first error with its message and position; later ones are ignored.
+  // Records an error with its message and position. Status keeps the first;
+  // while one is pending (Failed) further ones are ignored.
   void ReportError(int N, std::string_view Text = {});
   static std::string ErrorMessage(int N, std::string_view Text);
-  bool Failed() const { return Status.ErrorCode != 0; }
+  bool Failed() const { return failed_; }
+  // Every error recorded, the first first: one without recovery.
+  const std::vector<CompileFailure>& Errors() const { return errors_; }
+
+  // ---- error recovery (reader_status.cpp). Off unless set before the
+  // compile: up to MaxErrors errors are collected, and a parser that can go
+  // on after one (the block loop, a routine's header) calls ResumeAfterError.
+  void RecoverErrors(int MaxErrors) { max_errors_ = std::max(MaxErrors, 1); }
+  bool Recovering() const { return max_errors_ > 0; }
+  // The pending error is put aside and reading goes on where it was raised;
+  // false (the error stands, the compile ends) without recovery, at the
+  // limit, or after an error nothing can follow (the end of the main file,
+  // a full table).
+  bool ResumeAfterError();
+  // Set while text after an error is passed: the end of the file found
+  // then is not reported.
+  bool QuietEnd = false;
+  // An error's description at Position of the current file, the reading
+  // left where it is; AddLaterError reports it after the first.
+  CompileFailure PlaceError(int32_t Position, int N, std::string_view Text);
+  void AddLaterError(CompileFailure Error);
+  // Forgets the errors from index First on, the first error of the compile
+  // always kept: a text read again reports its own errors anew.
+  void ForgetErrorsFrom(size_t First) {
+    if (errors_.size() > std::max<size_t>(First, 1)) {
+      errors_.resize(std::max<size_t>(First, 1));
+    }
+  }
+  // Whether the character just read (in Ch) is the first significant one on
+  // its line.
+  bool ReadAtLineStart() const;
+  // The names an error has already been reported for as unknown, or whose
+  // declaration failed: a later use of one stops its statement silently, so
+  // one misspelt name gives one error. The engine drops those of a scope
+  // when the scope ends.
+  size_t UnknownNamesMark() const { return unknown_names_.size(); }
+  void ForgetUnknownNames(size_t Mark) {
+    if (unknown_names_.size() > Mark) {
+      unknown_names_.resize(Mark);
+    }
+  }
+  void NoteUnknownName(std::string_view Name) {
+    if (Recovering() && !Name.empty()) {
+      unknown_names_.emplace_back(Name);
+    }
+  }
   void ReportStatus(uint8_t M);
   // The first error's exact offset in its file, the file its position lies
   // in, and the include directives that led to that file (innermost first).
@@ -344,15 +390,33 @@ class SourceReader : public TObject {
   void SkipBlanksFrom();  // the rest of SkipBlanks once Ch opens a comment or directive
   void ReadPastEnd();
   void NoteProgressThreshold();
-  void LocateError(int32_t Position);
-  void LocateSpan();
-  void NoteIncludeChain();
+  struct LineColumn {
+    int32_t Line;
+    uint8_t Column;
+  };
+  LineColumn LocateError(int32_t Position);
+  void NoteIncludeChain(std::vector<SourcePosition>& Chain);
+  // The token error Code at Offset is about, as Start and End, the lines and
+  // columns exact (unlike the status record's 8-bit column).
+  void LocateSpan(int32_t Offset, int Code, const LineColumn& At, SourcePosition& Start, SourcePosition& End);
   void SkipBlockComment(char Opener);
   void SkipLineComment();
   void ParseDirective();
 
+  bool IsKnownUnknown(std::string_view Name) const;
+  bool IsReported(int N, int32_t Position) const;
+  CompileFailure DescribeError(int32_t Position, int N, std::string_view Text);
+
   const NameIndex* known_names_ = nullptr;
   std::unique_ptr<SourceTexts> texts_;
+  bool failed_ = false;  // an error is pending: the parsers unwind
+  std::vector<CompileFailure> errors_;
+  int max_errors_ = 0;  // 0: no recovery
+  // Where the pending error was raised, for reading to go on there.
+  int resume_depth_ = 0;
+  uint32_t resume_switches_ = 0;
+  int32_t resume_position_ = 0;
+  std::vector<std::string> unknown_names_;
   SourceProvider sources_;
   std::deque<std::string> provided_;  // the texts the provider gave, in place while they are read
   int32_t error_offset_ = 0;

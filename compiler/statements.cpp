@@ -31,6 +31,10 @@ void TParserEngine::ParseStatement() {
       ParseRepeat();
     } else if (IsWord(Ident, Tok::Case)) {
       ParseCase();
+    } else if (IsWord(Ident, Tok::Else) && !Errors().empty()) {
+      // The else part of a statement whose head an error cost: a check reads
+      // it as the body it is.
+      ParseBody();
     } else {
       ReportError(kErrUnknownIdent, Ident);
     }

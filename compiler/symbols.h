@@ -64,6 +64,9 @@ struct IdentEntry {
   uint8_t ParamCount = 0;
   bool InBody = false;    // routine whose body is being compiled
   bool Callable = false;  // a routine
+  // A routine whose header an error cut short: a check takes any arguments
+  // in its calls, since it cannot know which they should be.
+  bool AnyArguments = false;
   uint8_t Dims = 0;
   uint16_t RecordIndex = 0;  // RecordTypeTable entry of a record-typed entry
 };

@@ -260,4 +260,24 @@ std::string TrimChar(std::string_view text, char c) {
   return TrimRightChar(TrimLeftChar(text, c), c);
 }
 
+namespace {
+constexpr std::string_view kCutMark = "...";
+}  // namespace
+
+std::string CutWithMark(std::string_view text, size_t width) {
+  const size_t room = std::max(width, kCutMark.size() + 1);
+  if (text.size() <= room) {
+    return std::string(text);
+  }
+  return std::string(text.substr(0, room - kCutMark.size())) + std::string(kCutMark);
+}
+
+std::string KeepEndWithMark(std::string_view text, size_t width) {
+  const size_t room = std::max(width, kCutMark.size() + 1);
+  if (text.size() <= room) {
+    return std::string(text);
+  }
+  return std::string(kCutMark) + std::string(text.substr(text.size() - (room - kCutMark.size())));
+}
+
 }  // namespace qide

@@ -74,4 +74,11 @@ std::string TrimLeftChar(std::string_view text, char c);
 std::string TrimRightChar(std::string_view text, char c);
 std::string TrimChar(std::string_view text, char c);
 
+// The text as one row of `width` columns shows it: a longer text keeps its
+// start and ends in "..." (at least one byte of it is kept).
+std::string CutWithMark(std::string_view text, size_t width);
+// The same from the other end, for a path: a longer text keeps its end and
+// starts with "...".
+std::string KeepEndWithMark(std::string_view text, size_t width);
+
 }  // namespace qide

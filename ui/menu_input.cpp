@@ -285,13 +285,14 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
     edit.RedrawField();
   });
 
-  // Pasted text is typed, never run: the first line of a paste goes in, and
-  // its line break and all that follows are dropped up to the next key the
-  // user types, so a paste neither ends the edit nor reaches what reads the
-  // keys after it. A pasted Tab is a blank, as the field holds one line.
+  // Pasted text is typed, never run: the first line of a paste goes in as
+  // printable keys, and its line break and all that follows are dropped up
+  // to the next key the user types, so a paste neither ends the edit nor
+  // reaches what reads the keys after it. A pasted Tab is a blank, as the
+  // field holds one line.
   bool paste_cut = false;
   for (;;) {
-    const WidgetKey key = ReadWidgetKey(Keyboard);
+    WidgetKey key = ReadWidgetKey(Keyboard);
     if (key.ended()) {
       Ended = true;
       ExitKey = kKeyEscape;
@@ -299,13 +300,15 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
     }
     if (key.pasted) {
       paste_cut = paste_cut || key.code == kKeyEnter;
-      const uint8_t k = key.code == kKeyTab ? kKeySpace : key.code;
-      if (!paste_cut && !key.extended() && k >= kKeySpace && k <= kLastTyped) {
-        edit.Type(k, Mode);
+      if (key.code == kKeyTab) {
+        key.code = kKeySpace;
       }
-      continue;
+      if (paste_cut || key.extended() || key.code < kKeySpace || key.code > kLastTyped) {
+        continue;
+      }
+    } else {
+      paste_cut = false;
     }
-    paste_cut = false;
     if (key.extended()) {
       bool done = false;
       switch (key.code) {

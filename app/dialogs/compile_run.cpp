@@ -53,6 +53,28 @@ bool errorHasPlace(const CompileStatus& s) {
   return s.ErrorCode != kErrWritingOutput;
 }
 
+// The message in its field: one too long goes on over the row below,
+// broken at a blank in the second half of the row where there is one, and
+// what does not fit there either is cut, marked so; nothing passes the
+// box's edge.
+void drawMessage(TOutput& screen, const std::string& text) {
+  size_t cut = text.size();
+  size_t rest_at = cut;
+  if (text.size() > kFileWidth) {
+    cut = text.rfind(' ', kFileWidth);
+    if (cut == std::string::npos || cut < kFileWidth / 2) {
+      cut = kFileWidth;
+      rest_at = cut;
+    } else {
+      rest_at = cut + 1;
+    }
+  }
+  screen.DrawText(kFieldX, kMessageRow, kBoxText, text.substr(0, cut));
+  if (rest_at < text.size()) {
+    screen.DrawText(kFieldX, kMessageRow + 1, kBoxText, CutWithMark(text.substr(rest_at), kFileWidth));
+  }
+}
+
 void drawOutcome(TOutput& screen, const CompileStatus& s) {
   if (s.ErrorCode == 0) {
     drawNote(screen, "Compile successful: Press any key.");
@@ -62,12 +84,13 @@ void drawOutcome(TOutput& screen, const CompileStatus& s) {
       errorHasPlace(s) ? "Error (line " + IntToText(s.ErrorLine) + ", col " + IntToText(s.ErrorColumn) + ")"
                        : "Nothing compiled";
   screen.DrawText(kFieldX, kStatusRow, kBoxText, PadRight(where, kErrorLineWidth, ' '));
-  screen.DrawText(kFieldX, kMessageRow, kBoxText, s.ErrorText);
+  drawMessage(screen, s.ErrorText);
   drawNote(screen, "Compile error: Press any key.");
 }
 
 void drawProgress(TOutput& s, const std::string& file, int cells) {
-  s.DrawText(kFieldX, kFileRow, kBoxText, PadRight(file, kFileWidth, ' '));
+  // A long path keeps its end, which names the file.
+  s.DrawText(kFieldX, kFileRow, kBoxText, PadRight(KeepEndWithMark(file, kFileWidth), kFileWidth, ' '));
   s.DrawText(kFieldX, kStatusRow, kBoxText, ProgressLine(cells));
 }
 

@@ -30,21 +30,9 @@ constexpr int kAskBoxRows = 3;  // frame, question, frame
 constexpr int kAskBoxTopRow = 3;
 constexpr int kMessageBoxMargin = 6;  // the box is its text and four columns wide, kept off the edges
 constexpr std::string_view kAskText = "Replace this one?  Y yes, N no, A all the rest, ESC stop";
-constexpr std::string_view kCutMark = "...";
-
-// A text shown in a box on one row of the screen: too long, it is cut and
-// marked so.
-std::string fitted(std::string text, int width) {
-  const size_t room = static_cast<size_t>(std::max(width, static_cast<int>(kCutMark.size()) + 1));
-  if (text.size() > room) {
-    text.resize(room - kCutMark.size());
-    text += kCutMark;
-  }
-  return text;
-}
-
 void tell(TIde& ide, const std::string& text) {
-  ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, fitted(text, ide.Screen.ScreenCols - kMessageBoxMargin));
+  ShowMessage(ide.Screen, ide.Keyboard, MsgInfo,
+              CutWithMark(text, static_cast<size_t>(std::max(ide.Screen.ScreenCols - kMessageBoxMargin, 0))));
 }
 
 void tellNotFound(TIde& ide, const std::string& text) {
@@ -104,13 +92,14 @@ void showWindowState(TIde& ide) {
 
 enum class ReplaceAnswer : uint8_t { kYes, kNo, kAll, kStop };
 
-// The match drawn over its row, as far as it is on view.
+// The match drawn over its row, as far as it is on view: the text columns
+// are 2 to Cols - 1.
 void showMatch(TIde& ide, const TEditWindow& w, TTextPos match, size_t length) {
   TOutput& s = ide.Screen;
   const std::string& line = w.Line(match.Line);
   const std::string text = line.substr(static_cast<size_t>(match.Pos - 1), length);
   const int x = 1 + match.Pos - w.HScroll;
-  DrawClipped(s, x, w.CurRow + 1, kMatchAttr, text, 2, s.ScreenCols - 2);
+  DrawClipped(s, x, w.CurRow + 1, kMatchAttr, text, 2, s.ScreenCols - 1);
 }
 
 // The match, and the question in a small box over the half of the text

@@ -8,7 +8,6 @@
 
 #include "app/commands.h"
 #include "app/desktop.h"
-#include "app/editor/document.h"
 #include "app/window_commands.h"
 #include "support/strings.h"
 #include "term/keys.h"
@@ -163,9 +162,8 @@ class MenuRun {
  public:
   explicit MenuRun(TIde& ide) : ide_(ide), form_(ide.Screen, ide.Keyboard) {
     form_.HelpX = kHelpX;
-    form_.HelpY = ide.Screen.ScreenRows;
-    form_.HelpWidth = kHelpWidth;
     form_.HelpColor = kHelpColor;
+    FollowScreen();
   }
 
   // Until a row is chosen (returned) or the menu is left without one
@@ -242,8 +240,12 @@ class MenuRun {
   }
 
   // The help line stays on the status line, wherever the screen's size
-  // puts that.
-  void FollowScreen() { form_.HelpY = ide_.Screen.ScreenRows; }
+  // puts that, and within its middle: on a narrow screen the vertical line
+  // and "ESC/Menu" after it stay.
+  void FollowScreen() {
+    form_.HelpY = ide_.Screen.ScreenRows;
+    form_.HelpWidth = static_cast<uint8_t>(std::min<int>(kHelpWidth, StatusTextWidth(ide_.Screen)));
+  }
 
   static void AddBarEntries(TMenuForm& form) {
     for (const BarEntry& e : kBar) {
@@ -299,9 +301,8 @@ class MenuRun {
     if (menu == MenuId::kWindows) {
       for (int slot = 1; slot <= kMaxWindows; ++slot) {
         const TEditWindow* w = ide_.Windows[static_cast<size_t>(slot)].get();
-        form_.AddAction(
-            windowHotKey(slot), WindowEntryLabel(ide_, slot), entry_x, row++, entry_width,
-            w ? FileMessageText("", w->FileName, "", kHelpWidth) : std::string("Window not opened"));
+        form_.AddAction(windowHotKey(slot), WindowEntryLabel(ide_, slot), entry_x, row++, entry_width,
+                        w ? KeepEndWithMark(w->FileName, form_.HelpWidth) : std::string("Window not opened"));
       }
     } else {
       for (const TCommand& c : CommandTable()) {
@@ -375,7 +376,7 @@ std::string WindowEntryLabel(const TIde& ide, int slot) {
   const TEditWindow* w =
       slot >= 1 && slot <= kMaxWindows ? ide.Windows[static_cast<size_t>(slot)].get() : nullptr;
   // The end of a long name tells the windows apart: it loses its start.
-  return label + (w ? PadRight(FileMessageText("", w->FileName, "", kWindowNameWidth), kWindowNameWidth, ' ')
+  return label + (w ? PadRight(KeepEndWithMark(w->FileName, kWindowNameWidth), kWindowNameWidth, ' ')
                     : std::string("Unassigned"));
 }
 

@@ -319,7 +319,9 @@ void TOpenDialog::DrawCounts() {
 }
 
 void TOpenDialog::DrawDialogFields() {
-  Screen.DrawText(kFieldX, kDirFieldY, kFieldAttr, PadRight(Dir, kFieldWidth, ' '));
+  // A deep directory keeps its end, the part that says where one is.
+  Screen.DrawText(kFieldX, kDirFieldY, kFieldAttr,
+                  PadRight(KeepEndWithMark(Dir, kFieldWidth), kFieldWidth, ' '));
   Screen.DrawText(kFieldX, kMaskFieldY, kFieldAttr, PadRight(Mask, kFieldWidth, ' '));
 }
 

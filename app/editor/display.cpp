@@ -64,20 +64,36 @@ void DrawColoured(TIde& ide, int row, std::string_view text, int hscroll) {
   PutTrackCell(s, row);
 }
 
-// The character at the last check's error, over the row just drawn, when
-// the row shows it: past the end of the line it is a marked blank.
+// The token of the last check's error, over the row just drawn, where the
+// row shows it: past the end of the line it is a marked blank.
+void DrawMark(TIde& ide, const TEditWindow& w, int row, std::string_view text, const TErrorSpan& mark) {
+  const int width = shownWidth(ide.Screen);
+  for (int pos = mark.Start; pos < std::max(mark.End, mark.Start + 1); ++pos) {
+    const int column = pos - w.HScroll;
+    if (column < 1 || column > width) {
+      continue;
+    }
+    const size_t at = static_cast<size_t>(pos - 1);
+    const char c = at < text.size() ? text[at] : ' ';
+    ide.Screen.DrawText(column + 1, row, kErrorMarkAttr, std::string_view(&c, 1));
+  }
+}
+
+// Every error of the last check on the row: the first, and those a check
+// that goes on after an error found.
 void DrawErrorMark(TIde& ide, const TEditWindow& w, int row, std::string_view text) {
-  const std::optional<TTextPos> mark = ErrorMark(ide, w);
-  if (!mark || mark->Line != w.TopLine + row - 2) {
+  const int line = w.TopLine + row - 2;
+  if (const std::optional<TErrorSpan> mark = ErrorSpan(ide, w); mark && mark->Line == line) {
+    DrawMark(ide, w, row, text, *mark);
+  }
+  if (w.Check.Errors.empty()) {
     return;
   }
-  const int column = mark->Pos - w.HScroll;
-  if (column < 1 || column > shownWidth(ide.Screen)) {
-    return;
+  for (const TShownError& e : ErrorSpans(ide, w)) {
+    if (e.Span.Line == line) {
+      DrawMark(ide, w, row, text, e.Span);
+    }
   }
-  const size_t at = static_cast<size_t>(mark->Pos - 1);
-  const char c = at < text.size() ? text[at] : ' ';
-  ide.Screen.DrawText(column + 1, row, kErrorMarkAttr, std::string_view(&c, 1));
 }
 
 // The selected part of the row, over its colours: the characters of the

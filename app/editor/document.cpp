@@ -12,6 +12,7 @@
 
 #include "app/editor/source_tabs.h"
 #include "support/files.h"
+#include "support/strings.h"
 
 namespace qide {
 namespace {
@@ -208,15 +209,9 @@ void ClearLines(TEditWindow& w) {
 
 std::string FileMessageText(std::string_view head, const std::string& name, std::string_view tail,
                             int width) {
-  std::string shown = name;
   const int room = width - static_cast<int>(head.size() + tail.size());
-  if (static_cast<int>(shown.size()) > room) {
-    const size_t keep = static_cast<size_t>(std::max(room - 3, static_cast<int>(kMinNameShown)));
-    if (keep < shown.size()) {
-      shown = "..." + shown.substr(shown.size() - keep);
-    }
-  }
-  return std::string(head) + shown + std::string(tail);
+  const size_t shown = std::max(static_cast<size_t>(std::max(room, 0)), kMinNameShown + 3);
+  return std::string(head) + KeepEndWithMark(name, shown) + std::string(tail);
 }
 
 LoadResult LoadFile(TEditWindow& w, uint8_t tab_spaces, std::string* reason) {

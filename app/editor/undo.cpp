@@ -13,6 +13,10 @@ bool OnOneLine(const TUndoStep& step) {
   });
 }
 
+int lineBreaks(std::string_view text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
 // Two edits one after the other where the first one's text ends are one
 // edit: a run of typed or pasted characters is kept as one text.
 bool Merge(TTextEdit& last, TTextEdit& next) {
@@ -51,8 +55,44 @@ void TUndoHistory::EndStep(TTextPos cursor) {
   open_ = TUndoStep{};
 }
 
+void TUndoHistory::NoteShift(const TTextEdit& edit, bool reverted) {
+  // The edit's first line and as many more as it has line breaks changed;
+  // an edit of whole lines (from the start of a line, each text ending in
+  // a line break) leaves the line after it as it was.
+  int removed = 1 + lineBreaks(edit.Removed);
+  int added = 1 + lineBreaks(edit.Inserted);
+  const auto whole = [](const std::string& text) { return text.empty() || text.back() == '\n'; };
+  if (edit.Start.Pos == 1 && whole(edit.Removed) && whole(edit.Inserted)) {
+    --removed;
+    --added;
+  }
+  shifts_.push_back({revision_, edit.Start.Line, reverted ? added : removed, reverted ? removed : added});
+  if (shifts_.size() > kShiftLogSize) {
+    shifts_.pop_front();
+    forgot_before_ = shifts_.front().Revision;
+  }
+}
+
+std::optional<std::vector<TLineShift>> TUndoHistory::ShiftsSince(uint64_t since) const {
+  std::vector<TLineShift> shifts;
+  if (since == revision_) {
+    return shifts;
+  }
+  // The shifts of revisions up to forgot_before_ may be gone, some or all.
+  if (since > revision_ || since < forgot_before_) {
+    return std::nullopt;
+  }
+  for (const TLineShift& shift : shifts_) {
+    if (shift.Revision > since) {
+      shifts.push_back(shift);
+    }
+  }
+  return shifts;
+}
+
 void TUndoHistory::Record(TTextEdit edit) {
   ++revision_;
+  NoteShift(edit, false);
   if (depth_ == 0) {
     TUndoStep step{{}, edit.Start, EndOfText(edit.Start, edit.Inserted), StepKind::kCommand};
     step.Edits.push_back(std::move(edit));
@@ -78,6 +118,7 @@ TTextPos TUndoHistory::AbandonStep(std::vector<std::string>& lines) {
   }
   for (auto edit = open_.Edits.rbegin(); edit != open_.Edits.rend(); ++edit) {
     UndoEdit(*edit, lines);
+    NoteShift(*edit, true);
   }
   open_ = TUndoStep{};
   depth_ = 0;
@@ -146,6 +187,7 @@ std::optional<TTextPos> TUndoHistory::Undo(std::vector<std::string>& lines) {
   const TUndoStep& step = steps_[--done_].Step;
   for (auto edit = step.Edits.rbegin(); edit != step.Edits.rend(); ++edit) {
     UndoEdit(*edit, lines);
+    NoteShift(*edit, true);
   }
   group_open_ = false;
   return step.CursorBefore;
@@ -159,6 +201,7 @@ std::optional<TTextPos> TUndoHistory::Redo(std::vector<std::string>& lines) {
   const TUndoStep& step = steps_[done_++].Step;
   for (const TTextEdit& edit : step.Edits) {
     RedoEdit(edit, lines);
+    NoteShift(edit, false);
   }
   group_open_ = false;
   return step.CursorAfter;

@@ -41,6 +41,19 @@ struct TUndoStep {
   StepKind Kind = StepKind::kCommand;
 };
 
+// What one change did to the line numbers: lines First .. First + Removed - 1
+// became Added lines. Revision is the history's revision the change led to.
+struct TLineShift {
+  uint64_t Revision = 0;
+  int First = 1;
+  int Removed = 0;
+  int Added = 0;
+};
+
+// How many shifts the history remembers: enough for the changes between two
+// looks of whoever follows places through them (a check at every pause).
+inline constexpr size_t kShiftLogSize = 1024;
+
 class TUndoHistory {
  public:
   explicit TUndoHistory(size_t byte_limit = kUndoByteLimit) : byte_limit_(byte_limit) {}
@@ -91,6 +104,9 @@ class TUndoHistory {
   // redo): whoever keeps something worked out from the text can tell that
   // the text has changed since.
   uint64_t Revision() const { return revision_; }
+  // The shifts of the changes since revision `since`, oldest first; nothing
+  // when the history no longer remembers them all.
+  std::optional<std::vector<TLineShift>> ShiftsSince(uint64_t since) const;
 
  private:
   struct TStoredStep {
@@ -101,6 +117,8 @@ class TUndoHistory {
   bool JoinsLast(const TUndoStep& step) const;
   void Add(TUndoStep step);
   void DropOldest();
+  // An edit made (or taken back) at the current revision.
+  void NoteShift(const TTextEdit& edit, bool reverted);
 
   std::deque<TStoredStep> steps_;
   size_t done_ = 0;           // steps_[0 .. done_-1] are made; the rest can be redone
@@ -112,6 +130,8 @@ class TUndoHistory {
   TUndoStep open_;  // the step under way
   int depth_ = 0;   // BeginStep calls not yet ended
   ChangeResult refused_ = ChangeResult::kChanged;
+  std::deque<TLineShift> shifts_;  // the last kShiftLogSize changes' shifts
+  uint64_t forgot_before_ = 0;     // shifts of revisions up to this one may be gone
 };
 
 // The layer's one entry for a text with a history: the range replaced by

@@ -239,6 +239,14 @@ std::vector<std::string> HelpOnHelpLines(int width) {
       lines.push_back(std::move(part));
     }
   }
+  for (std::string& line : KeyListLines(width)) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<std::string> KeyListLines(int width) {
+  std::vector<std::string> lines;
   const int does_width = std::max(width - static_cast<int>(kKeyColumn), 1);
   for (const TKeyHelp& k : KeyList()) {
     const std::vector<std::string> does = WrapText(k.Does, does_width);

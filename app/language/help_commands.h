@@ -41,6 +41,11 @@ void HelpUnderCursor(TIde& ide);
 // The lines of Help on Help: how help is reached, then every key of the
 // command table and what it does, wrapped to `width` columns.
 std::vector<std::string> HelpOnHelpLines(int width);
+// The key list of the command table, `width` columns wide: each key, and
+// from column 23 what it does, wrapped; a key too long to leave a blank
+// before that column has its text start on the next line. Help on Help
+// and qide --help show it.
+std::vector<std::string> KeyListLines(int width);
 // Those lines in a list.
 void HelpOnHelp(TIde& ide);
 

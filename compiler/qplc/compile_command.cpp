@@ -1,7 +1,10 @@
 #include "compiler/qplc/compile_command.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "support/files.h"
@@ -48,12 +51,21 @@ void Print(std::FILE* stream, const std::string& line) {
 }  // namespace
 
 std::string CompileDiagnostic(const CompileStatus& status, const std::string& fallback_source) {
+  CompileFailure failure;
+  failure.Code = status.ErrorCode;
+  failure.Message = status.ErrorText;
+  failure.At.File = status.FileName;
+  failure.At.Line = status.ErrorLine;
+  failure.At.Column = status.ErrorColumn;
+  return FailureDiagnostic(failure, fallback_source);
+}
+
+std::string FailureDiagnostic(const CompileFailure& failure, const std::string& fallback_source) {
   // Before any source is opened (the module could not be created) the
   // compiler names no file; the diagnostic then names the module.
-  const std::string& source = status.FileName.empty() ? fallback_source : status.FileName;
-  return Printable(source) + ":" + std::to_string(status.ErrorLine) + ":" +
-         std::to_string(static_cast<unsigned>(status.ErrorColumn)) + ": error " +
-         std::to_string(static_cast<unsigned>(status.ErrorCode)) + ": " + Printable(status.ErrorText);
+  const std::string& source = failure.At.File.empty() ? fallback_source : failure.At.File;
+  return Printable(source) + ":" + std::to_string(failure.At.Line) + ":" + std::to_string(failure.At.Column) +
+         ": error " + std::to_string(failure.Code) + ": " + Printable(failure.Message);
 }
 
 bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, std::FILE* err,
@@ -94,6 +106,97 @@ bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, st
     }
   }
   return true;
+}
+
+namespace {
+
+// The errors in order of position: by file, in the order the files first
+// show up among them, then by line and column.
+std::vector<CompileFailure> ByPosition(std::vector<CompileFailure> errors) {
+  std::vector<std::string> files;
+  const auto file_rank = [&files](const std::string& file) {
+    const auto at = std::find(files.begin(), files.end(), file);
+    return static_cast<size_t>(at - files.begin());
+  };
+  for (const CompileFailure& e : errors) {
+    if (file_rank(e.At.File) == files.size()) {
+      files.push_back(e.At.File);
+    }
+  }
+  std::stable_sort(errors.begin(), errors.end(), [&](const CompileFailure& a, const CompileFailure& b) {
+    return std::tuple(file_rank(a.At.File), a.At.Line, a.At.Column) <
+           std::tuple(file_rank(b.At.File), b.At.Line, b.At.Column);
+  });
+  return errors;
+}
+
+}  // namespace
+
+bool CheckSourceFile(const std::string& file, const ErrorReport& report, bool verbose, std::FILE* out,
+                     std::FILE* err) {
+  if (!report.SyntaxOnly && !report.AllErrors) {
+    return CompileSourceFile(file, verbose, out, err);
+  }
+  // The compile that writes the module stops at its first error; the check
+  // that follows a failure finds the others. An error of the module itself
+  // (it cannot be written) is the compile's own line.
+  std::string first_line;
+  if (!report.SyntaxOnly) {
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* captured = open_memstream(&text, &size);
+    const bool compiled = CompileSourceFile(file, verbose, out, captured != nullptr ? captured : err);
+    if (captured != nullptr) {
+      std::fclose(captured);
+      first_line.assign(text, size);
+      std::free(text);  // NOLINT(cppcoreguidelines-no-malloc): open_memstream's buffer
+    }
+    if (compiled) {
+      return true;
+    }
+  }
+  CompileRequest request;
+  request.FileName = EngineName(file);
+  request.Output = CompileOutput::CheckOnly;
+  request.Recover = true;
+  request.MaxErrors = report.MaxErrors;
+  if (verbose && report.SyntaxOnly) {
+    request.Progress = [out](CompileStatus& status) {
+      if (status.Mode == kStatusMainOpened) {
+        Print(out, "Checking " + Printable(status.FileName));
+      } else if (status.Mode == kStatusIncludeOpened) {
+        Print(out, "  including " + Printable(status.FileName));
+      }
+    };
+  }
+  const CompileResult result = Compile(request);
+  if (!report.SyntaxOnly &&
+      (result.Ok || result.Errors.front().Code == kErrWritingOutput ||
+       FailureDiagnostic(result.Errors.front(), result.ModulePath) + "\n" != first_line)) {
+    std::fwrite(first_line.data(), 1, first_line.size(), err);
+    std::fflush(err);
+    return false;
+  }
+  if (result.Ok) {
+    return true;
+  }
+  std::fflush(out);
+  for (const CompileFailure& error : ByPosition(result.Errors)) {
+    Print(err, FailureDiagnostic(error, result.ModulePath));
+  }
+  std::fflush(err);
+  return false;
+}
+
+bool CheckSourceFiles(const std::vector<std::string>& files, const ErrorReport& report, bool verbose,
+                      std::FILE* out, std::FILE* err) {
+  bool all_passed = true;
+  for (const std::string& file : files) {
+    if (!CheckSourceFile(file, report, verbose, out, err)) {
+      all_passed = false;
+    }
+  }
+  return all_passed;
 }
 
 bool CompileSourceFiles(const std::vector<std::string>& files, bool verbose, std::FILE* out, std::FILE* err) {

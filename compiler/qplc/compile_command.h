@@ -25,6 +25,23 @@ bool CompileSourceFile(const std::string& file, bool verbose, std::FILE* out, st
 // all of them compiled.
 bool CompileSourceFiles(const std::vector<std::string>& files, bool verbose, std::FILE* out, std::FILE* err);
 
+// How qplc reports the errors of a file.
+struct ErrorReport {
+  bool SyntaxOnly = false;  // check without writing a module, every error reported
+  bool AllErrors = false;   // compile, and on failure report every error
+  int MaxErrors = kDefaultMaxErrors;
+};
+
+// CompileSourceFile with every error of a failed file, one diagnostic line
+// each in order of position; SyntaxOnly checks and writes nothing.
+bool CheckSourceFile(const std::string& file, const ErrorReport& report, bool verbose, std::FILE* out,
+                     std::FILE* err);
+bool CheckSourceFiles(const std::vector<std::string>& files, const ErrorReport& report, bool verbose,
+                      std::FILE* out, std::FILE* err);
+
+// The diagnostic line of one error, as CompileDiagnostic writes it.
+std::string FailureDiagnostic(const CompileFailure& failure, const std::string& fallback_source);
+
 // "SOURCE:LINE:COLUMN: error N: MESSAGE" for a failed compile, with no line
 // end. Control bytes from the source (an include name may hold any) are
 // shown as \xNN, so the diagnostic stays one line and cannot drive the

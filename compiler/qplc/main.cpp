@@ -3,6 +3,9 @@
 //   qplc [-v] FILE...        compile each FILE (NAME.qps -> NAME.qpx)
 //   qplc [-v] --list FILE    list a module, or compile a source and list its module
 //   qplc --check FILE.qpx    check that a module is well formed
+//   qplc --syntax-only FILE...  check each FILE and print every error, writing nothing
+//   qplc --all-errors FILE...   compile each FILE; print every error of a failed one
+//   qplc --max-errors N ...     at most N errors a file (100)
 //   qplc --help | --version
 //
 // Exit status: 0 success, 1 when a file failed, 2 for a usage error. Each
@@ -26,7 +29,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-enum class OptionId { Verbose, List, Check, Help, Version };
+enum class OptionId { Verbose, List, Check, SyntaxOnly, AllErrors, MaxErrors, Help, Version };
 
 struct Option {
   std::string_view Name;
@@ -40,12 +43,35 @@ constexpr Option kOptions[] = {
     {"--list", "FILE", OptionId::List,
      "list the module FILE.qpx; any other FILE is compiled and its module listed"},
     {"--check", "FILE.qpx", OptionId::Check, "check the module's form: silent and 0 when well formed"},
+    {"--syntax-only", "", OptionId::SyntaxOnly,
+     "check each FILE without writing a module; print every error"},
+    {"--all-errors", "", OptionId::AllErrors, "compile, and print every error of a file that fails"},
+    {"--max-errors", "N", OptionId::MaxErrors, "print at most N errors a file (100)"},
     {"--help", "", OptionId::Help, "show this help and exit"},
     {"--version", "", OptionId::Version, "print the product's and the engine's versions and exit"},
 };
 
 constexpr std::string_view kUsage =
     "usage: qplc [-v] FILE... | qplc [-v] --list FILE | qplc --check FILE.qpx";
+
+// A count of at least 1, in decimal digits.
+bool ParseCount(std::string_view text, int& count) {
+  if (text.empty() || text.size() > 6) {
+    return false;
+  }
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      return false;
+    }
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1) {
+    return false;
+  }
+  count = value;
+  return true;
+}
 
 const Option* FindOption(std::string_view name) {
   for (const Option& option : kOptions) {
@@ -63,6 +89,7 @@ enum class Command { Compile, List, Check, Help, Version };
 struct CommandLine {
   Command What = Command::Compile;
   bool Verbose = false;
+  ErrorReport Errors;
   std::string Target;  // the FILE of --list or --check
   std::vector<std::string> Files;
   std::string Error;  // a usage error, empty when the line is good
@@ -116,6 +143,17 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       case OptionId::Check:
         set_command(Command::Check, value);
         break;
+      case OptionId::SyntaxOnly:
+        line.Errors.SyntaxOnly = true;
+        break;
+      case OptionId::AllErrors:
+        line.Errors.AllErrors = true;
+        break;
+      case OptionId::MaxErrors:
+        if (!ParseCount(value, line.Errors.MaxErrors)) {
+          line.Error = "--max-errors needs a number from 1";
+        }
+        break;
       case OptionId::Help:
         help = true;
         break;
@@ -145,7 +183,8 @@ void PrintHelp() {
       "Compiles each QPL source FILE into an executable module: NAME.qps is read and\n"
       "NAME.qpx written, NAME being FILE without its extension. A library file writes\n"
       "nothing. The first error of a file is printed as SOURCE:LINE:COLUMN: error N: TEXT\n"
-      "and the next FILE is compiled.\n\n");
+      "and the next FILE is compiled; with --syntax-only or --all-errors every error is\n"
+      "printed so, in order of position.\n\n");
   for (const Option& option : kOptions) {
     std::string left(option.Name);
     if (!option.Argument.empty()) {
@@ -176,6 +215,9 @@ int Run(int argc, char** argv) {
       return CheckCommand(line.Target);
     case Command::Compile:
       break;
+  }
+  if (line.Errors.SyntaxOnly || line.Errors.AllErrors) {
+    return CheckSourceFiles(line.Files, line.Errors, line.Verbose, stdout, stderr) ? kExitOk : kExitFailed;
   }
   return CompileSourceFiles(line.Files, line.Verbose, stdout, stderr) ? kExitOk : kExitFailed;
 }

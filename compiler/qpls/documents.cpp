@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "compiler/qpls/library_context.h"
 #include "compiler/qpls/uri.h"
 
 namespace qide::qpls {
@@ -63,18 +64,44 @@ void SetCheck(Document& document, CheckResult check) {
   }
 }
 
-void CheckForError(Document& document) {
-  SetCheck(document, CheckSource(document.text.Text(), document.path, CheckNames::kNone));
+namespace {
+
+// The check of a document's text, a library's in its program.
+CheckResult CheckDocument(Document& document, const DocumentStore& store, CheckNames names) {
+  CheckResult check = CheckSource(document.text.Text(), document.path, names, store.OpenTexts());
+  document.library = check.library;
+  if (!document.library) {
+    document.context.clear();
+    document.context_searched = false;
+    return check;
+  }
+  // An open includer, else what the folders gave when last searched (once
+  // more when that program is gone).
+  std::error_code failed;
+  const bool gone = !document.context.empty() && store.FindByPath(document.context) == nullptr &&
+                    !std::filesystem::is_regular_file(document.context, failed);
+  std::string context = FindIncludingProgram(store, document, !document.context_searched || gone);
+  if (!context.empty() || !document.context_searched || gone) {
+    document.context = std::move(context);
+  }
+  document.context_searched = true;
+  return CheckLibrary(store, document, names);
+}
+
+}  // namespace
+
+void CheckForError(Document& document, const DocumentStore& store) {
+  SetCheck(document, CheckDocument(document, store, CheckNames::kNone));
   document.names_known = false;
 }
 
-void CollectNames(Document& document) {
+void CollectNames(Document& document, const DocumentStore& store) {
   if (document.names_known) {
     return;
   }
-  // The error stays the one published for this text.
-  CheckResult check = CheckSource(document.text.Text(), document.path, CheckNames::kAll);
-  check.error = std::move(document.check.error);
+  // The errors stay those published for this text.
+  CheckResult check = CheckDocument(document, store, CheckNames::kAll);
+  check.errors = std::move(document.check.errors);
   SetCheck(document, std::move(check));
   document.names_known = true;
 }
@@ -114,6 +141,24 @@ TextLines DocumentStore::LinesOfClientText(std::string_view text) const {
   return TextLines(FileBytes(text, encoding_), LinesEncoding(encoding_));
 }
 
+const Document* DocumentStore::FindByPath(std::string_view path) const {
+  for (const auto& [uri, document] : documents_) {
+    if (document.path == path) {
+      return &document;
+    }
+  }
+  return nullptr;
+}
+
+IncludeTexts DocumentStore::OpenTexts() const {
+  return [this](const std::string& file) -> std::optional<std::string> {
+    if (const Document* open = FindByPath(NormalPath(file))) {
+      return open->text.Text();
+    }
+    return std::nullopt;
+  };
+}
+
 Document& DocumentStore::Open(std::string uri, int64_t version, std::string_view text) {
   Document document;
   document.path = PathForUri(uri);
@@ -141,6 +186,15 @@ std::vector<Document*> DocumentStore::All() {
   return all;
 }
 
+std::vector<const Document*> DocumentStore::All() const {
+  std::vector<const Document*> all;
+  all.reserve(documents_.size());
+  for (const auto& [uri, document] : documents_) {
+    all.push_back(&document);
+  }
+  return all;
+}
+
 std::string DocumentStore::UriOfFile(const Document& checked, std::string_view file) const {
   const std::string path = NormalPath(file);
   if (path == checked.path) {
@@ -159,6 +213,9 @@ const TextLines& LinesOfFile(const DocumentStore& store, const Document& checked
   const std::string path = NormalPath(file);
   if (path == checked.path) {
     return checked.text;
+  }
+  if (const Document* open = store.FindByPath(path)) {
+    return open->text;
   }
   std::ifstream in(path, std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -202,7 +259,15 @@ Json DiagnosticBoard::ListFor(const std::string& uri) const {
   }
   for (const auto& [source, diagnostics] : found->second) {
     for (const Json& diagnostic : diagnostics) {
-      list.push_back(diagnostic);
+      // Two programs that include one file say the same of it, each with
+      // its own directive as related information: shown once.
+      const auto same = [&](const Json& shown) {
+        return shown["range"] == diagnostic["range"] && shown["code"] == diagnostic["code"] &&
+               shown["message"] == diagnostic["message"];
+      };
+      if (std::none_of(list.begin(), list.end(), same)) {
+        list.push_back(diagnostic);
+      }
     }
   }
   return list;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "compiler/qpls/encoding.h"
@@ -37,14 +38,21 @@ struct Document {
   // alone, which is what every keystroke needs and at about half the cost;
   // the names are collected when a request first asks for them.
   bool names_known = false;
+  // A library is checked in the program that includes it: `context` is
+  // that program's path, empty for none (see library_context.h).
+  bool library = false;
+  std::string context;
+  bool context_searched = false;  // the folders have been searched for it
 };
 
 // Takes the outcome of a check of the document's text.
 void SetCheck(Document& document, CheckResult check);
-// Checks the text for its error alone.
-void CheckForError(Document& document);
+class DocumentStore;
+// Checks the text for its errors alone, its includes read as the store
+// has them (a library in its program's context).
+void CheckForError(Document& document, const DocumentStore& store);
 // Collects the names of the text when they are not known yet.
-void CollectNames(Document& document);
+void CollectNames(Document& document, const DocumentStore& store);
 
 // The absolute, lexically normal form of a file name as the compiler opened
 // it (relative names are relative to the working directory).
@@ -60,6 +68,10 @@ class DocumentStore {
   Document* Find(std::string_view uri);
   const Document* Find(std::string_view uri) const;
   Document* FindByPath(std::string_view path);
+  const Document* FindByPath(std::string_view path) const;
+  // The texts of the open documents, for a check that reads includes:
+  // an include that is open is read as the client has it.
+  IncludeTexts OpenTexts() const;
   // The encoding of the sources: how the client's texts map to bytes.
   SourceEncoding Encoding() const { return encoding_; }
   // Another encoding: the open documents' texts are mapped anew, as the
@@ -73,6 +85,11 @@ class DocumentStore {
   Document& Open(std::string uri, int64_t version, std::string_view text);
   bool Close(std::string_view uri);
   std::vector<Document*> All();
+  std::vector<const Document*> All() const;
+
+  // The client's workspace folders, as paths.
+  const std::vector<std::string>& Folders() const { return folders_; }
+  void SetFolders(std::vector<std::string> folders) { folders_ = std::move(folders); }
 
   // The URI under which to name a file the compiler read while checking
   // `checked`: that document's own, the URI of a document open for the
@@ -82,18 +99,20 @@ class DocumentStore {
  private:
   std::map<std::string, Document, std::less<>> documents_;
   SourceEncoding encoding_ = SourceEncoding::kCp437;
+  std::vector<std::string> folders_;
 };
 
-// Diagnostics by the file they lie in and the document whose check found
-// them: a file's list is the union of what every open document says of it,
-// so an include file shows an error that any document's check met in it.
 // The lines of a file the compiler read while checking `checked`: the
-// document's own text for its own file, what is on disk for any other (an
-// include is read from disk even while it is open), read into `storage`;
-// empty when unreadable.
+// document's own text for its own file, an open document's for a file that
+// is open, else what is on disk, read into `storage`; empty when
+// unreadable.
 const TextLines& LinesOfFile(const DocumentStore& store, const Document& checked, std::string_view file,
                              TextLines& storage);
 
+// Diagnostics by the file they lie in and the document whose check found
+// them: a file's list is the union of what every open document says of it,
+// so an include file shows an error that any document's check met in it
+// (once, when two documents say the same).
 class DiagnosticBoard {
  public:
   // Replaces everything `source` said; the files whose lists changed.

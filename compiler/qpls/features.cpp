@@ -1,5 +1,8 @@
 #include "compiler/qpls/features.h"
 
+#include "compiler/qpls/names.h"
+#include "compiler/qpls/tokens.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -17,17 +20,12 @@ namespace {
 constexpr int kSeverityError = 1;
 constexpr std::string_view kDiagnosticSource = "qplc";
 constexpr std::string_view kMarkdown = "markdown";
+constexpr std::string_view kPlainText = "plaintext";
 constexpr std::string_view kCodeFence = "```qpl\n";
 
 // The protocol's numbers for the kinds of symbols and completion items.
 enum class SymbolKind : int { kFunction = 12, kVariable = 13, kConstant = 14, kStruct = 23 };
 enum class CompletionKind : int { kFunction = 3, kVariable = 6, kKeyword = 14, kConstant = 21, kStruct = 22 };
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), FoldLower);
-  return lower;
-}
 
 bool StartsWithName(std::string_view name, std::string_view prefix) {
   return name.size() >= prefix.size() && SameName(name.substr(0, prefix.size()), prefix);
@@ -82,6 +80,15 @@ Range SpanRange(const TextLines& lines, size_t offset, size_t length) {
   return {lines.PositionAt(offset), lines.PositionAt(offset + length)};
 }
 
+// The bytes [begin, end) of an error's token; the character at `begin`
+// when the span is empty (at the end of a line or of the text: empty).
+Range ErrorRange(const TextLines& lines, size_t begin, size_t end) {
+  const size_t size = lines.Text().size();
+  begin = std::min(begin, size);
+  end = std::clamp(end, begin, size);
+  return SpanRange(lines, begin, end - begin);
+}
+
 Range NameRange(const TextLines& lines, const OwnName& own) {
   return SpanRange(lines, std::min<size_t>(own.declared.offset, lines.Text().size()), own.length);
 }
@@ -100,102 +107,6 @@ Json MakeDiagnostic(const Range& range, int code, std::string_view message, Json
 
 Json Related(std::string_view uri, const Range& range, std::string_view message) {
   return Json{{"location", Location(uri, range)}, {"message", std::string(message)}};
-}
-
-bool FileExists(std::string_view file) {
-  std::error_code failed;
-  return std::filesystem::is_regular_file(std::string(file), failed);
-}
-
-// ---- the program's own names
-
-// The routines a name is declared in, innermost first. A field's record
-// type is no scope of its own: the fields are reached through it.
-std::vector<size_t> EnclosingRoutines(const Document& document, size_t index) {
-  const std::vector<OwnName>& names = document.check.names;
-  std::vector<size_t> routines;
-  // A parent always comes before its children; anything else is no chain.
-  for (int parent = names[index].parent; parent >= 0 && static_cast<size_t>(parent) < index;
-       parent = names[static_cast<size_t>(parent)].parent) {
-    index = static_cast<size_t>(parent);
-    if (IsRoutine(names[index].kind)) {
-      routines.push_back(index);
-    }
-  }
-  return routines;
-}
-
-// Whether a name is visible at `offset` of the document: the offset lies
-// within each routine it is declared in, as far as their extents in this
-// document are known.
-bool VisibleAt(const Document& document, size_t index, size_t offset) {
-  for (const size_t routine : EnclosingRoutines(document, index)) {
-    const NamePlace& place = document.places[routine];
-    if (place.routine && (offset < place.begin || offset > place.end)) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The record type that the name before `dot` (a variable, or a field of
-// one, "a.b.") holds; none when it cannot be told.
-std::optional<size_t> RecordBefore(const Document& document, size_t dot, int depth);
-
-// The declaration a name written at `word` refers to: after a dot a field
-// of the record before it, else of the names visible there the one inside
-// the most routines (the first declared among equals).
-std::optional<size_t> FindOwnName(const Document& document, const Word& word, int depth = 0) {
-  const std::vector<OwnName>& names = document.check.names;
-  const std::string& text = document.text.Text();
-  const bool field = word.begin > 0 && text[word.begin - 1] == '.';
-  std::optional<size_t> record;
-  if (field) {
-    record = RecordBefore(document, word.begin - 1, depth);
-  }
-  std::optional<size_t> best;
-  size_t best_depth = 0;
-  for (size_t i = 0; i < names.size(); ++i) {
-    const OwnName& own = names[i];
-    if ((own.kind == NameKind::kField) != field || !SameName(own.name, word.text)) {
-      continue;
-    }
-    if (field) {
-      if (!record || own.parent == static_cast<int>(*record)) {
-        return i;
-      }
-      continue;
-    }
-    if (!VisibleAt(document, i, word.begin)) {
-      continue;
-    }
-    const size_t routines = EnclosingRoutines(document, i).size();
-    if (!best || routines > best_depth) {
-      best = i;
-      best_depth = routines;
-    }
-  }
-  return best;
-}
-
-std::optional<size_t> RecordBefore(const Document& document, size_t dot, int depth) {
-  // "a.b.c" is followed no deeper than anyone writes.
-  constexpr int kMaxSelectors = 16;
-  const std::optional<Word> before = WordAt(document.text.Text(), dot);
-  if (!before || before->end != dot || depth > kMaxSelectors) {
-    return std::nullopt;
-  }
-  const std::optional<size_t> holder = FindOwnName(document, *before, depth + 1);
-  if (!holder) {
-    return std::nullopt;
-  }
-  const std::vector<OwnName>& names = document.check.names;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i].kind == NameKind::kRecordType && SameName(names[i].name, names[*holder].type)) {
-      return i;
-    }
-  }
-  return std::nullopt;
 }
 
 // The protocol's kinds of each kind of name: as a symbol, as a completion
@@ -245,62 +156,27 @@ const KnownName* Catalog::Find(std::string_view name) const {
   return found != by_name_.end() ? &names_[found->second] : nullptr;
 }
 
-std::optional<Word> WordAt(std::string_view text, size_t offset) {
-  offset = std::min(offset, text.size());
-  size_t begin = offset;
-  if (begin == text.size() || !IsIdentChar(text[begin])) {
-    if (begin == 0 || !IsIdentChar(text[begin - 1])) {
-      return std::nullopt;
-    }
-  }
-  while (begin > 0 && IsIdentChar(text[begin - 1])) {
-    --begin;
-  }
-  size_t end = offset;
-  while (end < text.size() && IsIdentChar(text[end])) {
-    ++end;
-  }
-  // A number is no name.
-  if (IsDigit(text[begin])) {
-    return std::nullopt;
-  }
-  return Word{begin, end, text.substr(begin, end - begin)};
-}
+namespace {
 
-std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Document& document) {
-  std::map<std::string, Json> lists;
-  lists[document.uri] = Json::array();
-  if (!document.check.error) {
-    return lists;
-  }
-  const CheckError& error = *document.check.error;
+// One error's diagnostics, added to `lists`: where it lies, and for an
+// error inside an include file also on the directive of this document,
+// with a pointer to it.
+void AddDiagnostics(const DocumentStore& store, const Document& document, const CheckError& error,
+                    std::map<std::string, Json>& lists) {
   // The message may quote the source's bytes (an include's name).
   const std::string message = ClientText(error.message, store.Encoding());
-  // Where the error is shown: where it lies, or, for an include file that
-  // cannot be read, on the directive that names it.
-  SourceSpot at = error.at;
-  std::span<const SourceSpot> chain = error.included_from;
-  const bool on_directive = !chain.empty() && !FileExists(at.file);
-  if (on_directive) {
-    at = chain.front();
-    chain = chain.subspan(1);
-  }
+  // Where the error is shown: its token (an include that cannot be
+  // followed is its directive, in the file that names it).
+  const SourceSpot& at = error.at;
+  const std::span<const SourceSpot> chain = error.included_from;
   TextLines storage;
   const TextLines& lines = LinesOfFile(store, document, at.file, storage);
-  const size_t offset = SpotOffset(lines, at);
-  // An include that cannot be followed is reported at its directive.
-  const bool about_directive =
-      error.code == qide::kErrFileNotFound || error.code == qide::kErrTooManyIncludes;
-  const Range range =
-      on_directive || about_directive ? LineRange(lines, offset) : lines.CharacterRange(offset);
+  const Range range = ErrorRange(lines, error.span_begin, error.span_end);
   const std::string uri = store.UriOfFile(document, at.file);
   if (uri == document.uri) {
     lists[uri].push_back(MakeDiagnostic(range, error.code, message, Json::array()));
-    return lists;
+    return;
   }
-
-  // In an include file: there, with the directives that led to it, and on
-  // the directive of this document, with a pointer to it.
   Json included = Json::array();
   for (const SourceSpot& spot : chain) {
     TextLines includer_storage;
@@ -308,33 +184,91 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
     included.push_back(Related(store.UriOfFile(document, spot.file),
                                LineRange(includer, SpotOffset(includer, spot)), "included here"));
   }
-  Json& list = lists[uri];
-  list = Json::array({MakeDiagnostic(range, error.code, message, std::move(included))});
+  lists[uri].push_back(MakeDiagnostic(range, error.code, message, std::move(included)));
   const Range directive =
       chain.empty() ? Range{} : LineRange(document.text, SpotOffset(document.text, chain.back()));
   const std::string where = FileLabel(at.file) + ":" + std::to_string(range.start.line + 1) + ":" +
                             std::to_string(range.start.character + 1);
   lists[document.uri].push_back(MakeDiagnostic(directive, error.code, message + " (in " + where + ")",
                                                Json::array({Related(uri, range, message)})));
+}
+
+}  // namespace
+
+std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Document& document) {
+  std::map<std::string, Json> lists;
+  lists[document.uri] = Json::array();
+  for (const CheckError& error : document.check.errors) {
+    AddDiagnostics(store, document, error, lists);
+  }
   return lists;
 }
 
-Json Hover(const Catalog& catalog, const Document& document, Position position) {
+Json Hover(const Catalog& catalog, const Document& document, Position position, HoverFormat format) {
   const std::optional<Word> word = WordAt(document.text.Text(), document.text.OffsetAt(position));
   if (!word) {
     return nullptr;
   }
-  std::string markdown;
+  std::string signature;
+  std::string description;
   if (const std::optional<size_t> own = FindOwnName(document, *word)) {
-    markdown = HoverMarkdown(document.check.names[*own].signature, Describe(document.check, *own));
+    signature = document.check.names[*own].signature;
+    description = Describe(document.check, *own);
   } else if (const KnownName* known = catalog.Find(word->text)) {
-    markdown = HoverMarkdown(known->signature, known->description);
+    signature = known->signature;
+    description = known->description;
   } else {
     return nullptr;
   }
   const Range range{document.text.PositionAt(word->begin), document.text.PositionAt(word->end)};
-  return Json{{"contents", {{"kind", kMarkdown}, {"value", markdown}}}, {"range", ToJson(range)}};
+  if (format == HoverFormat::kPlainText) {
+    std::string text = signature;
+    if (!description.empty()) {
+      text += "\n\n" + description;
+    }
+    return Json{{"contents", {{"kind", kPlainText}, {"value", text}}}, {"range", ToJson(range)}};
+  }
+  return Json{{"contents", {{"kind", kMarkdown}, {"value", HoverMarkdown(signature, description)}}},
+              {"range", ToJson(range)}};
 }
+
+namespace {
+
+// Whether a completion at `offset` is inside a comment or a string, where
+// no name is written.
+bool InCommentOrString(std::string_view text, size_t offset) {
+  const std::vector<Token> tokens = Tokenize(text);
+  const Token* token = TokenAt(tokens, offset);
+  if (token == nullptr || (token->kind != TokenKind::kComment && token->kind != TokenKind::kString) ||
+      offset <= token->begin) {
+    return false;
+  }
+  if (offset < token->end) {
+    return true;
+  }
+  // At its end: inside unless it closed there.
+  const std::string_view body = text.substr(token->begin, token->end - token->begin);
+  if (token->kind == TokenKind::kString) {
+    return body.size() < 2 || body.back() != body.front();
+  }
+  return !(body.size() >= 4 && (body.ends_with("*)") || body.ends_with("*/")) && !body.starts_with("//"));
+}
+
+// What may follow the dot at `dot`: fields after a name (not a keyword) or
+// an index, nothing after a number or a keyword ("1.", "end.").
+bool FieldsFollow(const Catalog& catalog, std::string_view text, size_t dot) {
+  if (dot > 0 && text[dot - 1] == ']') {
+    return true;
+  }
+  const std::optional<Word> before = WordAt(text, dot);
+  if (!before || before->end != dot) {
+    return false;
+  }
+  const KnownName* known = catalog.Find(before->text);
+  return known == nullptr || known->kind != NameKind::kKeyword;
+}
+
+}  // namespace
 
 Json Completion(const Catalog& catalog, const Document& document, Position position) {
   const std::string& text = document.text.Text();
@@ -347,7 +281,10 @@ Json Completion(const Catalog& catalog, const Document& document, Position posit
   // After a dot only the fields of the record before it (any record's
   // where that cannot be told) can follow.
   const bool field = begin > 0 && text[begin - 1] == '.';
-  const std::optional<size_t> record = field ? RecordBefore(document, begin - 1, 0) : std::nullopt;
+  if (InCommentOrString(text, offset) || (field && !FieldsFollow(catalog, text, begin - 1))) {
+    return Json{{"isIncomplete", false}, {"items", Json::array()}};
+  }
+  const std::optional<size_t> record = field ? RecordBefore(document, begin - 1) : std::nullopt;
   Json items = Json::array();
   std::set<std::string> offered;
   const std::vector<OwnName>& names = document.check.names;
@@ -382,9 +319,37 @@ Json Definition(const DocumentStore& store, const Document& document, Position p
                   NameRange(LinesOfFile(store, document, file, storage), name));
 }
 
+namespace {
+
+// Where a record type's declaration ends: after the `end` that follows its
+// last field (and a `;` right after it), else after that field.
+size_t RecordEnd(const Document& document, const std::vector<Token>& tokens, size_t record) {
+  const std::vector<OwnName>& names = document.check.names;
+  size_t last = names[record].declared.offset + names[record].length;
+  for (size_t i = record + 1; i < names.size(); ++i) {
+    if (names[i].parent == static_cast<int>(record) && document.places[i].here) {
+      last = std::max<size_t>(last, names[i].declared.offset + names[i].length);
+    }
+  }
+  const std::string_view text = document.text.Text();
+  auto token = std::lower_bound(tokens.begin(), tokens.end(), last,
+                                [](const Token& t, size_t at) { return t.begin < at; });
+  for (; token != tokens.end(); ++token) {
+    if (token->kind == TokenKind::kName &&
+        SameName(text.substr(token->begin, token->end - token->begin), "end")) {
+      const auto next = token + 1;
+      return next != tokens.end() && text[next->begin] == ';' ? next->end : token->end;
+    }
+  }
+  return last;
+}
+
+}  // namespace
+
 Json DocumentSymbols(const Document& document) {
   const std::vector<OwnName>& names = document.check.names;
   std::vector<Json> symbols(names.size());
+  const std::vector<Token> tokens = Tokenize(document.text.Text());
   for (size_t i = 0; i < names.size(); ++i) {
     const OwnName& own = names[i];
     const NamePlace& place = document.places[i];
@@ -395,6 +360,8 @@ Json DocumentSymbols(const Document& document) {
     Range whole = name;
     if (place.routine) {
       whole.end = std::max(whole.end, document.text.PositionAt(place.end));
+    } else if (own.kind == NameKind::kRecordType) {
+      whole.end = std::max(whole.end, document.text.PositionAt(RecordEnd(document, tokens, i)));
     }
     symbols[i] = Json{{"name", own.name},
                       {"detail", own.signature},

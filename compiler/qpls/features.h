@@ -30,20 +30,16 @@ class Catalog {
   std::unordered_map<std::string, size_t> by_name_;  // lower-case name -> first entry
 };
 
-// A name at or just before a byte of a text.
-struct Word {
-  size_t begin = 0;
-  size_t end = 0;
-  std::string_view text;
-};
-std::optional<Word> WordAt(std::string_view text, size_t offset);
-
 // The diagnostics of a document's last check, by the URI of the file they
 // lie in; the document's own URI is always present (an empty list when the
 // text compiles).
 std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Document& document);
 
-Json Hover(const Catalog& catalog, const Document& document, Position position);
+// What the client reads in a hover: markdown, or plain text where its
+// capabilities put plain text first.
+enum class HoverFormat : uint8_t { kMarkdown, kPlainText };
+
+Json Hover(const Catalog& catalog, const Document& document, Position position, HoverFormat format);
 Json Completion(const Catalog& catalog, const Document& document, Position position);
 Json Definition(const DocumentStore& store, const Document& document, Position position);
 Json DocumentSymbols(const Document& document);

@@ -95,25 +95,46 @@ bool IsRoutine(NameKind kind) {
   return kind == NameKind::kProcedure || kind == NameKind::kFunction || kind == NameKind::kBuiltinRoutine;
 }
 
-CheckResult CheckSource(std::string_view text, const std::string& path, CheckNames names) {
+CheckResult CheckSource(std::string_view text, const std::string& path, CheckNames names,
+                        const IncludeTexts& includes) {
   CompileRequest request;
   request.FileName = path;
   request.FromText = true;
   request.Text = text;
   request.Output = CompileOutput::CheckOnly;
   request.WantSymbols = names == CheckNames::kAll;
+  CheckResult result;
+  // Every include is asked for, whether an open document has it or not:
+  // the files a document depends on.
+  request.Sources = [&](const std::string& file) -> std::optional<std::string> {
+    result.included.push_back(file);
+    return includes ? includes(file) : std::nullopt;
+  };
+  // The diagnostics are every error; the names need only the first.
+  request.Recover = names == CheckNames::kNone;
   CompileResult compiled = Compile(request);
 
-  CheckResult result;
-  if (!compiled.Ok) {
-    CheckError error;
-    error.at = SpotOf(compiled.Error.At);
-    error.code = compiled.Error.Code;
-    error.message = std::move(compiled.Error.Message);
-    for (const SourcePosition& directive : compiled.Error.IncludedFrom) {
+  result.library = compiled.Library;
+  if (!compiled.Ok && compiled.Errors.empty()) {
+    compiled.Errors.push_back(std::move(compiled.Error));
+  }
+  for (CompileFailure& failure : compiled.Errors) {
+    CheckError& error = result.errors.emplace_back();
+    error.at = SpotOf(failure.At);
+    error.code = failure.Code;
+    error.message = std::move(failure.Message);
+    // A span is in the error's file; one that is not there is the error's
+    // own byte.
+    error.span_begin = error.at.offset;
+    error.span_end = error.at.offset;
+    if (failure.SpanStart.File == failure.At.File && failure.SpanEnd.Offset >= failure.SpanStart.Offset &&
+        failure.SpanStart.Offset >= 0) {
+      error.span_begin = static_cast<size_t>(failure.SpanStart.Offset);
+      error.span_end = static_cast<size_t>(failure.SpanEnd.Offset);
+    }
+    for (const SourcePosition& directive : failure.IncludedFrom) {
       error.included_from.push_back(SpotOf(directive));
     }
-    result.error = std::move(error);
   }
   result.names.reserve(compiled.Symbols.size());
   for (const Symbol& symbol : compiled.Symbols) {
@@ -148,7 +169,7 @@ std::vector<KnownName> KnownNames() {
   }
   for (const LanguageKeyword& keyword : LanguageKeywords()) {
     names.push_back({std::string(keyword.Text), NameKind::kKeyword, std::string(keyword.Text),
-                     KeywordDescription(keyword)});
+                     KeywordDescription(keyword), keyword.TypeName});
   }
   std::stable_sort(names.begin(), names.end(),
                    [](const KnownName& a, const KnownName& b) { return a.name < b.name; });

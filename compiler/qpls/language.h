@@ -6,6 +6,7 @@
 // keywords with the readable signatures and texts that the IDE's help shows.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct SourceSpot {
 
 struct CheckError {
   SourceSpot at;
+  // The token the error is about, in at.file: [span_begin, span_end).
+  size_t span_begin = 0;
+  size_t span_end = 0;
   int code = 0;
   std::string message;
   // For an error inside an include file: the include directives that led
@@ -70,9 +74,11 @@ struct OwnName {
 };
 
 struct CheckResult {
-  std::optional<CheckError> error;  // the first error; none when the text compiles
-  std::vector<OwnName> names;       // in order of declaration
-  std::vector<std::string> files;   // the files the names lie in, as the compiler opened them
+  std::vector<CheckError> errors;     // every error found, the first first; none when the text compiles
+  bool library = false;               // the text is a library: only ever included
+  std::vector<std::string> included;  // the include files the check asked for, as the compiler named them
+  std::vector<OwnName> names;         // in order of declaration
+  std::vector<std::string> files;     // the files the names lie in, as the compiler opened them
 };
 
 // What the help says of the name at `index`: its kind, signature and where
@@ -85,9 +91,14 @@ enum class CheckNames : uint8_t {
   kAll,   // the program's own names too
 };
 
-// Checks `text` as the source file `path` (includes are read from disk
-// relative to it). Writes nothing.
-CheckResult CheckSource(std::string_view text, const std::string& path, CheckNames names);
+// The text that stands for an include file (an open document's), or
+// nothing to read it from disk.
+using IncludeTexts = std::function<std::optional<std::string>(const std::string& path)>;
+
+// Checks `text` as the source file `path` (includes relative to it, from
+// `includes` or the disk). Writes nothing.
+CheckResult CheckSource(std::string_view text, const std::string& path, CheckNames names,
+                        const IncludeTexts& includes = {});
 
 // A built-in routine, predefined variable or keyword.
 struct KnownName {
@@ -95,6 +106,7 @@ struct KnownName {
   NameKind kind = NameKind::kKeyword;
   std::string signature;
   std::string description;
+  bool type_name = false;  // a keyword that names a type ("integer")
 };
 
 // Every built-in routine, predefined variable (of every program and of the

@@ -4,7 +4,10 @@
 #include <exception>
 #include <utility>
 
+#include "compiler/qpls/colouring.h"
 #include "compiler/qpls/message.h"
+#include "compiler/qpls/navigation.h"
+#include "compiler/qpls/uri.h"
 #include "support/version.h"
 
 namespace qide::qpls {
@@ -39,6 +42,46 @@ bool ApplyChange(const DocumentStore& store, TextLines& text, const Json& change
   }
   text.Replace(text.OffsetAt(*start), text.OffsetAt(*end), FileBytes(bytes, store.Encoding()));
   return true;
+}
+
+// The first of the formats a client reads hovers in that qpls writes.
+HoverFormat HoverFormatOf(const Json& params) {
+  const Json* capabilities = Member(params, "capabilities");
+  const Json* text_document = capabilities != nullptr ? Member(*capabilities, "textDocument") : nullptr;
+  const Json* hover = text_document != nullptr ? Member(*text_document, "hover") : nullptr;
+  const Json* formats = hover != nullptr ? Member(*hover, "contentFormat") : nullptr;
+  if (formats != nullptr && formats->is_array()) {
+    for (const Json& format : *formats) {
+      if (format == "markdown") {
+        return HoverFormat::kMarkdown;
+      }
+      if (format == "plaintext") {
+        return HoverFormat::kPlainText;
+      }
+    }
+  }
+  return HoverFormat::kMarkdown;
+}
+
+// The workspace folders of an initialize request, as paths: its
+// workspaceFolders, else its rootUri.
+std::vector<std::string> WorkspaceFolders(const Json& params) {
+  std::vector<std::string> folders;
+  if (const Json* given = Member(params, "workspaceFolders"); given != nullptr && given->is_array()) {
+    for (const Json& folder : *given) {
+      if (const std::optional<std::string> uri = StringMember(folder, "uri")) {
+        if (const std::optional<std::string> path = PathOfUri(*uri)) {
+          folders.push_back(NormalPath(*path));
+        }
+      }
+    }
+  }
+  if (const std::optional<std::string> root = StringMember(params, "rootUri"); root && folders.empty()) {
+    if (const std::optional<std::string> path = PathOfUri(*root)) {
+      folders.push_back(NormalPath(*path));
+    }
+  }
+  return folders;
 }
 
 }  // namespace
@@ -138,8 +181,9 @@ Server::Reply Server::Dispatch(std::string_view method, const Json& params) {
     return Json(nullptr);
   }
   if (method == "textDocument/hover") {
-    return AtPosition(params,
-                      [&](const Document& document, Position at) { return Hover(catalog_, document, at); });
+    return AtPosition(params, [&](const Document& document, Position at) {
+      return Hover(catalog_, document, at, hover_format_);
+    });
   }
   if (method == "textDocument/completion") {
     return AtPosition(
@@ -152,6 +196,40 @@ Server::Reply Server::Dispatch(std::string_view method, const Json& params) {
   if (method == "textDocument/documentSymbol") {
     return Symbols(params);
   }
+  if (method == "textDocument/signatureHelp") {
+    return AtPosition(
+        params, [&](const Document& document, Position at) { return SignatureHelp(catalog_, document, at); });
+  }
+  if (method == "textDocument/references") {
+    const Json* context = Member(params, "context");
+    const Json* declaration = context != nullptr ? Member(*context, "includeDeclaration") : nullptr;
+    const bool with_declaration =
+        declaration == nullptr || (declaration->is_boolean() && declaration->get<bool>());
+    return AtPosition(params, [&](const Document& document, Position at) {
+      return References(documents_, document, at, with_declaration);
+    });
+  }
+  if (method == "textDocument/documentHighlight") {
+    return AtPosition(params,
+                      [&](const Document& document, Position at) { return Highlights(document, at); });
+  }
+  if (method == "textDocument/prepareRename" || method == "textDocument/rename") {
+    return RenameRequest(method == "textDocument/rename", params);
+  }
+  if (method == "textDocument/semanticTokens/full") {
+    return WholeDocument(params,
+                         [&](const Document& document) { return SemanticTokens(catalog_, document); });
+  }
+  if (method == "textDocument/foldingRange") {
+    return WholeDocument(params, [&](const Document& document) { return FoldingRanges(document); });
+  }
+  if (method == "workspace/symbol") {
+    for (Document* document : documents_.All()) {
+      CollectNames(*document, documents_);
+    }
+    const std::optional<std::string> query = StringMember(params, "query");
+    return WorkspaceSymbols(documents_, query.value_or(""));
+  }
   return Failure{ErrorCode::kMethodNotFound, "unknown method: " + std::string(method)};
 }
 
@@ -163,6 +241,8 @@ Server::Reply Server::Initialize(const Json& params) {
   if (const Json* options = Member(params, "initializationOptions")) {
     TakeSettings(*options);
   }
+  documents_.SetFolders(WorkspaceFolders(params));
+  hover_format_ = HoverFormatOf(params);
   return Json{{"capabilities",
                {{"positionEncoding", "utf-16"},
                 {"textDocumentSync",
@@ -171,7 +251,15 @@ Server::Reply Server::Initialize(const Json& params) {
                 // After a record variable's dot come its fields.
                 {"completionProvider", {{"triggerCharacters", {"."}}, {"resolveProvider", false}}},
                 {"definitionProvider", true},
-                {"documentSymbolProvider", true}}},
+                {"documentSymbolProvider", true},
+                // The IDE's signature hint: a call's parenthesis and commas.
+                {"signatureHelpProvider", {{"triggerCharacters", {"(", ","}}}},
+                {"referencesProvider", true},
+                {"documentHighlightProvider", true},
+                {"renameProvider", {{"prepareProvider", true}}},
+                {"semanticTokensProvider", {{"legend", SemanticTokensLegend()}, {"full", true}}},
+                {"foldingRangeProvider", true},
+                {"workspaceSymbolProvider", true}}},
               {"serverInfo", {{"name", "qpls"}, {"version", kIdeVersion}}}};
 }
 
@@ -186,11 +274,15 @@ Server::Reply Server::AtPosition(const Json& params,
   if (document == nullptr) {
     return Failure{ErrorCode::kRequestFailed, "the document is not open: " + *uri};
   }
-  CollectNames(*document);
+  CollectNames(*document, documents_);
   return answer(*document, *position);
 }
 
 Server::Reply Server::Symbols(const Json& params) {
+  return WholeDocument(params, [](const Document& document) { return DocumentSymbols(document); });
+}
+
+Server::Reply Server::WholeDocument(const Json& params, const std::function<Json(const Document&)>& answer) {
   const std::optional<std::string> uri = DocumentUri(params);
   if (!uri) {
     return Failure{ErrorCode::kInvalidParams, "textDocument.uri is required"};
@@ -199,8 +291,24 @@ Server::Reply Server::Symbols(const Json& params) {
   if (document == nullptr) {
     return Failure{ErrorCode::kRequestFailed, "the document is not open: " + *uri};
   }
-  CollectNames(*document);
-  return DocumentSymbols(*document);
+  CollectNames(*document, documents_);
+  return answer(*document);
+}
+
+Server::Reply Server::RenameRequest(bool rename, const Json& params) {
+  const std::optional<std::string> new_name = StringMember(params, "newName");
+  if (rename && !new_name) {
+    return Failure{ErrorCode::kInvalidParams, "newName is required"};
+  }
+  std::string refusal;
+  Reply reply = AtPosition(params, [&](const Document& document, Position at) {
+    return rename ? Rename(catalog_, documents_, document, at, *new_name, refusal)
+                  : PrepareRename(catalog_, document, at, refusal);
+  });
+  if (!refusal.empty()) {
+    return Failure{ErrorCode::kRequestFailed, refusal};
+  }
+  return reply;
 }
 
 void Server::HandleNotification(std::string_view method, const Json& params) {
@@ -241,7 +349,9 @@ void Server::DidOpen(const Json& params) {
     return;
   }
   const int64_t version = IntegerMember(*item, "version").value_or(0);
-  Check(documents_.Open(*uri, version, text->get_ref<const std::string&>()));
+  Document& opened = documents_.Open(*uri, version, text->get_ref<const std::string&>());
+  Check(opened);
+  CheckDependents(opened.path, &opened);
 }
 
 Document* Server::OpenDocument(const Json& params, std::string_view notification) {
@@ -273,15 +383,38 @@ void Server::DidChange(const Json& params) {
     document->version = *version;
   }
   Check(*document);
+  CheckDependents(document->path, document);
 }
 
 void Server::DidClose(const Json& params) {
   const std::optional<std::string> uri = DocumentUri(params);
+  const Document* closing = uri ? documents_.Find(*uri) : nullptr;
+  const std::string path = closing != nullptr ? closing->path : std::string();
   if (!uri || !documents_.Close(*uri)) {
     Log("didClose for a document that is not open: " + uri.value_or("(no uri)"));
     return;
   }
   Publish(*uri, {});
+  // What included it reads it from disk again.
+  CheckDependents(path, nullptr);
+}
+
+void Server::CheckDependents(const std::string& path, const Document* changed) {
+  for (Document* document : documents_.All()) {
+    if (document == changed) {
+      continue;
+    }
+    const bool read_it = std::any_of(document->check.included.begin(), document->check.included.end(),
+                                     [&](const std::string& file) { return NormalPath(file) == path; });
+    // A library is checked in a program that has just come to include it.
+    const bool included_now =
+        document->library && changed != nullptr &&
+        std::any_of(changed->check.included.begin(), changed->check.included.end(),
+                    [&](const std::string& file) { return NormalPath(file) == document->path; });
+    if (read_it || included_now || (document->library && document->context == path)) {
+      Check(*document);
+    }
+  }
 }
 
 void Server::DidSave(const Json& params) {
@@ -292,7 +425,11 @@ void Server::DidSave(const Json& params) {
   if (const std::optional<std::string> text = StringMember(params, "text")) {
     saved->text = documents_.LinesOfClientText(*text);
   }
-  // The saved file may be included by any open document.
+  // The saved file may be included by any open document, or be the
+  // program a library was looked for in.
+  for (Document* document : documents_.All()) {
+    document->context_searched = false;
+  }
   CheckAll();
 }
 
@@ -325,7 +462,7 @@ void Server::CheckAll() {
 }
 
 void Server::Check(Document& document) {
-  CheckForError(document);
+  CheckForError(document, documents_);
   Publish(document.uri, DiagnosticsOf(documents_, document));
 }
 

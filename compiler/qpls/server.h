@@ -59,6 +59,10 @@ class Server {
   // A request about a document: its params give the document and position.
   Reply AtPosition(const Json& params, const std::function<Json(const Document&, Position)>& answer);
   Reply Symbols(const Json& params);
+  // A request about a whole document, its names collected.
+  Reply WholeDocument(const Json& params, const std::function<Json(const Document&)>& answer);
+  // prepareRename and rename: a refusal is an error with its reason.
+  Reply RenameRequest(bool rename, const Json& params);
 
   // The open document a notification's params name; nullptr, with a note,
   // when there is none.
@@ -70,6 +74,10 @@ class Server {
   // The document's text changed: it is checked and its diagnostics sent.
   void Check(Document& document);
   void CheckAll();
+  // The file `path` changed (opened, edited, closed): every open document
+  // whose check read it, or that is a library checked in it, is checked
+  // again; `changed` is the one that has been.
+  void CheckDependents(const std::string& path, const Document* changed);
   // Sends the diagnostics of every file whose list `source` changed, and of
   // `source` itself.
   void Publish(const std::string& source, std::map<std::string, Json> lists);
@@ -83,6 +91,7 @@ class Server {
   Catalog catalog_;
   DocumentStore documents_;
   DiagnosticBoard diagnostics_;
+  HoverFormat hover_format_ = HoverFormat::kMarkdown;
 };
 
 }  // namespace qide::qpls

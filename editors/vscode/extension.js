@@ -1,5 +1,5 @@
-// The QPL extension's client: starts qpls for QPL documents and hands it the
-// settings it reads at start (the encoding of the files on disk).
+// The QPL extension's client: starts qpls for QPL documents and hands it its
+// settings (the encoding of the files on disk), at start and on a change.
 'use strict';
 
 const vscode = require('vscode');
@@ -8,8 +8,8 @@ const { LanguageClient, TransportKind } = require('vscode-languageclient/node');
 let client;
 
 function activate(context) {
-  const settings = vscode.workspace.getConfiguration('qpl');
-  const command = settings.get('server.path', 'qpls');
+  const settings = vscode.workspace.getConfiguration('qpls');
+  const command = settings.get('path', 'qpls');
   const server = { command, transport: TransportKind.stdio };
   client = new LanguageClient(
     'qpls',
@@ -18,7 +18,7 @@ function activate(context) {
     {
       documentSelector: [{ scheme: 'file', language: 'qpl' }, { scheme: 'untitled', language: 'qpl' }],
       initializationOptions: { encoding: settings.get('encoding', 'cp437') },
-      synchronize: { configurationSection: 'qpl' },
+      synchronize: { configurationSection: 'qpls' },
     },
   );
   context.subscriptions.push(client);

@@ -11,7 +11,7 @@ mkdir -p "$stage/node_modules"
 # Every package the extension needs at run time, as npm resolved it.
 (cd "$source" && npm ls --omit=dev --all --parseable 2>/dev/null) | while read -r dir; do
   rel=${dir#"$source"/}
-  [ "$rel" != "$dir" ] && [ "$rel" != "$source" ] || continue
+  [ "$rel" != "$dir" ] || continue  # the extension itself
   mkdir -p "$stage/$(dirname "$rel")"
   cp -R "$dir" "$stage/$rel"
 done
@@ -20,4 +20,10 @@ done
   exit 1
 }
 cd "$stage"
-"$source/node_modules/.bin/vsce" package --skip-license --out "$out" >/dev/null
+# vsce's advice (bundle the client into one script) is shown only when it fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+"$source/node_modules/.bin/vsce" package --skip-license --allow-missing-repository --out "$out" >"$log" 2>&1 || {
+  cat "$log" >&2
+  exit 1
+}

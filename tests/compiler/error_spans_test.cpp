@@ -107,6 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"a missing token: the one found instead", "var b: boolean; begin if b «x» := 1 end.",
                  kErrExpected},
         SpanCase{"a missing bracket", "begin writeln('x' «end». ", kErrExpected},
+        SpanCase{"a missing token at its line's end: where it belongs", "var n: integer;\n  m«»\nbegin end.",
+                 kErrExpected},
         SpanCase{"not to or downto", "var i: integer; begin for i := 1 «x» 5 do end.", kErrToDownto},
         SpanCase{"a number for a loop", "var s: string; begin for «s» := 1 to 2 do end.",
                  kErrNumericExpected},

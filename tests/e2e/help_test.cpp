@@ -92,15 +92,16 @@ TEST_F(HelpTest, TheErrorMarkComesAndGoesAndTheFileStaysAsItWas) {
 
   session.SendKeys({"End", "Enter"});
   session.SendText("headlin := 1;");
-  // After the pause the status line tells the error, and the character
-  // after the name (where the compiler found it) is marked.
+  // After the pause the status line tells the error, and the name is
+  // marked from its first letter to its last.
   ASSERT_TRUE(session.WaitForText("2:8 Unknown identifier: headlin")) << session.Capture();
   ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>&) {
     const auto coloured = Coloured();
-    return coloured.size() > 2 && MarkedAt(coloured[2], 9);
+    return coloured.size() > 2 && MarkedAt(coloured[2], 2) && MarkedAt(coloured[2], 8) &&
+           !MarkedAt(coloured[2], 9);
   })) << session.Capture(true);
 
-  session.SendKeys({"C-y"});  // the line goes: the next check clears the mark
+  session.SendKeys({"C-y"});  // the line goes, and the mark with it
   ASSERT_TRUE(session.WaitForGone("Unknown identifier")) << session.Capture();
   ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>&) { return !AnyMark(Coloured()); }))
       << session.Capture(true);
@@ -117,6 +118,37 @@ TEST_F(HelpTest, TheErrorMarkComesAndGoesAndTheFileStaysAsItWas) {
   session.SendKeys({"n"});
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.ReadFile("prog.qps"), source);
+}
+
+// Every error of the text is marked, F7 lists them all, Enter goes to the
+// chosen one; the Compile menu's row does the same.
+TEST_F(HelpTest, EveryErrorIsMarkedAndF7ListsThemAll) {
+  StartOn("var n: integer;\nbegin\n  first := 1;\n  n := 2;\n  second := 3;\nend.\n");
+  // The window's text starts on pane row 2 (row index 1): line 3 on row index 3.
+  ASSERT_TRUE(session.WaitFor([&](const std::vector<std::string>&) {
+    const auto coloured = Coloured();
+    return coloured.size() > 5 && MarkedAt(coloured[3], 4) && MarkedAt(coloured[5], 4) &&
+           !MarkedAt(coloured[4], 4);
+  })) << session.Capture(true);
+  ASSERT_TRUE(session.WaitForText("3:8 Unknown identifier: first")) << session.Capture();
+
+  session.SendKeys({"F7"});
+  ASSERT_TRUE(session.WaitForText(" Errors ")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("5:9 Unknown identifier: second")) << session.Capture();
+  session.SendKeys({"Down", "Enter"});
+  ASSERT_TRUE(session.WaitForGone(" Errors ")) << session.Capture();
+  // The cursor on the second error's line: the status line tells it.
+  ASSERT_TRUE(session.WaitForText("5:9 Unknown identifier: second")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("\u2550\u2550\u2550\u2550\u25505:3")) << session.Capture();
+
+  session.Menu("C");
+  ASSERT_TRUE(session.WaitForText("Errors   F7")) << session.Capture();
+  session.SendKeys({"E"});
+  ASSERT_TRUE(session.WaitForText(" Errors ")) << session.Capture();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("\u2550\u2550\u2550\u2550\u25503:3")) << session.Capture();
+  EXPECT_FALSE(session.FileExists("prog.qpx"));
+  session.Quit();
 }
 
 }  // namespace

@@ -6,11 +6,8 @@
 'use strict';
 
 const path = require('path');
-const modules = process.env.QPL_NODE_MODULES;
+const { loadGrammar, INITIAL, modules } = require('./textmate');
 const yauzl = require(path.join(modules, 'yauzl'));
-const textmate = require(path.join(modules, 'vscode-textmate'));
-const oniguruma = require(path.join(modules, 'vscode-oniguruma'));
-const fs = require('fs');
 
 let failures = 0;
 function check(ok, what) {
@@ -59,6 +56,13 @@ async function main() {
   const pkg = json('extension/package.json');
   if (!pkg) return;
   check(files.has('extension/' + path.normalize(pkg.main)), 'the main script ' + pkg.main + ' is packaged');
+  // Every setting the client reads is one the extension declares.
+  const client = text('extension/' + path.normalize(pkg.main)) || '';
+  const section = (client.match(/getConfiguration\('([^']+)'\)/) || [])[1];
+  const read = [...client.matchAll(/settings\.get\('([^']+)'/g)].map((m) => section + '.' + m[1]);
+  const declared = Object.keys(pkg.contributes.configuration.properties);
+  check(read.length > 0 && read.every((name) => declared.includes(name)),
+        'the settings the client reads (' + read.join(', ') + ') are declared (' + declared.join(', ') + ')');
   const language = pkg.contributes.languages.find((l) => l.id === 'qpl');
   check(language && language.extensions.includes('.qps'), '.qps files are QPL');
   const config = language && json('extension/' + path.normalize(language.configuration));
@@ -71,7 +75,10 @@ async function main() {
     }
     const increase = new RegExp(config.indentationRules.increaseIndentPattern);
     const decrease = new RegExp(config.indentationRules.decreaseIndentPattern);
-    check(increase.test('  if x then begin') && increase.test('switch n {') && !increase.test('  x := 1;'),
+    check(increase.test('  if x then begin') && increase.test('switch n {') && increase.test('  case n of') &&
+            increase.test('  end else begin') && !increase.test('  x := 1;') && !increase.test('  begin x end;') &&
+            !increase.test('{$syntax iplc}') && increase.test("  if s = 'x' then begin // go") &&
+            !increase.test("  s := 'begin'; // begin"),
           'a line that opens a block indents the next');
     check(decrease.test('  end;') && decrease.test('}') && !decrease.test('  endless := 1'),
           'a line that closes a block steps back');
@@ -84,20 +91,10 @@ async function main() {
         'the development tools are not');
   if (!grammarName || !files.has(grammarName)) return;
 
-  const raw = textmate.parseRawGrammar(text(grammarName), 'qpl.tmLanguage.json');
+  const { raw, grammar } = await loadGrammar(text(grammarName), 'qpl.tmLanguage.json');
   check(raw.scopeName === contribution.scopeName, 'the grammar\'s scope is ' + contribution.scopeName);
-  const wasm = fs.readFileSync(path.join(modules, 'vscode-oniguruma', 'release', 'onig.wasm')).buffer;
-  await oniguruma.loadWASM(wasm);
-  const registry = new textmate.Registry({
-    onigLib: Promise.resolve({
-      createOnigScanner: (p) => new oniguruma.OnigScanner(p),
-      createOnigString: (s) => new oniguruma.OnigString(s),
-    }),
-    loadGrammar: async (scope) => (scope === raw.scopeName ? raw : null),
-  });
-  const grammar = await registry.loadGrammar(raw.scopeName);
   const line = "begin writeln('x'); end";
-  const scopes = grammar.tokenizeLine(line, textmate.INITIAL).tokens.map(
+  const scopes = grammar.tokenizeLine(line, INITIAL).tokens.map(
     (t) => line.slice(t.startIndex, t.endIndex) + '=' + t.scopes[t.scopes.length - 1]);
   check(scopes.includes('begin=keyword.control.qpl') && scopes.includes('writeln=support.function.builtin.qpl') &&
           scopes.includes('x=string.quoted.single.qpl'),

@@ -4,11 +4,7 @@
 'use strict';
 
 const fs = require('fs');
-const path = require('path');
-
-const modules = process.env.QPL_NODE_MODULES;
-const textmate = require(path.join(modules, 'vscode-textmate'));
-const oniguruma = require(path.join(modules, 'vscode-oniguruma'));
+const { loadGrammar, INITIAL } = require('./textmate');
 
 // The first rule whose prefix one of the token's scopes has, innermost scope
 // first for the words and numbers; a comment or string holds whatever it contains.
@@ -41,22 +37,10 @@ function letter(scopes) {
 
 async function main() {
   const [grammarPath, file] = process.argv.slice(2);
-  const wasm = fs.readFileSync(path.join(modules, 'vscode-oniguruma', 'release', 'onig.wasm')).buffer;
-  await oniguruma.loadWASM(wasm);
-  const registry = new textmate.Registry({
-    onigLib: Promise.resolve({
-      createOnigScanner: (patterns) => new oniguruma.OnigScanner(patterns),
-      createOnigString: (s) => new oniguruma.OnigString(s),
-    }),
-    loadGrammar: async (scope) =>
-      scope === 'source.qpl'
-        ? textmate.parseRawGrammar(fs.readFileSync(grammarPath, 'utf8'), grammarPath)
-        : null,
-  });
-  const grammar = await registry.loadGrammar('source.qpl');
-  let text = fs.readFileSync(file, 'latin1').split('\n');
+  const { grammar } = await loadGrammar(fs.readFileSync(grammarPath, 'utf8'), grammarPath);
+  const text = fs.readFileSync(file, 'latin1').split('\n');
   if (text[text.length - 1] === '') text.pop();
-  let stack = textmate.INITIAL;
+  let stack = INITIAL;
   const out = [];
   for (const line of text) {
     const result = grammar.tokenizeLine(line, stack);

@@ -25,6 +25,9 @@ for f in ./usr/bin/qide ./usr/bin/qplc ./usr/bin/qpls ./usr/share/man/man1/qide.
          ./usr/share/emacs/site-lisp/qpl-mode.el ./etc/emacs/site-start.d/50qide.el; do
   grep -qx "$f" <<<"$files" || { echo "package lacks $f"; echo "$files"; exit 1; }
 done
+if [ -e "$build/editors/vscode/qpl-2.0.0.vsix" ]; then
+  grep -qx ./usr/share/qide/qpl-2.0.0.vsix <<<"$files" || { echo "package lacks the .vsix"; exit 1; }
+fi
 # Debian keeps a changed start file of Emacs on an upgrade.
 conffiles=$(dpkg-deb -I "$deb" conffiles)
 grep -qx /etc/emacs/site-start.d/50qide.el <<<"$conffiles" || { echo "conffiles: $conffiles"; exit 1; }

@@ -272,5 +272,18 @@ TEST(Trim, RemovesTheCharacterAtTheEnds) {
   EXPECT_EQ(TrimChar(" " + k300 + " ", ' '), k300);
 }
 
+TEST(CutWithMark, ALongTextKeepsItsStartAndIsMarked) {
+  EXPECT_EQ(CutWithMark("abcdef", 6), "abcdef");
+  EXPECT_EQ(CutWithMark("abcdefg", 6), "abc...");
+  EXPECT_EQ(CutWithMark("abcdefg", 2), "a...");  // a byte of it at least
+  EXPECT_EQ(CutWithMark("", 0), "");
+}
+
+TEST(KeepEndWithMark, ALongTextKeepsItsEndAndIsMarked) {
+  EXPECT_EQ(KeepEndWithMark("/a/b/c.qps", 10), "/a/b/c.qps");
+  EXPECT_EQ(KeepEndWithMark("/a/b/c.qps", 9), ".../c.qps");
+  EXPECT_EQ(KeepEndWithMark("abcdefg", 2), "...g");  // a byte of it at least
+}
+
 }  // namespace
 }  // namespace qide

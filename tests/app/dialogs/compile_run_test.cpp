@@ -132,6 +132,20 @@ TEST_F(CompileTest, TheBoxBeforeTheFirstReportAndAProgressReport) {
   EXPECT_TRUE(waits.empty());
 }
 
+TEST_F(CompileTest, ALongPathInTheBoxKeepsItsEnd) {
+  TMenuBox box(t.screen);
+  OpenCompileBox(box);
+  TCompileView view(ide);
+  CompileStatus status;
+  status.FileName = "/bbs/a-rather-long-directory-name/and-another-nested-one/test.qps";
+  status.Mode = kStatusProgress;
+  status.Position = 45;
+  status.FileSize = 100;
+  ShowCompileStatus(view, status);
+  EXPECT_EQ(t.Text(25, 9, 45), "..." + status.FileName.substr(status.FileName.size() - 42));
+  EXPECT_EQ(t.Text(70, 9, 1), std::string(1, static_cast<char>(0xDB)));  // the box's edge
+}
+
 TEST_F(CompileTest, ErrorShowsPositionAndMessageAndMovesTheCursor) {
   std::vector<std::string> lines = {"begin", "", "  ?", "end."};
   TEditWindow& w = Program("begin\n\n  ?\nend.\n", lines);
@@ -164,6 +178,22 @@ TEST_F(CompileTest, ErrorShowsPositionAndMessageAndMovesTheCursor) {
   EXPECT_EQ(w.HScroll, 0);
 }
 
+TEST_F(CompileTest, ALongMessageStaysInsideTheBox) {
+  Program("begin\n  " + std::string(90, 'v') + " := 1;\nend.\n", {"begin", "x", "end."});
+  t.Type("");
+  EXPECT_FALSE(CompileCurrent(ide));
+  ASSERT_EQ(waits.size(), 1u);
+  const auto& box = waits[0];
+  const std::string shown = TrimRightChar(TextIn(box, 25, 11, 45), ' ');
+  const std::string below = TrimRightChar(TextIn(box, 25, 12, 45), ' ');
+  EXPECT_EQ(CellIn(box, 70, 11).ch, 0xDB);  // the box's edge is whole
+  EXPECT_EQ(CellIn(box, 70, 12).ch, 0xDB);
+  ASSERT_FALSE(below.empty());
+  EXPECT_EQ(below.substr(below.size() - 3), "...");
+  EXPECT_EQ(shown.size(), 45u);  // a break at the blank after "long:" would waste the row
+  EXPECT_EQ(shown.substr(0, 21), "Identifier too long: ");
+}
+
 TEST_F(CompileTest, AModuleThatCannotBeCreatedIsReportedAndTheCursorStays) {
   TEditWindow& w = Program("begin end.\n", {"begin end."});
   std::filesystem::create_directories(dir.File("prog.qpx/blocker"));
@@ -173,7 +203,10 @@ TEST_F(CompileTest, AModuleThatCannotBeCreatedIsReportedAndTheCursorStays) {
   ASSERT_EQ(waits.size(), 1u);
   const auto& box = waits[0];
   EXPECT_EQ(TextIn(box, 25, 10, 40), "Nothing compiled" + std::string(24, ' '));
-  EXPECT_EQ(TextIn(box, 25, 11, 47), "Error writing output file: File could be in use");
+  // Too long for its field, the message goes on below, inside the box.
+  EXPECT_EQ(TextIn(box, 25, 11, 46),
+            "Error writing output file: File could be in" + std::string(2, ' ') + "\xDB");
+  EXPECT_EQ(TextIn(box, 25, 12, 4), "use ");
   EXPECT_TRUE(Shows(box, "Compile error: Press any key."));
   EXPECT_EQ(w.CurX, 5);
   EXPECT_EQ(w.CurLine, 1);

@@ -207,6 +207,29 @@ TEST(Replace, TheQuestionLeavesTheMatchInSight) {
 // The report comes up over the window as the replacing left it: the
 // status line, the position field, the thumb and the cursor at the last
 // replacement, not where the first question had them.
+// A match wider than the view is shown as far as the text goes: to the
+// last text column, not into the scroll track.
+TEST(Replace, AMatchWiderThanTheViewIsShownToTheLastTextColumn) {
+  const std::string wide(100, 'w');
+  EditorHarness h(80, 25);
+  h.AddWindow({wide});
+  bool seen = false;
+  h.AtWait = [&] {
+    bool asking = false;
+    for (int y = 1; y <= 25; ++y) {
+      asking = asking || h.Text(1, y, 80).find("Replace this one?") != std::string::npos;
+    }
+    if (seen || !asking) {
+      return;
+    }
+    seen = true;
+    EXPECT_EQ(h.screen.CellAttr(79, 2), 0x70);
+    EXPECT_NE(h.screen.CellAttr(80, 2), 0x70);  // the track is left as it is
+  };
+  h.Run(kCtrlE + wide + kEnter + "x" + kEnter);
+  EXPECT_TRUE(seen);
+}
+
 TEST(Replace, TheWindowBehindTheReportIsUpToDate) {
   Lines doc(60, "....");
   doc[2] = "key";

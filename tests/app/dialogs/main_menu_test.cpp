@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/desktop.h"
 #include "app/dialogs/ide_fixture.h"
 #include "app/main_loop.h"
 #include "support/strings.h"
@@ -146,7 +147,11 @@ TEST_F(MenuTest, EveryMenuHasItsEntriesAndHelpTexts) {
         "  Redo        C+R", "  Cut         C+X", "  Copy        C+C", "  Paste       C+V",
         "  Select All  C+A", "  Go to line  C+G", "  Complete    C+N"},
        "Search for text"},
-      {"C", 28, 14, {"  Run      F8", "  Compile  F9"}, "Compile and then execute QPL program"},
+      {"C",
+       28,
+       14,
+       {"  Run      F8", "  Compile  F9", "  Errors   F7"},
+       "Compile and then execute QPL program"},
       {"O", 43, 18, {"  Editor Options"}, ""},
       {"H", 59, 19, {"  About", "  Index", "  Under Cursor  F1", "  Help on Help"}, "About"},
   };
@@ -175,6 +180,28 @@ TEST_F(MenuTest, EveryMenuHasItsEntriesAndHelpTexts) {
     EXPECT_EQ(CellIn(image, c.x + c.width, 5).ch, 0xDB);
     EXPECT_LE(c.x + c.width + 2, 80);
   }
+}
+
+// On a narrow screen the help of the highlighted row keeps to the middle
+// of the status line: its right part stays.
+TEST(MenuHelp, KeepsToTheMiddleOfANarrowStatusLine) {
+  ScreenAndKeys keys(60, 20);
+  TIde menu_ide(keys.screen, keys.keyboard);
+  DrawStatusLine(menu_ide);
+  const std::string right = keys.Text(50, 20, 11);
+  std::string help;
+  std::string right_in_menu;
+  keys.keyboard.OnInputEnded = [&] {
+    if (help.empty()) {
+      help = keys.Text(16, 20, 17);
+      right_in_menu = keys.Text(50, 20, 11);
+    }
+  };
+  keys.Type("F");
+  MainMenu(menu_ide);
+  EXPECT_EQ(help, "Create a new file");
+  EXPECT_EQ(right_in_menu, right);
+  EXPECT_EQ(right, std::string(1, static_cast<char>(179)) + " ESC/Menu ");
 }
 
 // Every row of the table that has a key shows it in its menu, once.

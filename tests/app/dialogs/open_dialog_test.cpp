@@ -222,6 +222,18 @@ TEST_F(OpenDialogTest, LongNamesAndDeepDirectories) {
   EXPECT_EQ(start, deep + "/");
 }
 
+// The field shows where one is: a directory too deep for it keeps its end.
+TEST_F(OpenDialogTest, ADeepDirectoryShowsItsEndInTheField) {
+  std::string deep = dir.Path() + "/a-rather-long-directory-name";
+  std::filesystem::create_directory(deep);
+  deep += "/and-another-nested-one";
+  std::filesystem::create_directory(deep);
+  start = deep + "/";
+  EXPECT_FALSE(Run(""));
+  ASSERT_EQ(row_texts.size(), 25u);
+  EXPECT_EQ(row_texts[6].substr(7, 40), "..." + start.substr(start.size() - 37));
+}
+
 TEST_F(OpenDialogTest, TwentyThousandEntries) {
   const std::string many = dir.File("many");
   std::filesystem::create_directory(many);

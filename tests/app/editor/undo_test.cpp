@@ -253,6 +253,40 @@ TEST(UndoHistory, MemoryIsBoundedByDroppingTheOldestSteps) {
   EXPECT_FALSE(doc.history().AtSavedPoint());   // the loaded text is out of reach
 }
 
+TEST(UndoHistory, EachEditTellsHowTheLineNumbersShifted) {
+  // What the check's mark follows: the lines an edit changed, and how many
+  // it left in their place.
+  const struct {
+    const char* name;
+    TTextRange range;
+    const char* text;
+    int first, removed, added;
+  } cases[] = {
+      {"typing in a line", {{2, 2}, {2, 2}}, "x", 2, 1, 1},
+      {"whole lines put in above a line", {{2, 1}, {2, 1}}, "a\nb\n", 2, 0, 2},
+      {"a whole line removed", {{2, 1}, {3, 1}}, "", 2, 1, 0},
+      {"a line split", {{2, 2}, {2, 2}}, "\n", 2, 1, 2},
+      {"two lines joined", {{1, 4}, {2, 1}}, "", 1, 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines lines = {"one", "two", "three"};
+    TUndoHistory history;
+    ChangeText(lines, history, c.range, c.text);
+    const auto made = history.ShiftsSince(0);
+    ASSERT_TRUE(made && made->size() == 1);
+    EXPECT_EQ(made->front().First, c.first);
+    EXPECT_EQ(made->front().Removed, c.removed);
+    EXPECT_EQ(made->front().Added, c.added);
+    const uint64_t before_undo = history.Revision();
+    history.Undo(lines);
+    const auto undone = history.ShiftsSince(before_undo);
+    ASSERT_TRUE(undone && undone->size() == 1);
+    EXPECT_EQ(undone->front().Removed, c.added);
+    EXPECT_EQ(undone->front().Added, c.removed);
+  }
+}
+
 TEST(UndoHistory, TheNewestStepIsKeptHoweverLarge) {
   // Ten lines of 99 bytes: a thousand bytes, ten times the limit.
   const auto block = [](char c) {

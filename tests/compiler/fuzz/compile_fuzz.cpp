@@ -179,18 +179,22 @@ void RemoveAll(const std::string& dir, const std::vector<std::string>& files) {
   ::rmdir(dir.c_str());
 }
 
-// The check an editor makes of its text: from memory, no module, names
-// recorded. It must leave the directory as it was, and each name it reports
-// must lie within the file it names.
-qide::CompileResult CheckFromMemory(const std::string& main_path, std::string_view text,
-                                    const std::string& dir) {
+// The check an editor makes of its text: from memory, no module, names recorded.
+qide::CompileRequest MemoryCheck(const std::string& main_path, std::string_view text) {
   qide::CompileRequest request;
   request.FileName = main_path;
   request.FromText = true;
   request.Text = text;
   request.Output = qide::CompileOutput::CheckOnly;
   request.WantSymbols = true;
-  qide::CompileResult result = qide::Compile(request);
+  return request;
+}
+
+// That check must leave the directory as it was, and each name it reports
+// must lie within the file it names.
+qide::CompileResult CheckFromMemory(const std::string& main_path, std::string_view text,
+                                    const std::string& dir) {
+  qide::CompileResult result = qide::Compile(MemoryCheck(main_path, text));
   bool exists = false;
   ReadFile(dir + "/main.qpx", exists);
   if (exists) {
@@ -213,6 +217,43 @@ qide::CompileResult CheckFromMemory(const std::string& main_path, std::string_vi
 }
 
 }  // namespace
+
+// The same bytes checked with recovery, as an editor lists every error: the
+// first error is the compile's, no more than the limit are reported, each
+// lies in a file of the compile with a place, and the names stay inside
+// the text.
+void CheckRecovering(const std::string& main_path, std::string_view text, const qide::CompileResult& once) {
+  constexpr int kLimit = 7;
+  qide::CompileRequest request = MemoryCheck(main_path, text);
+  request.Recover = true;
+  request.MaxErrors = kLimit;
+  const qide::CompileResult all = qide::Compile(request);
+  if (all.Ok != once.Ok || all.Errors.size() > static_cast<size_t>(kLimit) ||
+      (!all.Ok && all.Errors.empty())) {
+    Fail("the recovering check disagrees on the outcome or passes its limit", all.Status);
+  }
+  if (once.Ok) {
+    return;
+  }
+  const qide::CompileFailure& a = once.Error;
+  const qide::CompileFailure& b = all.Errors.front();
+  if (a.Code != b.Code || a.Message != b.Message || a.At.File != b.At.File || a.At.Line != b.At.Line ||
+      a.At.Column != b.At.Column || a.At.Offset != b.At.Offset) {
+    Fail("the recovering check's first error is not the compile's", all.Status);
+  }
+  for (const qide::CompileFailure& e : all.Errors) {
+    if (e.Code < 1 || e.Code > 255 || qide::CompileErrorMessage(e.Code, "").empty() || e.At.Line < 1 ||
+        e.At.Offset < 0) {
+      Fail("the recovering check reports an error without a place or a number", all.Status);
+    }
+  }
+  for (const qide::Symbol& symbol : all.Symbols) {
+    if (symbol.Declared.File == main_path &&
+        static_cast<size_t>(symbol.Declared.Offset) + static_cast<size_t>(symbol.Length) > text.size()) {
+      Fail("the recovering check places a name outside its file", all.Status);
+    }
+  }
+}
 
 // True when the input compiled (a library included); aborts on a broken promise.
 bool CompileFuzzInput(const uint8_t* data, size_t size) {
@@ -251,6 +292,7 @@ bool CompileFuzzInput(const uint8_t* data, size_t size) {
                  checked.Status.ErrorLine, static_cast<unsigned>(checked.Status.ErrorColumn));
     Fail("the check from memory disagrees with the compile of the file", result.Status);
   }
+  CheckRecovering(main_path, {reinterpret_cast<const char*>(data), size}, checked);
   const bool compiled = result.Ok;
   RemoveAll(dir, files);
   return compiled;

@@ -511,6 +511,73 @@ TEST_F(QplcTest, OnlyRegularFilesAreSources) {
 namespace qide::testing {
 namespace {
 
+constexpr const char* kTwoErrors =
+    "var n: integer;\n"
+    "begin\n"
+    "  n := abs(3;\n"
+    "  q := 1;\n"
+    "  q := 2;\n"
+    "  n := 'x';\n"
+    "end.\n";
+
+TEST_F(QplcTest, SyntaxOnlyPrintsEveryErrorAndWritesNothing) {
+  Write("two.qps", kTwoErrors);
+  Write("good.qps", "begin end.\n");
+  const Outcome run = Run({"--syntax-only", "two.qps", "good"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            "two.qps:3:13: error 5: Expected: )\n"
+            "two.qps:4:4: error 6: Unknown identifier: q\n"
+            "two.qps:6:8: error 7: Error in statement\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(Exists("two.qpx"));
+  EXPECT_FALSE(Exists("good.qpx"));
+  EXPECT_EQ(Run({"--syntax-only", "good.qps"}).exit_status, 0);
+}
+
+TEST_F(QplcTest, AllErrorsCompilesAndOnFailurePrintsEveryError) {
+  Write("two.qps", kTwoErrors);
+  Write("two.qpx", "an old module");
+  Write("good.qps", "begin end.\n");
+  const Outcome run = Run({"--all-errors", "two.qps", "good.qps"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            "two.qps:3:13: error 5: Expected: )\n"
+            "two.qps:4:4: error 6: Unknown identifier: q\n"
+            "two.qps:6:8: error 7: Error in statement\n");
+  EXPECT_FALSE(Exists("two.qpx"));
+  EXPECT_EQ(Read("good.qpx").substr(0, kModuleHeader.size()), kModuleHeader);
+}
+
+TEST_F(QplcTest, AllErrorsKeepsTheCompilesOwnErrorWhenTheModuleCannotBeWritten) {
+  Write("busy.qps", kTwoErrors);
+  std::filesystem::create_directory(dir.File("busy.qpx"));
+  const Outcome plain = Run({"busy.qps"});
+  const Outcome all = Run({"--all-errors", "busy.qps"});
+  EXPECT_EQ(all.exit_status, 1);
+  EXPECT_EQ(all.err, plain.err);
+}
+
+TEST_F(QplcTest, MaxErrorsCapsTheErrorsOfAFile) {
+  Write("two.qps", kTwoErrors);
+  const Outcome run = Run({"--syntax-only", "--max-errors", "2", "two.qps"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err,
+            "two.qps:3:13: error 5: Expected: )\n"
+            "two.qps:4:4: error 6: Unknown identifier: q\n");
+  for (const char* bad : {"0", "x", "-1", ""}) {
+    const Outcome refused = Run({"--syntax-only", "--max-errors", bad, "two.qps"});
+    EXPECT_EQ(refused.exit_status, 2) << bad;
+  }
+}
+
+TEST_F(QplcTest, WithoutTheNewOptionsOnlyTheFirstErrorIsPrinted) {
+  Write("two.qps", kTwoErrors);
+  const Outcome run = Run({"two.qps"});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "two.qps:3:13: error 5: Expected: )\n");
+}
+
 // However the main file is named, its includes are the same files and the
 // module the same bytes.
 TEST_F(QplcTest, IncludesAreFoundHoweverTheMainFileIsNamed) {

@@ -192,6 +192,13 @@ TEST_F(FeaturesTest, CompletionOffersWhatIsVisible) {
       {"parameters inside their routine", "  doubled := n", "  |\n", {"n", "doubled", "twice", "limit"}, {}},
       {"fields after a dot", "  total := p.y", "  total := p.|\n", {"x", "y"}, {"total", "twice", "writeln"}},
       {"keywords", "  total := p.y", "  whi|\n", {"while"}, {}},
+      // A dot that is no selector: nothing at all.
+      {"a dot in a comment", "  total := p.y", "  // see p.|\n", {}, {"x", "y", "total", "writeln"}},
+      {"a dot in a block comment", "  total := p.y", "  (* p.| *)\n", {}, {"x", "y", "total"}},
+      {"a dot in a string", "  total := p.y", "  writeln('p.|');\n", {}, {"x", "y", "total"}},
+      {"a number's dot", "  total := p.y", "  total := 1.|\n", {}, {"x", "y"}},
+      {"the dot after end", "  total := p.y", "  end.|\n", {}, {"x", "y"}},
+      {"after a closed comment", "  total := p.y", "  (* note *) p.|\n", {"x", "y"}, {"total"}},
   };
   for (const CompletionCase& c : cases) {
     std::string line(c.line);
@@ -223,6 +230,27 @@ TEST_F(FeaturesTest, CompletionFiltersByTheWordAndGivesSignatures) {
   EXPECT_EQ(completion["items"][0]["label"], "twice");
   EXPECT_EQ(completion["items"][0]["detail"], "twice(integer): integer");
   EXPECT_EQ(completion["items"][0]["kind"], 3) << "a function";
+}
+
+TEST_F(FeaturesTest, HoverIsPlainTextWhenTheClientAsksForIt) {
+  LspSession plain;
+  plain.Request(
+      "initialize",
+      {{"capabilities", {{"textDocument", {{"hover", {{"contentFormat", {"plaintext", "markdown"}}}}}}}}});
+  plain.Notify("initialized");
+  plain.Open(Uri("prog.qps"), kProgram);
+  const Position at = Find(kProgram, "twice(limit)", 0, 1);
+  const Json hover =
+      plain.Request("textDocument/hover", LspSession::At(Uri("prog.qps"), at.line, at.character));
+  ASSERT_TRUE(hover["result"].is_object()) << hover;
+  EXPECT_EQ(hover["result"]["contents"]["kind"], "plaintext");
+  const std::string value = hover["result"]["contents"]["value"];
+  EXPECT_TRUE(value.starts_with("twice(integer): integer\n\n")) << value;
+  EXPECT_EQ(value.find("```"), std::string::npos) << value;
+  EXPECT_EQ(value.find('\\'), std::string::npos) << "no markdown escapes: " << value;
+  // A client that names markdown first gets markdown.
+  OpenProgram();
+  EXPECT_EQ(Ask("textDocument/hover", at)["contents"]["kind"], "markdown");
 }
 
 TEST_F(FeaturesTest, DocumentSymbolsNestByRoutine) {
@@ -265,6 +293,10 @@ TEST_F(FeaturesTest, DocumentSymbolsNestByRoutine) {
   EXPECT_EQ(twice["range"]["start"], ToJsonPosition(Find(kProgram, "twice(n")));
   EXPECT_EQ(twice["range"]["end"]["line"], Find(kProgram, "end;\n\nprocedure").line);
   EXPECT_EQ(twice["detail"], "twice(integer): integer");
+  // A record type's range holds its fields, to its end.
+  const Json& point = named("point");
+  EXPECT_EQ(point["range"]["start"], ToJsonPosition(Find(kProgram, "point = record")));
+  EXPECT_EQ(point["range"]["end"], ToJsonPosition(Find(kProgram, "end;\nconst", 0, 4)));
 }
 
 TEST_F(FeaturesTest, TheNamesFollowTheText) {
@@ -323,10 +355,9 @@ TEST_F(FeaturesTest, AnIncludeFileThatIsNotUtf8CountsOneCharacterPerByte) {
   session.Open(Uri("prog.qps"), "include cp437.qps\nbegin\nend.\n");
   const Json list = session.LastDiagnostics(Uri("cp437.qps"));
   ASSERT_EQ(list.size(), 1u) << list;
-  const uint32_t byte =
-      static_cast<uint32_t>(line.find("nosuchtype") + std::string_view("nosuchtype").size());
+  const auto byte = static_cast<uint32_t>(line.find("nosuchtype"));
   EXPECT_EQ(list[0]["range"]["start"], ToJsonPosition({1, byte}));
-  EXPECT_EQ(list[0]["range"]["end"], ToJsonPosition({1, byte + 1}));
+  EXPECT_EQ(list[0]["range"]["end"], ToJsonPosition({1, byte + 10}));
 }
 
 TEST_F(FeaturesTest, AnErrorTwoIncludesDeepNamesEveryDirective) {
@@ -363,9 +394,9 @@ TEST_F(FeaturesTest, AnOpenIncludeFileShowsItsOwnAndItsIncludersErrors) {
   EXPECT_EQ(session.LastDiagnostics(Uri("broken.qps")), Json::array());
   session.Open(Uri("prog.qps"), "include broken.qps\nbegin\nend.\n");
   const std::vector<Json> published = session.TakeDiagnostics(Uri("broken.qps"));
-  ASSERT_EQ(published.size(), 1u);
-  EXPECT_EQ(published[0]["diagnostics"].size(), 1u) << "the error the program's check met in it";
-  EXPECT_EQ(published[0]["version"], 1) << "the open document's version";
+  ASSERT_FALSE(published.empty());
+  EXPECT_EQ(published.back()["diagnostics"].size(), 1u) << "the error the program's check met in it, once";
+  EXPECT_EQ(published.back()["version"], 1) << "the open document's version";
   session.Notify("textDocument/didClose", {{"textDocument", {{"uri", Uri("prog.qps")}}}});
   EXPECT_EQ(session.LastDiagnostics(Uri("broken.qps")), Json::array()) << "gone with the program";
 }

@@ -44,7 +44,7 @@ TEST_F(QplsProcessTest, AWholeSession) {
   const Json& list = (*published)["params"]["diagnostics"];
   ASSERT_EQ(list.size(), 1u) << list;
   EXPECT_EQ(list[0]["message"], "Unknown identifier: t");
-  EXPECT_EQ(list[0]["range"]["start"], (Json{{"line", 3}, {"character", 3}}));
+  EXPECT_EQ(list[0]["range"]["start"], (Json{{"line", 3}, {"character", 2}}));
 
   const std::optional<Json> hover =
       qpls.AwaitResponse(qpls.Request("textDocument/hover", HoverParams(uri, 2, 8)));

@@ -109,7 +109,7 @@ TEST(ServerMessagesTest, BadMessagesGetErrorResponses) {
        nullptr},
       {"no method", R"({"jsonrpc":"2.0","id":5})", kInvalidRequest, 5},
       {"a method that is no string", R"({"jsonrpc":"2.0","id":6,"method":7})", kInvalidRequest, 6},
-      {"unknown method", R"({"jsonrpc":"2.0","id":7,"method":"textDocument/rename"})", kMethodNotFound, 7},
+      {"unknown method", R"({"jsonrpc":"2.0","id":7,"method":"textDocument/inlayHint"})", kMethodNotFound, 7},
       {"unknown method, string id", R"({"jsonrpc":"2.0","id":"q","method":"$/unknown"})", kMethodNotFound,
        "q"},
       {"hover without params", R"({"jsonrpc":"2.0","id":8,"method":"textDocument/hover"})", kInvalidParams,
@@ -200,23 +200,24 @@ struct DiagnosticCase {
 };
 
 TEST(ServerDiagnosticsTest, TheFirstErrorAtItsPosition) {
+  // The range is the token the error is about.
   const DiagnosticCase cases[] = {
-      {"unknown identifier", "begin\n  x := 1\nend.\n", 1, 3, 4, 6, "Unknown identifier: x"},
-      {"first line", "begin x := 1 end.", 0, 7, 8, 6, "Unknown identifier: x"},
-      {"wrong type", "var s: string;\nbegin\n  s := 5;\nend.\n", 2, 8, 9, 13, "Type mismatch"},
-      {"missing parenthesis", "begin\n  writeln('x' end.\n", 1, 13, 14, 5, "Expected: )"},
-      // At the end of the text itself (the column the compiler shows is that of
-      // the last character, as it cannot name one past it).
+      {"unknown identifier", "begin\n  x := 1\nend.\n", 1, 2, 3, 6, "Unknown identifier: x"},
+      {"a longer unknown name", "begin\n  total := 1\nend.\n", 1, 2, 7, 6, "Unknown identifier: total"},
+      {"first line", "begin x := 1 end.", 0, 6, 7, 6, "Unknown identifier: x"},
+      {"wrong type", "var s: string;\nbegin\n  s := 5;\nend.\n", 2, 7, 8, 13, "Type mismatch"},
+      {"missing parenthesis", "begin\n  writeln('x' end.\n", 1, 14, 17, 5, "Expected: )"},
+      // At the end of the text itself: empty, on the last line.
       {"end of file", "var n: integer;\nbegin\n  n := ", 2, 7, 7, 1, "Unexpected end of file"},
       // Characters before the error count in UTF-16 units: the box line one
       // unit, the face two.
-      {"after UTF-8 text", "var s: string;\nbegin\n  s := '\xE2\x94\x82\xF0\x9F\x98\x80' + t;\nend.\n", 2, 16,
-       17, 6, "Unknown identifier: t"},
-      {"carriage returns take no column", "begin\r\n  x := 1\r\nend.\r\n", 1, 3, 4, 6,
+      {"after UTF-8 text", "var s: string;\nbegin\n  s := '\xE2\x94\x82\xF0\x9F\x98\x80' + t;\nend.\n", 2, 15,
+       16, 6, "Unknown identifier: t"},
+      {"carriage returns take no column", "begin\r\n  x := 1\r\nend.\r\n", 1, 2, 3, 6,
        "Unknown identifier: x"},
-      {"tabs take no column", "begin\n\t\tx := 1\nend.\n", 1, 3, 4, 6, "Unknown identifier: x"},
-      // The compiler names the character after the line feed.
-      {"string past the line end", "var s: string;\nbegin\n  s := 'abc\nend.\n", 3, 0, 1, 15,
+      {"tabs take no column", "begin\n\t\tx := 1\nend.\n", 1, 2, 3, 6, "Unknown identifier: x"},
+      // From the quote to the end of its line.
+      {"string past the line end", "var s: string;\nbegin\n  s := 'abc\nend.\n", 2, 7, 11, 15,
        "String exceeds end of line"},
   };
   for (const DiagnosticCase& c : cases) {
@@ -321,9 +322,9 @@ TEST(ServerDiagnosticsTest, AHugeDocumentIsChecked) {
 namespace qide::qpls::testing {
 namespace {
 
-// The line "  s := '...' + t;" with 130 characters in the string: the
-// error's column, just after the t.
-constexpr int kAfterT = 8 + 130 + 4 + 1;
+// The line "  s := '...' + t;" with 130 characters in the string: where
+// the t is.
+constexpr int kAtT = 8 + 130 + 4;
 
 struct EncodingCase {
   const char* name;
@@ -353,7 +354,7 @@ TEST(ServerEncodingTest, LengthsAndPositionsAreThoseOfTheFile) {
     EXPECT_EQ(list[0]["message"].get<std::string>().substr(0, std::string_view(c.message).size()), c.message)
         << c.name;
     if (std::string_view(c.message).starts_with("Unknown")) {
-      EXPECT_EQ(list[0]["range"]["start"], Json({{"line", 2}, {"character", kAfterT}})) << c.name;
+      EXPECT_EQ(list[0]["range"]["start"], Json({{"line", 2}, {"character", kAtT}})) << c.name;
     }
   }
 }
@@ -382,7 +383,7 @@ TEST(ServerEncodingTest, RawBytesInADidOpenAreTheFilesBytes) {
   const Json list = session.LastDiagnostics(kUri);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["message"], "Unknown identifier: t");
-  EXPECT_EQ(list[0]["range"]["start"], Json({{"line", 2}, {"character", kAfterT}}));
+  EXPECT_EQ(list[0]["range"]["start"], Json({{"line", 2}, {"character", kAtT}}));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ M.config = {
   },
 }
 
--- One client per project folder, by its id.
+-- Neovim 0.7: one client per project folder, by its id.
 local clients = {}
 
 function M.setup(options)
@@ -74,16 +74,21 @@ function M.attach(bufnr)
     return nil
   end
   local root = root_of(file ~= '' and file or vim.fn.getcwd() .. '/x')
+  local config = {
+    name = 'qpls',
+    cmd = M.config.cmd,
+    root_dir = root,
+    workspace_folders = { { uri = vim.uri_from_fname(root), name = root } },
+    init_options = { encoding = M.config.encoding },
+    on_attach = on_attach,
+  }
+  -- Neovim 0.8 and later keep one client per name and folder themselves.
+  if vim.lsp.start then
+    return vim.lsp.start(config, { bufnr = bufnr })
+  end
   local id = clients[root]
   if id == nil or vim.lsp.get_client_by_id(id) == nil or vim.lsp.client_is_stopped(id) then
-    id = vim.lsp.start_client({
-      name = 'qpls',
-      cmd = M.config.cmd,
-      root_dir = root,
-      workspace_folders = { { uri = vim.uri_from_fname(root), name = root } },
-      init_options = { encoding = M.config.encoding },
-      on_attach = on_attach,
-    })
+    id = vim.lsp.start_client(config)
     clients[root] = id
   end
   if id ~= nil then

@@ -48,14 +48,14 @@ local function run()
   local lines = vim.api.nvim_buf_get_lines(buf, 0, -1, false)
 
   -- The diagnostic: "Unknown identifier: t" on the line "  s := '│' + t;",
-  -- at the byte after the t (the compiler's column), 0-based in Neovim.
+  -- at the byte of the t, 0-based in Neovim.
   local got = vim.wait(bound_ms, function()
     return #vim.diagnostic.get(buf) > 0
   end, 20)
   check(got, 'a diagnostic was published')
   local diagnostics = vim.diagnostic.get(buf)
   local error_row = 11
-  local error_col = select(2, lines[error_row + 1]:find('+ t', 1, true))
+  local error_col = select(2, lines[error_row + 1]:find('+ t', 1, true)) - 1
   if got then
     local d = diagnostics[1]
     check(#diagnostics == 1, 'one diagnostic')
