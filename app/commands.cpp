@@ -560,12 +560,14 @@ void RunCommand(TIde& ide, const TCommand& command, uint8_t key) {
   if (command.Undo == UndoRecord::kNone || command.Undo == UndoRecord::kLeavesCursor) {
     command.Run(ide, key);
   } else {
+    // Inside a step under way (a paste's), that step's owner decides.
+    const bool outermost = !w->Undo.StepUnderWay();
     w->Undo.BeginStep(CursorPlace(*w),
                       command.Undo == UndoRecord::kTyping ? StepKind::kTyping : StepKind::kCommand);
     command.Run(ide, key);
     // A command's change is refused whole: what it changed before it met
     // the limit (a selection it typed over, say) is taken back.
-    if (w->Undo.Refused() != ChangeResult::kChanged && w->Undo.StepChanged()) {
+    if (outermost && w->Undo.Refused() != ChangeResult::kChanged && w->Undo.StepChanged()) {
       const std::string why = ide.StatusNotice;
       ShowCursorAt(ide, AbandonChanges(*w, was_modified), true);
       ide.StatusNotice = why;

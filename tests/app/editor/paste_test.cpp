@@ -135,29 +135,40 @@ TEST(Paste, APastePastALimitChangesNothingAndSaysWhy) {
   const struct {
     const char* name;
     Lines lines;
+    std::string to_place;  // where the paste goes
     std::string text;
     const char* why;
+    TTextPos cursor;
   } cases[] = {
       {"a 300-byte line",
        {"begin", "end."},
+       kDown + kEnd,
        "x := 1;\r" + closing,
-       "Line length cannot be more than 254 chars"},
+       "Line length cannot be more than 254 chars",
+       {2, 5}},
       {"a line that the rest of the line makes too long",
        {std::string(250, 'b')},
+       "",
        "12345",
-       "Line length cannot be more than 254 chars"},
-      {"lines past 10000", Lines(9999, "x"), "a\rb\rc", "File cannot be more than 10000 lines"},
+       "Line length cannot be more than 254 chars",
+       {1, 1}},
+      {"lines past 10000",
+       Lines(9999, "x"),
+       kDown + kEnd,
+       "a\rb\rc",
+       "File cannot be more than 10000 lines",
+       {2, 2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EditorHarness h;
     TEditWindow& w = h.AddWindow(c.lines);
-    h.Feed(Pasted(c.text));
+    h.Feed(c.to_place + Pasted(c.text));
     EXPECT_EQ(w.Lines, c.lines);
     EXPECT_EQ(w.LineCount, c.lines.size());
     EXPECT_FALSE(w.Modified);
     EXPECT_FALSE(w.Undo.CanUndo());
-    EXPECT_EQ(CursorPlace(w), (TTextPos{1, 1}));
+    EXPECT_EQ(CursorPlace(w), c.cursor);  // where the paste began
     EXPECT_EQ(h.StatusMiddle(), c.why);
     // The next key clears the message and types again.
     h.Feed("z");
