@@ -8,9 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
-#include "app/dialogs/message_box.h"
-#include "app/editor/display.h"
+#include "app/editor/source_tabs.h"
 #include "support/files.h"
 #include "support/strings.h"
 
@@ -19,7 +19,6 @@ namespace {
 
 constexpr size_t kReadChunk = size_t{64} * 1024;
 constexpr size_t kMinNameShown = 8;
-constexpr int kMessageMargin = 4;  // a message box is as wide as its text plus four columns
 
 // What a name is when it is not a regular file, in the system's own words.
 std::string NotAFileReason(mode_t mode) {
@@ -74,24 +73,11 @@ class FdCloser {
 };
 
 // Turns the raw bytes of one line into the line the editor keeps.
-LoadResult FinishLine(std::string& raw, uint8_t tab_spaces, std::vector<std::string>& lines) {
-  if (raw.find('\t') != std::string::npos) {
-    std::string expanded;
-    expanded.reserve(kMaxLineBuffer);
-    for (char c : raw) {
-      if (c == '\t') {
-        expanded.append(tab_spaces, ' ');
-      } else {
-        expanded.push_back(c);
-      }
-      if (expanded.size() >= kMaxLineBuffer) {
-        break;
-      }
-    }
-    if (expanded.size() > kMaxLineBuffer) {
-      expanded.resize(kMaxLineBuffer);
-    }
-    raw.swap(expanded);
+LoadResult FinishLine(std::string& raw, uint8_t tab_spaces, TSourceTabs& tabs,
+                      std::vector<std::string>& lines) {
+  tabs.ExpandLine(raw, tab_spaces);
+  if (raw.size() > kMaxLineBuffer) {
+    raw.resize(kMaxLineBuffer);
   }
   const size_t last = raw.find_last_not_of(' ');
   raw.resize(last == std::string::npos ? 0 : last + 1);
@@ -109,7 +95,7 @@ LoadResult FinishLine(std::string& raw, uint8_t tab_spaces, std::vector<std::str
 }  // namespace
 
 LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std::vector<std::string>& lines,
-                          std::string* reason) {
+                          std::string* reason, LineEnd* line_end) {
   lines.clear();
   // A named pipe would hold the open until someone writes to it, and a
   // device like /dev/zero would be read for ever: only a regular file is
@@ -143,6 +129,10 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
   raw.reserve(kMaxLineBuffer);
   bool in_line = false;   // bytes of a line not yet ended have been read
   bool after_cr = false;  // the last byte ended a line with CR: an LF now belongs to it
+  // The first line end tells how the file's lines end: CR LF, or LF (a lone
+  // CR too). Unknown until it has been read whole.
+  std::optional<LineEnd> first_end;
+  TSourceTabs tabs;
   for (;;) {
     const ssize_t n = read(fd, chunk.data(), chunk.size());
     if (n < 0) {
@@ -160,6 +150,9 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
     while (p < end) {
       if (after_cr) {
         after_cr = false;
+        if (!first_end) {
+          first_end = *p == '\n' ? LineEnd::kCrLf : LineEnd::kLf;
+        }
         if (*p == '\n') {
           ++p;
           continue;
@@ -179,9 +172,12 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
         break;
       }
       after_cr = *p == '\r';
+      if (!after_cr && !first_end) {
+        first_end = LineEnd::kLf;
+      }
       ++p;
       in_line = false;
-      const LoadResult r = FinishLine(raw, tab_spaces, lines);
+      const LoadResult r = FinishLine(raw, tab_spaces, tabs, lines);
       if (r != LoadResult::kOk) {
         lines.clear();
         return r;
@@ -189,7 +185,7 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
     }
   }
   if (in_line) {
-    const LoadResult r = FinishLine(raw, tab_spaces, lines);
+    const LoadResult r = FinishLine(raw, tab_spaces, tabs, lines);
     if (r != LoadResult::kOk) {
       lines.clear();
       return r;
@@ -198,6 +194,9 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
   LastIoError = kIoOk;
   if (lines.empty()) {
     lines.emplace_back();
+  }
+  if (line_end != nullptr) {
+    *line_end = first_end.value_or(LineEnd::kLf);
   }
   return LoadResult::kOk;
 }
@@ -215,75 +214,37 @@ std::string FileMessageText(std::string_view head, const std::string& name, std:
   return std::string(head) + KeepEndWithMark(name, shown) + std::string(tail);
 }
 
-bool LoadFile(TIde& ide, TEditWindow& w) {
+LoadResult LoadFile(TEditWindow& w, uint8_t tab_spaces, std::string* reason) {
   std::vector<std::string> lines;
-  if (!LoadLines(ide, w.FileName, lines)) {
+  const LoadResult result = ReadSourceFile(w.FileName, tab_spaces, lines, reason, &w.LineEnds);
+  if (result != LoadResult::kOk) {
     ClearLines(w);
-    return false;
+    return result;
   }
   w.Lines = std::move(lines);
   w.LineCount = static_cast<uint16_t>(w.Lines.size());
-  return true;
+  return result;
 }
 
-bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines) {
-  std::string reason;
-  const LoadResult result = ReadSourceFile(file_name, ide.Settings.TabSpaces, lines, &reason);
+std::string LoadFailureText(LoadResult result, const std::string& name, const std::string& reason,
+                            int width) {
   switch (result) {
     case LoadResult::kOk:
-      return true;
+      break;
     case LoadResult::kLineTooLong:
-      ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, std::string(kLineTooLongMessage));
-      break;
+      return std::string(kLineTooLongMessage);
     case LoadResult::kTooManyLines:
-      ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, std::string(kTooManyLinesMessage));
-      break;
+      return std::string(kTooManyLinesMessage);
     case LoadResult::kUnreadable:
     case LoadResult::kNotAFile:
       // A missing file is the caller's to handle; a file that is there but
       // cannot be had is not something to pass over in silence.
       if (result == LoadResult::kNotAFile || LastIoError != kIoFileNotFound) {
-        const int32_t code = LastIoError;
-        ShowMessage(ide.Screen, ide.Keyboard, MsgInfo,
-                    FileMessageText("Cannot open ", file_name, ": " + reason,
-                                    ide.Screen.ScreenCols - kMessageMargin));
-        LastIoError = code;
+        return FileMessageText("Cannot open ", name, ": " + reason, width);
       }
       break;
   }
-  return false;
-}
-
-void InsertEmptyLine(TIde& ide, int n) {
-  TEditWindow* w = ide.Current();
-  if (!w || w->LineCount >= kMaxLines) {
-    return;
-  }
-  n = std::clamp(n, 1, static_cast<int>(w->LineCount) + 1);
-  w->Lines.insert(w->Lines.begin() + (n - 1), std::string());
-  ++w->LineCount;
-  w->Modified = true;
-}
-
-void DeleteLine(TIde& ide, bool redraw) {
-  TEditWindow* w = ide.Current();
-  if (!w || w->LineCount == 0) {
-    return;
-  }
-  if (w->LineCount == 1 || w->CurLine >= w->LineCount) {
-    w->CurrentLine().clear();
-  } else {
-    w->Lines.erase(w->Lines.begin() + (w->CurLine - 1));
-    --w->LineCount;
-  }
-  if (redraw) {
-    const int length = static_cast<int>(w->CurrentLine().size());
-    if (length + 1 < w->CurX) {
-      w->CurX = static_cast<int16_t>(length + 1);
-    }
-    DrawTextArea(ide);
-  }
-  w->Modified = true;
+  return std::string();
 }
 
 }  // namespace qide

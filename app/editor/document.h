@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "app/editor/edit_window.h"
-#include "app/ide.h"
+#include "app/editor/line_end.h"
+#include "app/editor/window_text.h"
 
 // A document's lines: reading a source file into them, and the line
 // operations every editing command is built from.
 namespace qide {
-
-inline constexpr std::string_view kLineTooLongMessage = "Line length cannot be more than 254 chars";
-inline constexpr std::string_view kTooManyLinesMessage = "File cannot be more than 10000 lines";
 
 enum class LoadResult : uint8_t {
   kOk,
@@ -24,14 +22,17 @@ enum class LoadResult : uint8_t {
 };
 
 // Reads a source file: lines end at LF, CR LF or a lone CR; of each line the
-// first kMaxLineBuffer bytes are taken, every tab becomes `tab_spaces`
-// spaces (the line cut at kMaxLineBuffer), trailing spaces go. A file
-// without lines gives one empty line. On anything but kOk `lines` is empty.
-// Only a regular file is read; opening never waits. `reason`, when given,
-// gets why a file was not read: the system's text ("Permission denied") or
-// what the name is instead of a file ("Is a named pipe").
+// first kMaxLineBuffer bytes are taken, every tab outside a string constant
+// becomes `tab_spaces` spaces (a tab inside one is kept; the line cut at
+// kMaxLineBuffer), trailing spaces go. A file without lines gives one empty
+// line. On anything but kOk `lines` is empty. Only a regular file is read;
+// opening never waits. `reason`, when given, gets why a file was not read:
+// the system's text ("Permission denied") or what the name is instead of a
+// file ("Is a named pipe"). `line_end`, when given, gets how the file's
+// first line ends (kCrLf for CR LF, else kLf), which is how a save ends
+// every line.
 LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std::vector<std::string>& lines,
-                          std::string* reason = nullptr);
+                          std::string* reason = nullptr, LineEnd* line_end = nullptr);
 
 // An information box's text about a file: `head`, the name and `tail`,
 // kept to `width` columns by shortening the name from the left.
@@ -40,20 +41,14 @@ std::string FileMessageText(std::string_view head, const std::string& name, std:
 // Releases every line of the window: LineCount 0.
 void ClearLines(TEditWindow& w);
 
-// Reads w.FileName into w. The two limits are reported in an information
-// box, and so is a name that exists but cannot be read or is no regular
-// file ("Cannot open NAME: ..."); a missing file fails silently, with
-// LastIoError kIoFileNotFound. On false w holds no lines.
-bool LoadFile(TIde& ide, TEditWindow& w);
-// The same for a file read into `lines` instead of a window.
-bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines);
+// Reads w.FileName into w, with the way its lines end (w.LineEnds), as
+// ReadSourceFile reads it; on anything but kOk w holds no lines and `reason`, when given, says why.
+LoadResult LoadFile(TEditWindow& w, uint8_t tab_spaces, std::string* reason = nullptr);
 
-// Line operations on the current window. None of them moves the cursor
-// except DeleteLine with redraw, which pulls CurX back to the new line's end.
-// Makes line n (1..LineCount+1) a new empty line; refused at kMaxLines.
-void InsertEmptyLine(TIde& ide, int n);
-// Removes the current line; the last line (and an only line) is emptied
-// instead, so a document never has fewer than one line.
-void DeleteLine(TIde& ide, bool redraw);
+// What the user is told about a file that did not load: the message of a
+// limit, or "Cannot open NAME: REASON" kept to `width` columns. Empty for
+// kOk and for a file that does not exist (LastIoError kIoFileNotFound),
+// which is the caller's to handle.
+std::string LoadFailureText(LoadResult result, const std::string& name, const std::string& reason, int width);
 
 }  // namespace qide

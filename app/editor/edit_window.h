@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/line_end.h"
+#include "app/editor/text_change.h"
 #include "app/editor/text_pos.h"
 #include "app/editor/undo.h"
 #include "app/language/window_check.h"
@@ -16,10 +18,6 @@
 // show the position and the scroll thumb; the editor owns the rest.
 namespace qide {
 
-inline constexpr int kMaxLines = 10000;
-inline constexpr size_t kMaxLineLength = 254;  // what editing keeps a line to
-inline constexpr size_t kMaxLineBuffer = 255;  // what a line buffer can hold
-
 // After every command: CurLine == TopLine + CurRow - 1, HScroll >= 0, and
 // Lines holds exactly LineCount texts (none after ClearLines).
 struct TEditWindow {
@@ -28,6 +26,7 @@ struct TEditWindow {
   // removed once the window has been saved.
   std::string RecoveryCopy;
   bool Modified = false;
+  LineEnd LineEnds = LineEnd::kLf;  // as the file was read; a save writes them so
   uint16_t LineCount = 1;
   uint16_t CurLine = 1;                              // 1..LineCount
   int16_t CurX = 1;                                  // cursor column in the text area; screen column CurX + 1

@@ -9,9 +9,13 @@ struct TTextPos {
   int Line = 1;
   int Pos = 1;
   bool operator==(const TTextPos&) const = default;
-  // clang-tidy 14 reads the defaulted comparison's hidden zero as a null
-  // pointer constant.
-  auto operator<=>(const TTextPos&) const = default;  // NOLINT(modernize-use-nullptr)
+  // In the order of the text: by line, then by position.
+  bool operator<(const TTextPos& other) const {
+    return Line != other.Line ? Line < other.Line : Pos < other.Pos;
+  }
+  bool operator>(const TTextPos& other) const { return other < *this; }
+  bool operator<=(const TTextPos& other) const { return !(other < *this); }
+  bool operator>=(const TTextPos& other) const { return !(*this < other); }
 };
 
 // From Start up to (not including) End; Start == End is an empty range, a

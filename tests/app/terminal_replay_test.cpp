@@ -20,6 +20,7 @@
 #include "app/editor/windows.h"
 #include "app/ide.h"
 #include "app/main_loop.h"
+#include "app/window_files.h"
 #include "support/scratch_dir.h"
 #include "term/fd_helpers.h"
 #include "term/terminal_emulator.h"
@@ -52,10 +53,40 @@ struct KeyChoice {
 };
 
 constexpr KeyChoice kKeys[] = {
-    {"\r", 60},     {"\b", 40},     {"\x1b[3~", 25}, {"\t", 10},     {"\x1b[A", 40},  {"\x1b[B", 60},
-    {"\x1b[C", 40}, {"\x1b[D", 30}, {"\x1b[H", 15},  {"\x1b[F", 15}, {"\x1b[5~", 15}, {"\x1b[6~", 20},
-    {"\x0b", 15},   {"\x15", 12},   {"\x19", 15},    {"\x1b", 12},   {"\x1bOR", 3},   {"\x1b[20~", 3},
-    {"\x1bOQ", 2},  {"\0331", 3},   {"\0332", 2},    {"\x1bOS", 1},
+    {"\r", 60},
+    {"\b", 40},
+    {"\x1b[3~", 25},
+    {"\t", 10},
+    {"\x1b[A", 40},
+    {"\x1b[B", 60},
+    {"\x1b[C", 40},
+    {"\x1b[D", 30},
+    {"\x1b[H", 15},
+    {"\x1b[F", 15},
+    {"\x1b[5~", 15},
+    {"\x1b[6~", 20},
+    {"\x0b", 15},
+    {"\x15", 12},
+    {"\x19", 15},
+    {"\x1b", 12},
+    {"\x1bOR", 3},
+    {"\x1b[20~", 3},
+    {"\x1bOQ", 2},
+    {"\0331", 3},
+    {"\0332", 2},
+    {"\x1bOS", 1},
+    // Selection and the clipboard: Shift with the arrows and End, Shift-Tab,
+    // Ctrl-A, Ctrl-C, Ctrl-X, Ctrl-V.
+    {"\x1b[1;2C", 15},
+    {"\x1b[1;2B", 10},
+    {"\x1b[1;2D", 8},
+    {"\x1b[1;2A", 6},
+    {"\x1b[1;2F", 4},
+    {"\x1b[Z", 4},
+    {"\x01", 4},
+    {"\x03", 5},
+    {"\x18", 5},
+    {"\x16", 6},
 };
 constexpr int kTypedWeight = 400;  // printable characters, spread over kTyped
 constexpr const char* kTyped = "abcxyzABC 0123456789:=+-*/;,.()'#$_ \xB3\xC4\xDB\xE9";

@@ -57,11 +57,13 @@ inline std::string Alt(int digit) {
 }
 
 // The keys of plain editing, for random runs of them: a character, a blank,
-// the line keys, every cursor move, and deleting, cutting and pasting lines.
+// the line keys, every cursor move, deleting, cutting and pasting lines,
+// selecting with Shift and Ctrl-A, indenting, and the clipboard's keys.
 inline const std::vector<std::string>& EditingKeys() {
-  static const std::vector<std::string> keys = {"a",   " ",   kEnter, kBackspace, kDel,  kTab,
-                                                kUp,   kDown, kLeft,  kRight,     kHome, kEnd,
-                                                kPgUp, kPgDn, kCtrlY, kCtrlK,     kCtrlU};
+  static const std::vector<std::string> keys = {
+      "a",      " ",      kEnter,   kBackspace, kDel,    kTab,   kUp,    kDown,  kLeft,
+      kRight,   kHome,    kEnd,     kPgUp,      kPgDn,   kCtrlY, kCtrlK, kCtrlU, Ext(170),
+      Ext(171), Ext(172), Ext(173), Ext(175),   Ext(15), "\x01", "\x03", "\x18", "\x16"};
   return keys;
 }
 
@@ -167,6 +169,14 @@ class EditorHarness {
         Fields.push_back(BoxText(Text(1, 13, screen.ScreenCols)));
       }
     };
+  }
+  // Writes keys for the keyboard to read, leaving the input open.
+  void Send(const std::string& keys) { Write(keys); }
+  // The middle of the status line, brought up to date, without the blanks after it.
+  std::string StatusMiddle() {
+    UpdateStatusLine(*ide);
+    const std::string row = Text(16, screen.ScreenRows, screen.ScreenCols - 27);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
   }
   // Ends the input after `keys`, for the dialogs of a direct call.
   void Answer(const std::string& keys) {

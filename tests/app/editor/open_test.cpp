@@ -12,6 +12,7 @@
 #include "app/editor/ordinary_user.h"
 #include "app/editor/windows.h"
 #include "app/window_commands.h"
+#include "app/window_files.h"
 #include "support/scratch_dir.h"
 #include "ui/widget_test_kit.h"
 
@@ -239,6 +240,18 @@ TEST_F(RecoveryOfferTest, TheCommandLineTellsHowManyCopiesThereAre) {
   EXPECT_EQ(h.Prompts, (Lines{"Recovery copies found for r.qps: 2",
                               "Recovery copy r.qps.save is newer.  Open it instead?"}));
   EXPECT_EQ(h.ide->WindowCount, 1);
+}
+
+// The copy was written with the window's line ends, and the text taken
+// from it is saved with them.
+TEST_F(RecoveryOfferTest, ACrLfCopyIsSavedWithCrLf) {
+  dir.Write("r.qps.save", "recovered\r\ntext\r\n");
+  SetModifiedTime(copy, -50);
+  std::filesystem::remove(file);
+  h.Answer(kEnter + "y");
+  OpenCommandLineFile(*h.ide, file);
+  ASSERT_TRUE(SaveWindow(*h.ide, 1, false, false));
+  EXPECT_EQ(ScratchDir::Read(file), "recovered\r\ntext\r\n");
 }
 
 TEST_F(RecoveryOfferTest, AMissingFilesCopyIsOfferedToo) {

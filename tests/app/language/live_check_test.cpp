@@ -331,8 +331,8 @@ TEST(LiveCheck, AnIncludeOpenInAWindowIsReadFromItAndItsChangesRecheck) {
   EXPECT_FALSE(LiveCheckDue(*h.ide));
 
   TEditWindow& inc = *h.ide->Windows[1];
-  inc.Lines = {"procedure renamed; begin x := 1; end;"};
-  inc.Undo.Add({{TLineChange{1, {"procedure renamed; begin end;"}, inc.Lines}}, {}, {}, false});
+  ChangeText(inc.Lines, inc.Undo, {{1, 26}, {1, 26}}, "x := 1; ");
+  ASSERT_EQ(inc.Lines, std::vector<std::string>{"procedure renamed; begin x := 1; end;"});
   EXPECT_TRUE(LiveCheckDue(*h.ide)) << "the included window changed";
   EXPECT_TRUE(CheckWhenPaused(*h.ide, 0));
   EXPECT_EQ(prog.Check.ErrorCode, kErrUnknownIdent);
@@ -377,8 +377,9 @@ std::vector<int> MarkedLinesOnScreen(EditorHarness& h) {
 
 TEST(LiveCheck, EveryErrorIsMarkedAndTheStatusLineTellsTheOneOnTheCursorsLine) {
   EditorHarness h;
-  h.AddWindow({"var n: integer;", "begin", "  first := 1;", "  n := 2;", "  n := 'x';", "  second := 3;", "end."},
-              "/nonexistent/many.qps");
+  h.AddWindow(
+      {"var n: integer;", "begin", "  first := 1;", "  n := 2;", "  n := 'x';", "  second := 3;", "end."},
+      "/nonexistent/many.qps");
   RunLiveCheck(*h.ide);
   ASSERT_EQ(h.W().Check.Errors.size(), 3U);
   EXPECT_EQ(MarkedLinesOnScreen(h), (std::vector<int>{3, 5, 6}));
