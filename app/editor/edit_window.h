@@ -43,6 +43,11 @@ struct TEditWindow {
   // on while nothing else moves it.
   TTextPos WheelPlace{0, 0};
   int WheelColumn = 0;
+  // Where Up, Down, PgUp or PgDn last put the cursor, and the place in the
+  // line it wanted: while nothing else moves it, the next of them goes back
+  // to that place on a line long enough.
+  TTextPos VerticalPlace{0, 0};
+  int VerticalColumn = 0;
   TWindowCheck Check;  // what the last check of the text found
   // Where the selection was started; the selection runs from here to the
   // cursor (app/editor/selection.h). None: no selection.

@@ -5,6 +5,8 @@
 
 #include "app/editor/display.h"
 #include "app/editor/document.h"
+#include "app/editor/editor_commands.h"
+#include "app/editor/words.h"
 
 namespace qide {
 namespace {
@@ -27,6 +29,30 @@ void RedrawRow(TIde& ide, TEditWindow& w) {
 void PlaceAt(TEditWindow& w, const TEditGeometry& g, int pos) {
   w.HScroll = I16(std::max(pos - g.TextWidth(), 0));
   w.CurX = I16(w.HScroll > 0 ? g.TextWidth() : pos);
+}
+
+// The place in the line a vertical move aims at: the one the run of them
+// began from, while the cursor is where the last of them left it.
+int wantedColumn(const TEditWindow& w) {
+  return CursorPlace(w) == w.VerticalPlace ? w.VerticalColumn : w.Pos();
+}
+
+// After a vertical move: the cursor on its new line at `column`, or the end
+// of a shorter line.
+void fitToColumn(TIde& ide, TEditWindow& w, int column, bool redraw) {
+  const TEditGeometry g = EditGeometry(ide);
+  const int pos = std::min(column, Length(w.CurrentLine()) + 1);
+  if (pos > w.Pos()) {
+    if (pos - w.HScroll <= g.MaxCurX()) {
+      w.CurX = I16(pos - w.HScroll);
+    } else {
+      PlaceAt(w, g, pos);
+      redraw = true;
+    }
+  }
+  FitCursor(ide, redraw);
+  w.VerticalPlace = CursorPlace(w);
+  w.VerticalColumn = column;
 }
 
 }  // namespace
@@ -131,13 +157,14 @@ void CursorUp(TIde& ide) {
   if (!w || w->CurLine <= 1) {
     return;
   }
+  const int column = wantedColumn(*w);
   --w->CurLine;
   if (w->CurRow > 1) {
     --w->CurRow;
   } else {
     ScrollUpOne(ide);
   }
-  FitCursor(ide, false);
+  fitToColumn(ide, *w, column, false);
 }
 
 void CursorDown(TIde& ide) {
@@ -145,13 +172,14 @@ void CursorDown(TIde& ide) {
   if (!w || w->CurLine >= w->LineCount) {
     return;
   }
+  const int column = wantedColumn(*w);
   ++w->CurLine;
   if (w->CurRow < EditGeometry(ide).V()) {
     ++w->CurRow;
   } else {
     ScrollDownOne(ide);
   }
-  FitCursor(ide, false);
+  fitToColumn(ide, *w, column, false);
 }
 
 void CursorLeft(TIde& ide) {
@@ -211,6 +239,7 @@ void PageUp(TIde& ide) {
     return;
   }
   const int p = EditGeometry(ide).P();
+  const int column = wantedColumn(*w);
   if (w->CurLine > p) {
     w->TopLine = I16(w->TopLine - p);
     w->CurLine = static_cast<uint16_t>(w->CurLine - p);
@@ -218,16 +247,16 @@ void PageUp(TIde& ide) {
       w->TopLine = 1;
       w->CurRow = I16(w->CurLine);
     }
-    FitCursor(ide, true);
+    fitToColumn(ide, *w, column, true);
   } else if (w->TopLine > 1) {
     w->CurLine = 1;
     w->CurRow = 1;
     w->TopLine = 1;
-    FitCursor(ide, true);
+    fitToColumn(ide, *w, column, true);
   } else {
     w->CurLine = 1;
     w->CurRow = 1;
-    FitCursor(ide, false);
+    fitToColumn(ide, *w, column, false);
   }
 }
 
@@ -237,6 +266,7 @@ void PageDown(TIde& ide) {
     return;
   }
   const int p = EditGeometry(ide).P();
+  const int column = wantedColumn(*w);
   if (w->CurLine + p > w->LineCount) {
     // The last line comes to the cursor's row.
     const int top = w->LineCount - w->CurRow + 1;
@@ -249,7 +279,39 @@ void PageDown(TIde& ide) {
     w->TopLine = I16(w->TopLine + p);
     w->CurLine = static_cast<uint16_t>(w->CurLine + p);
   }
-  FitCursor(ide, true);
+  fitToColumn(ide, *w, column, true);
+}
+
+void MoveCursorTo(TIde& ide, TTextPos place) {
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
+  }
+  const int line = std::clamp(place.Line, 1, static_cast<int>(w->LineCount));
+  place = {line, std::clamp(place.Pos, 1, Length(w->Line(line)) + 1)};
+  ShowCursorAt(ide, place, false);
+}
+
+void WordLeft(TIde& ide) {
+  if (const TEditWindow* w = ide.Current()) {
+    MoveCursorTo(ide, WordLeftOf(*w, CursorPlace(*w)));
+  }
+}
+
+void WordRight(TIde& ide) {
+  if (const TEditWindow* w = ide.Current()) {
+    MoveCursorTo(ide, WordRightOf(*w, CursorPlace(*w)));
+  }
+}
+
+void TextStart(TIde& ide) {
+  MoveCursorTo(ide, {1, 1});
+}
+
+void TextEnd(TIde& ide) {
+  if (const TEditWindow* w = ide.Current()) {
+    MoveCursorTo(ide, {w->LineCount, Length(w->Line(w->LineCount)) + 1});
+  }
 }
 
 void InsertChar(TIde& ide, uint8_t c) {

@@ -47,6 +47,15 @@ void CursorHome(TIde& ide);
 void CursorEnd(TIde& ide);
 void PageUp(TIde& ide);
 void PageDown(TIde& ide);
+// Ctrl-Left / Ctrl-Right: a word left or right (app/editor/words.h).
+void WordLeft(TIde& ide);
+void WordRight(TIde& ide);
+// Ctrl-Home / Ctrl-End: the start of the text, the end of its last line.
+void TextStart(TIde& ide);
+void TextEnd(TIde& ide);
+// The cursor on `place` of the current window's text (held to the text),
+// the view scrolled only as far as it must.
+void MoveCursorTo(TIde& ide, TTextPos place);
 
 void InsertChar(TIde& ide, uint8_t c);
 void InsertTab(TIde& ide);

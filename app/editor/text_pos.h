@@ -9,6 +9,7 @@ struct TTextPos {
   int Line = 1;
   int Pos = 1;
   bool operator==(const TTextPos&) const = default;
+  // NOLINTNEXTLINE(modernize-use-nullptr): the check misreads a defaulted <=> (a tool fault)
   auto operator<=>(const TTextPos&) const = default;
 };
 
