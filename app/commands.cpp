@@ -15,6 +15,7 @@
 #include "app/language/completion.h"
 #include "app/language/help_commands.h"
 #include "app/window_commands.h"
+#include "app/window_files.h"
 #include "term/keys.h"
 
 namespace qide {
@@ -69,7 +70,7 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Key = PlainKey(kKeyEnter),
      .KeyName = "Enter",
      .Need = N::kWindow,
-     .Undo = U::kAroundCursor,
+     .Undo = U::kOneStep,
      .Description = "split the line; with auto_indent the new line is indented like this one",
      .Run = Call<NewLine>},
     {.Id = CommandId::kInsertTab,
@@ -83,14 +84,14 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Key = PlainKey(kKeyBackspace),
      .KeyName = "Backspace",
      .Need = N::kWindow,
-     .Undo = U::kAroundCursor,
+     .Undo = U::kOneStep,
      .Description = "delete left of the cursor; at the start of a line, join it to the line above",
      .Run = Call<BackspaceKey>},
     {.Id = CommandId::kDeleteChar,
      .Key = ExtendedKey(kScanDelete),
      .KeyName = "Delete",
      .Need = N::kWindow,
-     .Undo = U::kAroundCursor,
+     .Undo = U::kOneStep,
      .Description = "delete at the cursor; at the end of a line, join the next line to it",
      .Run = Call<DeleteChar>},
     {.Id = CommandId::kCursorUp,
@@ -175,21 +176,21 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Key = PlainKey(kKeyCtrlK),
      .KeyName = "Ctrl-K",
      .Need = N::kWindow,
-     .Undo = U::kAroundCursor,
+     .Undo = U::kOneStep,
      .Description = "cut the current line into the cut buffer (consecutive cuts collect lines, up to 200)",
      .Run = Call<CutLine>},
     {.Id = CommandId::kPasteLines,
      .Key = PlainKey(kKeyCtrlU),
      .KeyName = "Ctrl-U",
      .Need = N::kWindow,
-     .Undo = U::kAroundCursor,
+     .Undo = U::kOneStep,
      .Description = "paste the cut lines above the current line (the buffer keeps them)",
      .Run = Call<PasteLines>},
     {.Id = CommandId::kDeleteLine,
      .Key = PlainKey(kKeyCtrlY),
      .KeyName = "Ctrl-Y",
      .Need = N::kWindow,
-     .Undo = U::kAroundCursor,
+     .Undo = U::kOneStep,
      .Description = "delete the current line",
      .Run = deleteLine},
     {.Id = CommandId::kFind,
@@ -248,7 +249,7 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Key = PlainKey(kKeyCtrlN),
      .KeyName = "Ctrl-N",
      .Need = N::kWindow,
-     .Undo = U::kAroundCursor,
+     .Undo = U::kOneStep,
      .Description = "complete the name before the cursor: built-ins, keywords and the program's own names; "
                     "one match at once, several in a list",
      .Run = Call<CompleteWord>},
@@ -377,7 +378,7 @@ constexpr auto kTable = std::to_array<TCommand>({
      .HotKey = 'I',
      .Label = "  Index  ",
      .MenuHelp = "Open help at the main index",
-     .Undo = U::kAroundCursor,
+     .Undo = U::kOneStep,
      .Description = "every built-in routine, predefined variable and keyword; Enter inserts the name",
      .Run = Call<HelpIndex>},
     {.Id = CommandId::kHelpUnderCursor,
@@ -478,9 +479,10 @@ void RunCommand(TIde& ide, const TCommand& command, uint8_t key) {
     command.Run(ide, key);
     return;
   }
-  TAroundCursorChange change(*w);
+  w->Undo.BeginStep(CursorPlace(*w),
+                    command.Undo == UndoRecord::kTyping ? StepKind::kTyping : StepKind::kCommand);
   command.Run(ide, key);
-  change.Finish(*w, command.Undo == UndoRecord::kTyping);
+  w->Undo.EndStep(CursorPlace(*w));
 }
 
 std::vector<TKeyHelp> KeyList() {

@@ -112,8 +112,7 @@ enum class Needs : uint8_t {
 // history.
 enum class UndoRecord : uint8_t {
   kNone,          // it changes no text, or it keeps the history itself
-  kAroundCursor,  // it changes the cursor's line, the lines next to it and
-                  // lines it puts in among them: one step
+  kOneStep,       // whatever it changes is one step
   kTyping,        // the same, and a run of it on one line is one step
   kLeavesCursor,  // it changes neither the text nor the cursor's place: a
                   // run of typing goes on across it

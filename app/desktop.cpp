@@ -46,6 +46,9 @@ std::string StatusText(const TIde& ide, int width) {
   if (!w || width <= 0) {
     return std::string();
   }
+  if (!ide.StatusNotice.empty()) {
+    return ide.StatusNotice.substr(0, static_cast<size_t>(width));
+  }
   // The state comes first; what the check or the call at the cursor has to
   // say follows, and then a save's name gives way to it.
   const std::string live = LiveStatusText(ide);

@@ -82,6 +82,9 @@ class TIde {
   bool QuitRequested = false;  // Alt-X or File/Exit: the main loop ends
   bool Exiting = false;        // the way out has begun; nothing starts it again
   std::string StatusShown;     // the middle of the status line as last drawn
+  // Why the last key changed nothing (a limit of the text, say): the status
+  // line says so until the next key.
+  std::string StatusNotice;
 
   // Gives the terminal back: destroys the keyboard, then the screen. Set by
   // the program entry, which owns both; IdeExit calls it.

@@ -277,6 +277,24 @@ uint8_t TInputLinux::NextKey() {
   }
 }
 
+bool TInputLinux::PasteGoesOn() {
+  for (;;) {
+    if (key_in_ != key_out_) {
+      return key_queue_pasted_[key_out_];
+    }
+    if (!decoder_.InPaste() || (raw_count_ == 0 && waitReadable(-1) != WaitResult::kReady)) {
+      return false;
+    }
+    TDecodedKeys keys;
+    if (uint8_t b = 0; fetch(b)) {
+      decoder_.Feed(b, keys);
+    } else {
+      return false;
+    }
+    queueDecoded(keys);
+  }
+}
+
 int TInputLinux::decoderWait() const {
   switch (decoder_.Pending()) {
     case TKeyDecoder::Wait::kSequence:

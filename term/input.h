@@ -58,6 +58,11 @@ class TInputLinux : public TObject {
   // The key NextKey delivered last arrived inside a bracketed paste (text
   // the user pasted rather than typed).
   const bool& KeyPasted = key_pasted_;
+  // Whether the next key is of the paste under way: a pasted key is queued,
+  // or the terminal has not closed the paste yet (its rest is then waited
+  // for). False once the paste is over, without waiting for the key after
+  // it, so that a paste can be taken as a whole.
+  bool PasteGoesOn();
 
   // Byte 127 is delivered as Backspace (8) rather than as Delete (0 83).
   // Set at construction from whether standard output reports a size.

@@ -9,6 +9,7 @@
 #include "app/editor/display.h"
 #include "app/editor/editor_commands.h"
 #include "app/editor/search.h"
+#include "app/editor/window_text.h"
 #include "support/strings.h"
 #include "term/keys.h"
 #include "ui/menu_box.h"
@@ -138,15 +139,6 @@ ReplaceAnswer askReplace(TIde& ide, const TEditWindow& w, TTextPos match, size_t
   return answer;
 }
 
-// One replacement added to the step: a line replaced twice is one change.
-void record(TUndoStep& step, int line, std::string before, const std::string& after) {
-  if (!step.Changes.empty() && step.Changes.back().First == line && step.Changes.back().After.size() == 1) {
-    step.Changes.back().After.front() = after;
-    return;
-  }
-  step.Changes.push_back({line, {std::move(before)}, {after}});
-}
-
 }  // namespace
 
 std::string ReplaceReport(int replaced, int too_long) {
@@ -195,9 +187,14 @@ void ReplaceText(TIde& ide) {
   ide.LastReplace = *with;
 
   TReplaceScan scan(*text, *with, CursorPlace(*w), kMaxLineLength);
-  TUndoStep step;
+  // Every replacement of the walk is one step, begun at the first one.
+  w->Undo.CloseGroup();
+  const auto replace = [w](TTextRange match, std::string_view replacement) {
+    return ChangeText(*w, match, replacement) != ChangeResult::kLineTooLong;
+  };
   bool found = false;
   bool all = false;
+  std::optional<TTextPos> last;
   while (const auto match = scan.Next(w->Lines)) {
     found = true;
     if (!scan.MatchFits(w->Lines)) {
@@ -219,22 +216,18 @@ void ReplaceText(TIde& ide) {
       }
       all = answer == ReplaceAnswer::kAll;
     }
-    std::string before = w->Line(match->Line);
-    scan.ReplaceMatch(w->Lines);
-    w->Modified = true;
-    if (step.Changes.empty()) {
-      step.CursorBefore = *match;
+    if (!last) {
+      w->Undo.BeginStep(*match);  // undone, the cursor goes back to it
     }
-    record(step, match->Line, std::move(before), w->Line(match->Line));
-    step.CursorAfter = *match;
+    scan.ReplaceMatch(replace);
+    last = *match;
     if (!all) {
       DrawEditLine(ide, w->CurRow + 1, w->CurrentLine());
     }
   }
-  if (!step.Changes.empty()) {
-    const TTextPos last = step.CursorAfter;
-    w->Undo.Add(std::move(step));
-    ShowCursorAt(ide, last, true);
+  if (last) {
+    w->Undo.EndStep(*last);
+    ShowCursorAt(ide, *last, true);
   }
   if (!found) {
     tellNotFound(ide, *text);

@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "app/editor/edit_window.h"
-#include "app/ide.h"
+#include "app/editor/window_text.h"
 
 // A document's lines: reading a source file into them, and the line
 // operations every editing command is built from.
 namespace qide {
-
-inline constexpr std::string_view kLineTooLongMessage = "Line length cannot be more than 254 chars";
-inline constexpr std::string_view kTooManyLinesMessage = "File cannot be more than 10000 lines";
 
 enum class LoadResult : uint8_t {
   kOk,
@@ -40,20 +37,14 @@ std::string FileMessageText(std::string_view head, const std::string& name, std:
 // Releases every line of the window: LineCount 0.
 void ClearLines(TEditWindow& w);
 
-// Reads w.FileName into w. The two limits are reported in an information
-// box, and so is a name that exists but cannot be read or is no regular
-// file ("Cannot open NAME: ..."); a missing file fails silently, with
-// LastIoError kIoFileNotFound. On false w holds no lines.
-bool LoadFile(TIde& ide, TEditWindow& w);
-// The same for a file read into `lines` instead of a window.
-bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines);
+// Reads w.FileName into w, as ReadSourceFile reads it; on anything but kOk
+// w holds no lines and `reason`, when given, says why.
+LoadResult LoadFile(TEditWindow& w, uint8_t tab_spaces, std::string* reason = nullptr);
 
-// Line operations on the current window. None of them moves the cursor
-// except DeleteLine with redraw, which pulls CurX back to the new line's end.
-// Makes line n (1..LineCount+1) a new empty line; refused at kMaxLines.
-void InsertEmptyLine(TIde& ide, int n);
-// Removes the current line; the last line (and an only line) is emptied
-// instead, so a document never has fewer than one line.
-void DeleteLine(TIde& ide, bool redraw);
+// What the user is told about a file that did not load: the message of a
+// limit, or "Cannot open NAME: REASON" kept to `width` columns. Empty for
+// kOk and for a file that does not exist (LastIoError kIoFileNotFound),
+// which is the caller's to handle.
+std::string LoadFailureText(LoadResult result, const std::string& name, const std::string& reason, int width);
 
 }  // namespace qide

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/text_change.h"
 #include "app/editor/text_pos.h"
 #include "app/editor/undo.h"
 #include "app/language/window_check.h"
@@ -15,10 +16,6 @@
 // the frame it is drawn in. The shell reads the cursor and view fields to
 // show the position and the scroll thumb; the editor owns the rest.
 namespace qide {
-
-inline constexpr int kMaxLines = 10000;
-inline constexpr size_t kMaxLineLength = 254;  // what editing keeps a line to
-inline constexpr size_t kMaxLineBuffer = 255;  // what a line buffer can hold
 
 // After every command: CurLine == TopLine + CurRow - 1, HScroll >= 0, and
 // Lines holds exactly LineCount texts (none after ClearLines).

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/editor/display.h"
-#include "app/editor/document.h"
 #include "app/editor/editor_commands.h"
+#include "app/editor/window_text.h"
 #include "app/editor/words.h"
 
 namespace qide {
@@ -314,31 +314,84 @@ void TextEnd(TIde& ide) {
   }
 }
 
-void InsertChar(TIde& ide, uint8_t c) {
-  TEditWindow* w = ide.Current();
-  if (!w) {
-    return;
+namespace {
+
+// A change of the current window's text; a refused one tells the user why
+// on the status line.
+bool change(TIde& ide, TEditWindow& w, TTextRange range, std::string_view text) {
+  const ChangeResult result = ChangeText(w, range, text);
+  if (result == ChangeResult::kLineTooLong || result == ChangeResult::kTooManyLines) {
+    ide.StatusNotice = RefusalText(result);
   }
-  std::string& line = w->CurrentLine();
-  if (line.size() >= kMaxLineLength) {
-    return;
+  return result == ChangeResult::kChanged;
+}
+
+TTextPos at(int line, size_t index) {
+  return {line, static_cast<int>(index) + 1};
+}
+
+// The cursor `n` characters on after an insertion, scrolling sideways
+// from the rightmost column; then the row (or the area, when it scrolled)
+// is drawn again.
+void advance(TIde& ide, TEditWindow& w, int n) {
+  const int max_x = EditGeometry(ide).MaxCurX();
+  bool scrolled = false;
+  for (int i = 0; i < n; ++i) {
+    if (w.CurX >= max_x) {
+      ++w.HScroll;
+      scrolled = true;
+    } else {
+      ++w.CurX;
+    }
   }
-  // A cursor beyond the end of the line appends.
-  const size_t at = std::min(static_cast<size_t>(std::max(w->Pos() - 1, 0)), line.size());
-  line.insert(line.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>(c));
-  if (w->CurX >= EditGeometry(ide).MaxCurX()) {
-    ++w->HScroll;
+  if (scrolled) {
     DrawTextArea(ide);
   } else {
-    ++w->CurX;
-    RedrawRow(ide, *w);
+    RedrawRow(ide, w);
   }
-  w->Modified = true;
+}
+
+// Puts `text` (no line break) in at the cursor, which moves past it; a
+// cursor beyond the end of the line appends.
+void insertAtCursor(TIde& ide, TEditWindow& w, std::string_view text) {
+  const size_t index = std::min(static_cast<size_t>(std::max(w.Pos() - 1, 0)), w.CurrentLine().size());
+  if (change(ide, w, {at(w.CurLine, index), at(w.CurLine, index)}, text)) {
+    advance(ide, w, static_cast<int>(text.size()));
+  }
+}
+
+}  // namespace
+
+void InsertChar(TIde& ide, uint8_t c) {
+  if (TEditWindow* w = ide.Current()) {
+    const char ch = static_cast<char>(c);
+    insertAtCursor(ide, *w, std::string_view(&ch, 1));
+  }
 }
 
 void InsertTab(TIde& ide) {
-  for (int i = 0; i < ide.Settings.TabSpaces; ++i) {
-    InsertChar(ide, ' ');
+  if (TEditWindow* w = ide.Current()) {
+    insertAtCursor(ide, *w, std::string(ide.Settings.TabSpaces, ' '));
+  }
+}
+
+void DeleteLine(TIde& ide, bool redraw) {
+  TEditWindow* w = ide.Current();
+  if (!w || w->LineCount == 0) {
+    return;
+  }
+  const int line = w->CurLine;
+  if (w->LineCount == 1 || line >= w->LineCount) {
+    change(ide, *w, {{line, 1}, at(line, w->CurrentLine().size())}, "");
+  } else {
+    change(ide, *w, {{line, 1}, {line + 1, 1}}, "");
+  }
+  if (redraw) {
+    const int length = Length(w->CurrentLine());
+    if (length + 1 < w->CurX) {
+      w->CurX = I16(length + 1);
+    }
+    DrawTextArea(ide);
   }
 }
 
@@ -347,24 +400,19 @@ void DeleteChar(TIde& ide) {
   if (!w) {
     return;
   }
-  w->Modified = true;
-  std::string& line = w->CurrentLine();
+  const std::string& line = w->CurrentLine();
   const int length = Length(line);
   if (w->Pos() <= length) {
-    line.erase(static_cast<size_t>(w->Pos() - 1), 1);
-    RedrawRow(ide, *w);
+    if (change(ide, *w, {CursorPlace(*w), {w->CurLine, w->Pos() + 1}}, "")) {
+      RedrawRow(ide, *w);
+    }
   } else if (length == 0) {
     DeleteLine(ide, true);
   } else if (w->CurLine < w->LineCount) {
     // The next line is joined as it is, without trimming.
-    const std::string& next = w->Line(w->CurLine + 1);
-    if (line.size() + next.size() > kMaxLineLength) {
-      return;
+    if (change(ide, *w, {at(w->CurLine, line.size()), {w->CurLine + 1, 1}}, "")) {
+      DrawTextArea(ide);
     }
-    std::string joined = line + next;
-    DeleteLine(ide, false);
-    w->CurrentLine() = std::move(joined);
-    DrawTextArea(ide);
   }
 }
 
@@ -373,7 +421,6 @@ void BackspaceKey(TIde& ide) {
   if (!w) {
     return;
   }
-  w->Modified = true;
   const TEditGeometry g = EditGeometry(ide);
   if (w->CurLine > 1 && w->CurrentLine().empty()) {
     DeleteLine(ide, true);
@@ -384,35 +431,37 @@ void BackspaceKey(TIde& ide) {
   if (w->CurLine > 1 && w->CurX == 1 && w->HScroll == 0) {
     const std::string& above = w->Line(w->CurLine - 1);
     const std::string& current = w->CurrentLine();
-    if (above.size() + current.size() > kMaxLineLength) {
-      w->CurX = 255;
-      CursorUp(ide);
-      return;
-    }
     // The joined part loses its trailing spaces. The cursor goes to the
     // join, counted from the length of the line above: when the joined part
     // was only spaces FitCursor has already scrolled, and CurX no longer
     // tells where the join is.
     const int join = Length(above) + 1;
+    // Joined to the line above, the last line stays as an empty one, as
+    // Ctrl-Y leaves it.
+    const bool last = w->CurLine == w->LineCount;
+    const std::string joined = current.substr(0, current.find_last_not_of(' ') + 1) + (last ? "\n" : "");
+    if (!change(ide, *w, {at(w->CurLine - 1, above.size()), at(w->CurLine, current.size())}, joined)) {
+      w->CurX = 255;
+      CursorUp(ide);
+      return;
+    }
     w->CurX = I16(join);
-    w->Line(w->CurLine - 1) = above + current.substr(0, current.find_last_not_of(' ') + 1);
-    DeleteLine(ide, false);
     CursorUp(ide);
     PlaceAt(*w, g, join);
     DrawTextArea(ide);
     return;
   }
-  std::string& line = w->CurrentLine();
   const size_t before = static_cast<size_t>(std::max(w->Pos() - 2, 0));
+  const bool inside = before < w->CurrentLine().size();
   if (w->CurX > 1) {
-    if (before < line.size()) {
-      line.erase(before, 1);
+    if (inside) {
+      change(ide, *w, {at(w->CurLine, before), at(w->CurLine, before + 1)}, "");
     }
     --w->CurX;
     RedrawRow(ide, *w);
   } else if (w->HScroll > 0) {
-    if (before < line.size()) {
-      line.erase(before, 1);
+    if (inside) {
+      change(ide, *w, {at(w->CurLine, before), at(w->CurLine, before + 1)}, "");
     }
     --w->HScroll;
     DrawTextArea(ide);
@@ -421,31 +470,34 @@ void BackspaceKey(TIde& ide) {
 
 void NewLine(TIde& ide) {
   TEditWindow* w = ide.Current();
-  // A full document takes no new line; Enter then changes nothing, so no
-  // line beyond the last one allowed is ever touched.
-  if (!w || w->LineCount >= kMaxLines) {
+  if (!w) {
     return;
   }
   const TEditGeometry g = EditGeometry(ide);
-  InsertEmptyLine(ide, w->CurLine + 1);
-  std::string& a = w->CurrentLine();
-  std::string& b = w->Line(w->CurLine + 1);
+  const std::string& a = w->CurrentLine();
   int indent = 1;
   // Pasted lines bring their own indentation.
-  if (ide.Settings.AutoIndent && b.empty() && !ide.Keyboard.KeyPasted) {
+  if (ide.Settings.AutoIndent && !ide.Keyboard.KeyPasted) {
     indent = 1 + static_cast<int>(std::min(a.find_first_not_of(' '), a.size()));
   }
+  // The line keeps what is before the cursor without its trailing spaces;
+  // the new line gets the indentation and the rest without the spaces
+  // around it.
   const size_t cut = std::min(static_cast<size_t>(std::max(w->Pos() - 1, 0)), a.size());
-  std::string rest = a.substr(cut) + b;
-  const size_t first = rest.find_first_not_of(' ');
-  rest =
-      first == std::string::npos ? std::string() : rest.substr(first, rest.find_last_not_of(' ') - first + 1);
-  b = std::string(static_cast<size_t>(indent - 1), ' ') + rest;
-  if (b.size() > kMaxLineBuffer) {
-    b.resize(kMaxLineBuffer);
+  const size_t kept = a.find_last_not_of(' ', cut == 0 ? std::string::npos : cut - 1);
+  const size_t head = cut == 0 || kept == std::string::npos ? 0 : kept + 1;
+  const size_t rest = a.find_first_not_of(' ', cut);
+  const size_t rest_end = a.find_last_not_of(' ') + 1;
+  std::string text = "\n" + std::string(static_cast<size_t>(indent - 1), ' ');
+  size_t end = a.size();
+  if (rest != std::string::npos && rest_end == a.size()) {
+    end = rest;  // the rest stays where it is: only the break goes in
+  } else if (rest != std::string::npos) {
+    text += a.substr(rest, rest_end - rest);
   }
-  a.resize(cut);
-  a.resize(a.find_last_not_of(' ') + 1);
+  if (!change(ide, *w, {at(w->CurLine, head), at(w->CurLine, end)}, text)) {
+    return;
+  }
   ++w->CurLine;
   w->HScroll = 0;
   w->CurX = I16(indent);
@@ -459,7 +511,6 @@ void NewLine(TIde& ide) {
   } else {
     ScrollDownOne(ide);
   }
-  w->Modified = true;
 }
 
 }  // namespace qide

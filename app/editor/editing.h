@@ -62,5 +62,9 @@ void InsertTab(TIde& ide);
 void DeleteChar(TIde& ide);
 void BackspaceKey(TIde& ide);
 void NewLine(TIde& ide);
+// Removes the current line; the last line (and an only line) is emptied
+// instead, so a document never has fewer than one line. With redraw, CurX
+// is pulled back to the new line's end and the text area drawn again.
+void DeleteLine(TIde& ide, bool redraw);
 
 }  // namespace qide

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <optional>
-#include <utility>
 
 #include "app/editor/display.h"
-#include "app/editor/document.h"
 #include "app/editor/editing.h"
+#include "app/editor/window_text.h"
 
 namespace qide {
 
@@ -32,13 +31,14 @@ void PasteLines(TIde& ide) {
     return;
   }
   ide.CutPasted = true;
-  for (size_t i = ide.CutBuffer.size(); i >= 1; --i) {
-    if (w->LineCount >= kMaxLines) {
-      break;
-    }
-    InsertEmptyLine(ide, w->CurLine);
-    w->CurrentLine() = ide.CutBuffer[i - 1];
+  std::string text;
+  for (const std::string& line : ide.CutBuffer) {
+    text += line;
+    text += '\n';
   }
+  const TTextPos here{w->CurLine, 1};
+  const ChangeResult result = ChangeText(*w, {here, here}, text);
+  ide.StatusNotice = RefusalText(result);
   DrawTextArea(ide);
 }
 
@@ -74,19 +74,19 @@ bool ReplaceInLine(TIde& ide, int first, int count, std::string_view text) {
   if (!w) {
     return false;
   }
-  std::string& line = w->CurrentLine();
+  const std::string& line = w->CurrentLine();
   const size_t from = static_cast<size_t>(std::clamp(first, 1, static_cast<int>(line.size()) + 1) - 1);
   const size_t gone = std::min(static_cast<size_t>(std::max(count, 0)), line.size() - from);
-  if (line.size() - gone + text.size() > kMaxLineLength) {
+  const TTextPos start{w->CurLine, static_cast<int>(from) + 1};
+  const ChangeResult result = ChangeText(*w, {start, {w->CurLine, static_cast<int>(from + gone) + 1}}, text);
+  if (result != ChangeResult::kChanged && result != ChangeResult::kUnchanged) {
     return false;
   }
-  line.replace(from, gone, text);
-  w->Modified = true;
   const int row = w->CurRow + 1;
   const int16_t scroll = w->HScroll;
   ShowCursorAt(ide, {w->CurLine, static_cast<int>(from + text.size()) + 1}, false);
   if (w->HScroll == scroll) {
-    DrawEditLine(ide, row, line);  // the view did not move: the one row
+    DrawEditLine(ide, row, w->CurrentLine());  // the view did not move: the one row
   }
   return true;
 }
@@ -116,29 +116,6 @@ void UndoChange(TIde& ide) {
 
 void RedoChange(TIde& ide) {
   moveInHistory(ide, &TUndoHistory::Redo);
-}
-
-TAroundCursorChange::TAroundCursorChange(const TEditWindow& w)
-    : first_(std::max(w.CurLine - 1, 1)), line_count_(w.Lines.size()), cursor_(CursorPlace(w)) {
-  const int last = std::min(w.CurLine + 1, static_cast<int>(w.Lines.size()));
-  before_.assign(w.Lines.begin() + (first_ - 1), w.Lines.begin() + last);
-}
-
-void TAroundCursorChange::Finish(TEditWindow& w, bool typing) {
-  // The lines after the stretch only moved, so the stretch ends as far
-  // from the end of the text as it did before.
-  const size_t tail = line_count_ - (static_cast<size_t>(first_ - 1) + before_.size());
-  const auto from = w.Lines.begin() + (first_ - 1);
-  const auto to = w.Lines.end() - static_cast<std::ptrdiff_t>(tail);
-  std::vector<std::string> after(from, std::max(from, to));
-  TUndoStep step;
-  if (auto change = ChangeBetween(first_, std::move(before_), std::move(after))) {
-    step.Changes.push_back(std::move(*change));
-  }
-  step.CursorBefore = cursor_;
-  step.CursorAfter = CursorPlace(w);
-  step.Typing = typing;
-  w.Undo.Add(std::move(step));
 }
 
 }  // namespace qide

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/editor/text_pos.h"
 #include "app/ide.h"
@@ -34,22 +33,7 @@ void ShowCursorAt(TIde& ide, TTextPos place, bool redraw, int width = 1);
 // Puts `text` in the place of `count` characters of the current window's
 // line from place `first` (count 0: inserts it there), the cursor just
 // after it. Nothing changes when the line would grow past kMaxLineLength
-// (false). The caller records the change for undo, as for typing.
+// (false).
 bool ReplaceInLine(TIde& ide, int first, int count, std::string_view text);
-
-// Notes the lines around a window's cursor (the line above, its line, the
-// one below) before a command that changes no other line, and then adds
-// what it changed to the window's history as one step.
-class TAroundCursorChange {
- public:
-  explicit TAroundCursorChange(const TEditWindow& w);
-  void Finish(TEditWindow& w, bool typing);
-
- private:
-  int first_;
-  std::vector<std::string> before_;
-  size_t line_count_;
-  TTextPos cursor_;
-};
 
 }  // namespace qide

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/editor/text_change.h"
 #include "support/strings.h"
 
 namespace qide {
@@ -96,14 +97,24 @@ bool TReplaceScan::MatchFits(const std::vector<std::string>& lines) const {
 }
 
 bool TReplaceScan::ReplaceMatch(std::vector<std::string>& lines) {
-  std::string& line = lines[static_cast<size_t>(match_.Line - 1)];
-  const size_t at = static_cast<size_t>(match_.Pos - 1);
   if (!MatchFits(lines)) {
     ++TooLong;
     SkipMatch();
     return false;
   }
-  line.replace(at, text_.size(), replacement_);
+  return ReplaceMatch([&lines](TTextRange match, std::string_view replacement) {
+    return ReplaceRange(lines, match, replacement) != ChangeResult::kLineTooLong;
+  });
+}
+
+bool TReplaceScan::ReplaceMatch(const TReplaceFn& replace) {
+  const size_t at = static_cast<size_t>(match_.Pos - 1);
+  const TTextRange match{match_, {match_.Line, match_.Pos + static_cast<int>(text_.size())}};
+  if (!replace(match, replacement_)) {
+    ++TooLong;
+    SkipMatch();
+    return false;
+  }
   index_ = at + replacement_.size();
   // Before the start, on the line the walk began in: the text that is left
   // to search moved with the replacement.

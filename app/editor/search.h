@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ class TReplaceScan {
   // after it. A line that would then be longer than max_line_length is left
   // as it is and the walk goes on after the match's first byte: false.
   bool ReplaceMatch(std::vector<std::string>& lines);
+  // The same, the replacement made by `replace` (the match's range and the
+  // text to put there): the walk goes on after it only when it says it
+  // was made.
+  using TReplaceFn = std::function<bool(TTextRange match, std::string_view replacement)>;
+  bool ReplaceMatch(const TReplaceFn& replace);
   // Leaves the match and goes on after its first byte.
   void SkipMatch();
 

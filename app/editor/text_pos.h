@@ -9,8 +9,13 @@ struct TTextPos {
   int Line = 1;
   int Pos = 1;
   bool operator==(const TTextPos&) const = default;
-  // NOLINTNEXTLINE(modernize-use-nullptr): the check misreads a defaulted <=> (a tool fault)
-  auto operator<=>(const TTextPos&) const = default;
+  // In the order of the text: by line, then by position.
+  bool operator<(const TTextPos& other) const {
+    return Line != other.Line ? Line < other.Line : Pos < other.Pos;
+  }
+  bool operator>(const TTextPos& other) const { return other < *this; }
+  bool operator<=(const TTextPos& other) const { return !(other < *this); }
+  bool operator>=(const TTextPos& other) const { return !(*this < other); }
 };
 
 // From Start up to (not including) End; Start == End is an empty range, a

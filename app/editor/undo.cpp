@@ -1,98 +1,103 @@
 #include "app/editor/undo.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 namespace qide {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-size_t LinesCost(const Lines& lines) {
-  size_t bytes = 0;
-  for (const std::string& line : lines) {
-    bytes += line.size() + kUndoLineCost;
-  }
-  return bytes;
+bool OnOneLine(const TUndoStep& step) {
+  return std::all_of(step.Edits.begin(), step.Edits.end(), [&step](const TTextEdit& e) {
+    return e.Start.Line == step.CursorBefore.Line && e.Removed.find('\n') == std::string::npos &&
+           e.Inserted.find('\n') == std::string::npos;
+  });
 }
 
-// Puts `with` in the place of `count` lines from line `first`.
-void Splice(Lines& lines, int first, size_t count, const Lines& with) {
-  const auto at = lines.begin() + (first - 1);
-  const auto end = at + static_cast<std::ptrdiff_t>(count);
-  // Lines that are only changed are assigned in place; the rest of the
-  // document moves only when the number of lines changes.
-  const size_t common = std::min(count, with.size());
-  std::copy_n(with.begin(), common, at);
-  if (with.size() > count) {
-    lines.insert(end, with.begin() + static_cast<std::ptrdiff_t>(common), with.end());
-  } else {
-    lines.erase(at + static_cast<std::ptrdiff_t>(common), end);
+// Two edits one after the other where the first one's text ends are one
+// edit: a run of typed or pasted characters is kept as one text.
+bool Merge(TTextEdit& last, TTextEdit& next) {
+  if (next.Start != EndOfText(last.Start, last.Inserted)) {
+    return false;
   }
+  last.Removed += next.Removed;
+  last.Inserted += next.Inserted;
+  return true;
 }
 
 }  // namespace
 
-std::optional<TLineChange> ChangeBetween(int first, Lines before, Lines after) {
-  const size_t shorter = std::min(before.size(), after.size());
-  size_t head = 0;
-  while (head < shorter && before[head] == after[head]) {
-    ++head;
-  }
-  size_t tail = 0;
-  while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
-    ++tail;
-  }
-  if (head + tail == before.size() && head + tail == after.size()) {
-    return std::nullopt;
-  }
-  TLineChange change;
-  change.First = first + static_cast<int>(head);
-  const auto slice = [head, tail](Lines& lines) {
-    return Lines(std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(head)),
-                 std::make_move_iterator(lines.end() - static_cast<std::ptrdiff_t>(tail)));
-  };
-  change.Before = slice(before);
-  change.After = slice(after);
-  return change;
-}
-
-void Apply(const TLineChange& change, Lines& lines) {
-  Splice(lines, change.First, change.Before.size(), change.After);
-}
-
-void Revert(const TLineChange& change, Lines& lines) {
-  Splice(lines, change.First, change.After.size(), change.Before);
-}
-
 size_t TUndoHistory::Cost(const TUndoStep& step) {
   size_t bytes = kUndoStepCost;
-  for (const TLineChange& change : step.Changes) {
-    bytes += LinesCost(change.Before) + LinesCost(change.After);
+  for (const TTextEdit& edit : step.Edits) {
+    bytes += edit.Removed.size() + edit.Inserted.size() + kUndoLineCost;
   }
   return bytes;
 }
 
+void TUndoHistory::BeginStep(TTextPos cursor, StepKind kind) {
+  if (depth_++ > 0) {
+    return;
+  }
+  open_ = TUndoStep{{}, cursor, cursor, kind};
+  refused_ = ChangeResult::kChanged;
+}
+
+void TUndoHistory::EndStep(TTextPos cursor) {
+  if (depth_ == 0 || --depth_ > 0) {
+    return;
+  }
+  open_.CursorAfter = cursor;
+  Add(std::move(open_));
+  open_ = TUndoStep{};
+}
+
+void TUndoHistory::Record(TTextEdit edit) {
+  ++revision_;
+  if (depth_ == 0) {
+    TUndoStep step{{}, edit.Start, EndOfText(edit.Start, edit.Inserted), StepKind::kCommand};
+    step.Edits.push_back(std::move(edit));
+    group_open_ = false;
+    Add(std::move(step));
+    return;
+  }
+  if (open_.Edits.empty() || !Merge(open_.Edits.back(), edit)) {
+    open_.Edits.push_back(std::move(edit));
+  }
+}
+
+void TUndoHistory::NoteRefused(ChangeResult why) {
+  if (refused_ == ChangeResult::kChanged) {
+    refused_ = why;
+  }
+}
+
+TTextPos TUndoHistory::AbandonStep(std::vector<std::string>& lines) {
+  const TTextPos cursor = open_.CursorBefore;
+  if (!open_.Edits.empty()) {
+    ++revision_;
+  }
+  for (auto edit = open_.Edits.rbegin(); edit != open_.Edits.rend(); ++edit) {
+    UndoEdit(*edit, lines);
+  }
+  open_ = TUndoStep{};
+  depth_ = 0;
+  return cursor;
+}
+
 bool TUndoHistory::JoinsLast(const TUndoStep& step) const {
-  if (!group_open_ || !step.Typing || done_ == 0 || done_ != steps_.size() || AtSavedPoint()) {
+  if (!group_open_ || step.Kind != StepKind::kTyping || done_ == 0 || done_ != steps_.size() ||
+      AtSavedPoint()) {
     return false;
   }
   const TUndoStep& last = steps_.back().Step;
-  if (!last.Typing || last.Changes.size() != 1 || step.Changes.size() != 1 ||
-      last.CursorAfter != step.CursorBefore) {
-    return false;
-  }
-  const TLineChange& was = last.Changes.front();
-  const TLineChange& now = step.Changes.front();
-  return was.First == now.First && was.After == now.Before;
+  return last.Kind == StepKind::kTyping && last.CursorAfter == step.CursorBefore &&
+         last.CursorAfter.Line == step.CursorBefore.Line && OnOneLine(last) && OnOneLine(step);
 }
 
 void TUndoHistory::Add(TUndoStep step) {
-  if (step.Changes.empty()) {
+  if (step.Edits.empty()) {
     return;
   }
-  ++revision_;
   // A new change makes the undone steps unreachable.
   while (steps_.size() > done_) {
     bytes_ -= steps_.back().Bytes;
@@ -101,10 +106,14 @@ void TUndoHistory::Add(TUndoStep step) {
   if (saved_ > static_cast<std::ptrdiff_t>(done_)) {
     saved_ = -1;
   }
-  const bool typing = step.Typing;
+  const bool typing = step.Kind == StepKind::kTyping;
   if (JoinsLast(step)) {
     TStoredStep& last = steps_.back();
-    last.Step.Changes.front().After = std::move(step.Changes.front().After);
+    for (TTextEdit& edit : step.Edits) {
+      if (!Merge(last.Step.Edits.back(), edit)) {
+        last.Step.Edits.push_back(std::move(edit));
+      }
+    }
     last.Step.CursorAfter = step.CursorAfter;
     bytes_ -= last.Bytes;
     last.Bytes = Cost(last.Step);
@@ -129,27 +138,27 @@ void TUndoHistory::DropOldest() {
   saved_ = saved_ > 0 ? saved_ - 1 : -1;
 }
 
-std::optional<TTextPos> TUndoHistory::Undo(Lines& lines) {
+std::optional<TTextPos> TUndoHistory::Undo(std::vector<std::string>& lines) {
   if (!CanUndo()) {
     return std::nullopt;
   }
   ++revision_;
   const TUndoStep& step = steps_[--done_].Step;
-  for (auto change = step.Changes.rbegin(); change != step.Changes.rend(); ++change) {
-    Revert(*change, lines);
+  for (auto edit = step.Edits.rbegin(); edit != step.Edits.rend(); ++edit) {
+    UndoEdit(*edit, lines);
   }
   group_open_ = false;
   return step.CursorBefore;
 }
 
-std::optional<TTextPos> TUndoHistory::Redo(Lines& lines) {
+std::optional<TTextPos> TUndoHistory::Redo(std::vector<std::string>& lines) {
   if (!CanRedo()) {
     return std::nullopt;
   }
   ++revision_;
   const TUndoStep& step = steps_[done_++].Step;
-  for (const TLineChange& change : step.Changes) {
-    Apply(change, lines);
+  for (const TTextEdit& edit : step.Edits) {
+    RedoEdit(edit, lines);
   }
   group_open_ = false;
   return step.CursorAfter;
@@ -158,6 +167,18 @@ std::optional<TTextPos> TUndoHistory::Redo(Lines& lines) {
 void TUndoHistory::MarkSaved() {
   saved_ = static_cast<std::ptrdiff_t>(done_);
   group_open_ = false;
+}
+
+ChangeResult ChangeText(std::vector<std::string>& lines, TUndoHistory& history, TTextRange range,
+                        std::string_view text) {
+  TTextEdit edit;
+  const ChangeResult result = ReplaceRange(lines, range, text, &edit);
+  if (result == ChangeResult::kChanged) {
+    history.Record(std::move(edit));
+  } else if (result != ChangeResult::kUnchanged) {
+    history.NoteRefused(result);
+  }
+  return result;
 }
 
 }  // namespace qide

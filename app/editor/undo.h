@@ -5,60 +5,65 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/editor/text_change.h"
 #include "app/editor/text_pos.h"
 
-// A window's undo history: each step holds what a change did to the lines,
-// so that it can be taken back (undo) and made again (redo). The history
-// knows which step holds the text as last saved, so that undoing back to it
-// can tell the text is unchanged again.
+// A window's undo history: each step holds the edits a command made, as the
+// text-change layer made them (a range, its old text and its new one), so
+// that it can be taken back (undo) and made again (redo). The history knows
+// which step holds the text as last saved, so that undoing back to it can
+// tell the text is unchanged again.
 namespace qide {
 
 // What the history keeps at most per window, counted as the bytes of the
-// lines it holds plus kUndoLineCost for every line and kUndoStepCost for
+// texts it holds plus kUndoLineCost for every edit and kUndoStepCost for
 // every step. The oldest steps go first; the newest is always kept, so the
 // last change can be undone however large it was.
 inline constexpr size_t kUndoByteLimit = size_t{8} * 1024 * 1024;
 inline constexpr size_t kUndoLineCost = 32;
 inline constexpr size_t kUndoStepCost = 64;
 
-// Lines First .. First + Before.size() - 1 became the lines After (First
-// counted in the text before the change).
-struct TLineChange {
-  int First = 1;
-  std::vector<std::string> Before;
-  std::vector<std::string> After;
+// How a step joins the one before it.
+enum class StepKind : uint8_t {
+  kCommand,  // a step of its own
+  kTyping,   // typed characters: a run of them on one line joins one step
 };
 
-// The change from `before` to `after`, the lines of a stretch of text that
-// starts at line `first`, with the lines both share at either end left out;
-// nothing when the two are the same.
-std::optional<TLineChange> ChangeBetween(int first, std::vector<std::string> before,
-                                         std::vector<std::string> after);
-
-// Changes `lines` the way the change did; Revert takes it back. Both expect
-// the lines to be as the change left them (or found them).
-void Apply(const TLineChange& change, std::vector<std::string>& lines);
-void Revert(const TLineChange& change, std::vector<std::string>& lines);
-
-// One undoable step: its changes in the order they were made, and where the
+// One undoable step: its edits in the order they were made, and where the
 // cursor was before and after them.
 struct TUndoStep {
-  std::vector<TLineChange> Changes;
+  std::vector<TTextEdit> Edits;
   TTextPos CursorBefore;
   TTextPos CursorAfter;
-  bool Typing = false;  // typed characters: a run of them on one line joins one step
+  StepKind Kind = StepKind::kCommand;
 };
 
 class TUndoHistory {
  public:
   explicit TUndoHistory(size_t byte_limit = kUndoByteLimit) : byte_limit_(byte_limit) {}
 
-  // Adds a step that has just been made. The steps that could be redone are
-  // dropped. A typing step that goes on where the last typing step ended, on
-  // its line, joins it while the group is open.
-  void Add(TUndoStep step);
+  // A command begins: every edit until the matching EndStep is one step.
+  // Steps begun inside a step under way belong to it.
+  void BeginStep(TTextPos cursor, StepKind kind = StepKind::kCommand);
+  // The command is over: its edits, when it made any, become a step (or
+  // join the last one, for a run of typing). The steps that could be
+  // redone are dropped.
+  void EndStep(TTextPos cursor);
+  bool StepUnderWay() const { return depth_ > 0; }
+  // Adds an edit just made to the step under way; outside a step it is a
+  // step of its own, the cursor before it at its start and after it at its
+  // end.
+  void Record(TTextEdit edit);
+  // The step under way was refused a change (kChanged when none was).
+  void NoteRefused(ChangeResult why);
+  ChangeResult Refused() const { return refused_; }
+  // Takes back the edits of the step under way and ends it without a
+  // step; where the cursor was when it began.
+  TTextPos AbandonStep(std::vector<std::string>& lines);
+
   // The next step starts a group of its own: called for every command that
   // is not typing, so that a run of typing ends at a cursor move.
   void CloseGroup() { group_open_ = false; }
@@ -80,9 +85,9 @@ class TUndoHistory {
 
   size_t StepCount() const { return steps_.size(); }
   size_t Bytes() const { return bytes_; }
-  // Grows with every change the history sees (a step added or joined, an
-  // undo, a redo): whoever keeps something worked out from the text can
-  // tell that the text has changed since.
+  // Grows with every change the history sees (an edit recorded, an undo, a
+  // redo): whoever keeps something worked out from the text can tell that
+  // the text has changed since.
   uint64_t Revision() const { return revision_; }
 
  private:
@@ -92,6 +97,7 @@ class TUndoHistory {
   };
   static size_t Cost(const TUndoStep& step);
   bool JoinsLast(const TUndoStep& step) const;
+  void Add(TUndoStep step);
   void DropOldest();
 
   std::deque<TStoredStep> steps_;
@@ -101,6 +107,15 @@ class TUndoHistory {
   size_t byte_limit_;
   bool group_open_ = false;
   uint64_t revision_ = 0;
+  TUndoStep open_;  // the step under way
+  int depth_ = 0;   // BeginStep calls not yet ended
+  ChangeResult refused_ = ChangeResult::kChanged;
 };
+
+// The layer's one entry for a text with a history: the range replaced by
+// the text, recorded in the step under way. On anything but kChanged the
+// text is as it was and the step notes the refusal.
+ChangeResult ChangeText(std::vector<std::string>& lines, TUndoHistory& history, TTextRange range,
+                        std::string_view text);
 
 }  // namespace qide

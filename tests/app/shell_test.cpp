@@ -670,14 +670,18 @@ TEST_F(Shell80x25, CutBufferHoldsAtMost200Lines) {
   EXPECT_EQ(w.LineCount, 50);
 }
 
-TEST_F(Shell80x25, PasteStopsAtTheLineLimit) {
+TEST_F(Shell80x25, APasteOfLinesPastTheLineLimitIsRefusedWhole) {
   TEditWindow& w = AddWindow({"a", "b", "c"});
   EXPECT_TRUE(Keys("\x0b\x0b"));
   w.Lines.resize(kMaxLines - 1, "x");
   w.LineCount = kMaxLines - 1;
+  w.Modified = false;
   EXPECT_TRUE(Keys("\x15"));
-  EXPECT_EQ(w.LineCount, kMaxLines);
-  EXPECT_EQ(w.Lines[0], "b");  // the last cut line goes in first; then the document is full
+  EXPECT_EQ(w.LineCount, kMaxLines - 1);
+  EXPECT_EQ(w.Lines[0], "c");
+  EXPECT_FALSE(w.Modified);
+  UpdateStatusLine(*ide_);
+  EXPECT_EQ(Row(25, 16, 36), "File cannot be more than 10000 lines");
 }
 
 // ---- quitting ----

@@ -168,6 +168,14 @@ class EditorHarness {
       }
     };
   }
+  // Writes keys for the keyboard to read, leaving the input open.
+  void Send(const std::string& keys) { Write(keys); }
+  // The middle of the status line, brought up to date, without the blanks after it.
+  std::string StatusMiddle() {
+    UpdateStatusLine(*ide);
+    const std::string row = Text(16, screen.ScreenRows, screen.ScreenCols - 27);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  }
   // Ends the input after `keys`, for the dialogs of a direct call.
   void Answer(const std::string& keys) {
     Write(keys);

@@ -10,90 +10,28 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(ChangeBetween, KeepsOnlyTheLinesThatDiffer) {
-  // Lines from line `first` before and after; what the change keeps of them.
-  const struct {
-    const char* name;
-    Lines before, after;
-    Lines changed_before, changed_after;
-    int first, changed_first;
-  } cases[] = {
-      {"one line changed", {"a", "bc", "d"}, {"a", "bxc", "d"}, {"bc"}, {"bxc"}, 4, 5},
-      {"a line inserted", {"a", "b"}, {"a", "new", "b"}, {}, {"new"}, 1, 2},
-      {"a line removed", {"a", "b", "c"}, {"a", "c"}, {"b"}, {}, 1, 2},
-      {"two lines joined", {"ab", "cd"}, {"abcd"}, {"ab", "cd"}, {"abcd"}, 10, 10},
-      {"a line split", {"x", "abcd", "y"}, {"x", "ab", "cd", "y"}, {"abcd"}, {"ab", "cd"}, 1, 2},
-      {"equal lines on both sides of an insertion", {"a", "a"}, {"a", "a", "a"}, {}, {"a"}, 1, 3},
-      {"everything differs", {"a"}, {"b", "c"}, {"a"}, {"b", "c"}, 1, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto change = ChangeBetween(c.first, c.before, c.after);
-    ASSERT_TRUE(change.has_value());
-    EXPECT_EQ(change->First, c.changed_first);
-    EXPECT_EQ(change->Before, c.changed_before);
-    EXPECT_EQ(change->After, c.changed_after);
-  }
-  EXPECT_FALSE(ChangeBetween(1, {"a", "b"}, {"a", "b"}).has_value());
-  EXPECT_FALSE(ChangeBetween(1, {}, {}).has_value());
-}
-
-TEST(ChangeBetween, ApplyAndRevertAreEachOthersInverse) {
-  const Lines before = {"one", "two", "three", "four", "five"};
-  const struct {
-    const char* name;
-    int first;
-    size_t count;
-    Lines with;
-  } cases[] = {
-      {"replace one", 2, 1, {"TWO"}},
-      {"insert", 3, 0, {"x", "y"}},
-      {"remove", 1, 2, {}},
-      {"grow a stretch", 4, 2, {"4", "4b", "5", "6"}},
-      {"shrink a stretch", 2, 3, {"234"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Lines after = before;
-    after.erase(after.begin() + (c.first - 1), after.begin() + (c.first - 1) + static_cast<int>(c.count));
-    after.insert(after.begin() + (c.first - 1), c.with.begin(), c.with.end());
-    const auto change = ChangeBetween(1, before, after);
-    ASSERT_TRUE(change.has_value());
-    Lines text = before;
-    Apply(*change, text);
-    EXPECT_EQ(text, after);
-    Revert(*change, text);
-    EXPECT_EQ(text, before);
-  }
-}
-
-// A document with its history, changed the way the editor records changes:
-// a stretch of lines around the cursor before and after.
+// A document with its history, changed the way the editor changes it: a
+// range replaced by a text in a step of its own.
 class Document {
  public:
   explicit Document(Lines lines, size_t limit = kUndoByteLimit) : lines_(std::move(lines)), history_(limit) {}
 
-  // Lines first .. first + count - 1 become `with`; the cursor moves from
-  // `from` to `to`.
-  void Change(int first, size_t count, Lines with, TTextPos from, TTextPos to, bool typing = false) {
-    const auto at = lines_.begin() + (first - 1);
-    Lines before(at, at + static_cast<std::ptrdiff_t>(count));
-    lines_.erase(at, at + static_cast<std::ptrdiff_t>(count));
-    lines_.insert(lines_.begin() + (first - 1), with.begin(), with.end());
-    TUndoStep step;
-    if (auto change = ChangeBetween(first, std::move(before), std::move(with))) {
-      step.Changes.push_back(std::move(*change));
-    }
-    step.CursorBefore = from;
-    step.CursorAfter = to;
-    step.Typing = typing;
-    history_.Add(std::move(step));
+  // The range becomes `text`; the cursor moves from `from` to `to`.
+  ChangeResult Change(TTextRange range, std::string_view text, TTextPos from, TTextPos to,
+                      bool typing = false) {
+    history_.BeginStep(from, typing ? StepKind::kTyping : StepKind::kCommand);
+    const ChangeResult result = ChangeText(lines_, history_, range, text);
+    history_.EndStep(to);
+    return result;
+  }
+  // Line `line` becomes `text`.
+  void SetLine(int line, std::string_view text) {
+    const int end = static_cast<int>(lines_[static_cast<size_t>(line - 1)].size()) + 1;
+    Change({{line, 1}, {line, end}}, text, {line, 1}, {line, 1});
   }
   // Typing `c` at the position of line `line`.
   void Type(int line, int pos, char c) {
-    std::string text = lines_[static_cast<size_t>(line - 1)];
-    text.insert(static_cast<size_t>(pos - 1), 1, c);
-    Change(line, 1, {text}, {line, pos}, {line, pos + 1}, true);
+    Change({{line, pos}, {line, pos}}, std::string(1, c), {line, pos}, {line, pos + 1}, true);
   }
 
   std::optional<TTextPos> Undo() { return history_.Undo(lines_); }
@@ -134,7 +72,7 @@ TEST(UndoHistory, WhatEndsARunOfTyping) {
       {"typing on another line", [](Document&) {}, 2, 1, 2},
       {"a change that is not typing",
        [](Document& d) {
-         d.Change(2, 1, {}, {2, 1}, {1, 3});
+         d.Change({{1, 3}, {2, 2}}, "", {2, 1}, {1, 3});
        },
        1, 3, 3},
       {"a save", [](Document& d) { d.history().MarkSaved(); }, 1, 3, 2},
@@ -156,7 +94,7 @@ TEST(UndoHistory, WhatEndsARunOfTyping) {
 TEST(UndoHistory, TheSavedPointTellsWhetherTheTextIsChanged) {
   Document doc({"x"});
   EXPECT_TRUE(doc.history().AtSavedPoint());  // as loaded
-  doc.Change(1, 1, {"y"}, {1, 1}, {1, 1});
+  doc.SetLine(1, "y");
   EXPECT_FALSE(doc.history().AtSavedPoint());
   doc.Undo();
   EXPECT_TRUE(doc.history().AtSavedPoint());  // back to the text as loaded
@@ -166,7 +104,7 @@ TEST(UndoHistory, TheSavedPointTellsWhetherTheTextIsChanged) {
   doc.history().MarkSaved();  // "y" is on disk; the history stays
   EXPECT_TRUE(doc.history().AtSavedPoint());
   EXPECT_TRUE(doc.history().CanUndo());
-  doc.Change(1, 1, {"z"}, {1, 1}, {1, 1});
+  doc.SetLine(1, "z");
   EXPECT_FALSE(doc.history().AtSavedPoint());
   doc.Undo();
   EXPECT_TRUE(doc.history().AtSavedPoint());
@@ -181,7 +119,7 @@ TEST(UndoHistory, AForgottenSavedPointIsNeverReachedAgain) {
   Document doc({"text not on disk"});
   doc.history().ForgetSavedPoint();
   EXPECT_FALSE(doc.history().AtSavedPoint());
-  doc.Change(1, 1, {"x"}, {1, 1}, {1, 1});
+  doc.SetLine(1, "x");
   doc.Undo();
   EXPECT_FALSE(doc.history().AtSavedPoint());
   doc.history().MarkSaved();  // until the next save
@@ -190,13 +128,13 @@ TEST(UndoHistory, AForgottenSavedPointIsNeverReachedAgain) {
 
 TEST(UndoHistory, ANewChangeDropsTheRedoSteps) {
   Document doc({"1"});
-  doc.Change(1, 1, {"2"}, {1, 1}, {1, 1});
-  doc.Change(1, 1, {"3"}, {1, 1}, {1, 1});
+  doc.SetLine(1, "2");
+  doc.SetLine(1, "3");
   doc.history().MarkSaved();  // "3" saved
   doc.Undo();
   doc.Undo();
   EXPECT_TRUE(doc.history().CanRedo());
-  doc.Change(1, 1, {"4"}, {1, 1}, {1, 1});
+  doc.SetLine(1, "4");
   EXPECT_FALSE(doc.history().CanRedo());
   EXPECT_FALSE(doc.Redo().has_value());
   EXPECT_EQ(doc.history().StepCount(), 1u);
@@ -211,7 +149,7 @@ TEST(UndoHistory, ANewChangeDropsTheRedoSteps) {
 
 TEST(UndoHistory, AStepWithoutChangesIsNotKept) {
   Document doc({"a"});
-  doc.Change(1, 1, {"a"}, {1, 1}, {1, 2});  // a refused insertion: the text is the same
+  EXPECT_EQ(doc.Change({{1, 1}, {1, 2}}, "a", {1, 1}, {1, 2}), ChangeResult::kUnchanged);
   EXPECT_EQ(doc.history().StepCount(), 0u);
   EXPECT_FALSE(doc.Undo().has_value());
   EXPECT_TRUE(doc.history().AtSavedPoint());
@@ -232,7 +170,7 @@ TEST(UndoHistory, TheRevisionGrowsWithEveryChangeOfTheText) {
   doc.Type(1, 3, 'c');  // joins the step
   EXPECT_EQ(doc.history().StepCount(), 1u);
   EXPECT_TRUE(grew());
-  doc.Change(1, 1, {"abc"}, {1, 1}, {1, 1});  // no change
+  doc.SetLine(1, "abc");  // no change
   EXPECT_FALSE(grew());
   doc.Undo();
   EXPECT_TRUE(grew());
@@ -245,35 +183,63 @@ TEST(UndoHistory, TheRevisionGrowsWithEveryChangeOfTheText) {
 }
 
 TEST(UndoHistory, StepsAreUndoneInReverseOrderOfTheirChanges) {
-  // A step of several changes, as a replace of all matches makes it.
+  // A step of several edits, as a replace of all matches makes it.
   Lines lines = {"a a", "b", "a"};
   TUndoHistory history;
-  TUndoStep step;
-  const auto change = [&lines, &step](int line, std::string text) {
-    step.Changes.push_back(*ChangeBetween(line, {lines[static_cast<size_t>(line - 1)]}, {text}));
-    lines[static_cast<size_t>(line - 1)] = std::move(text);
-  };
-  change(1, "x a");
-  change(1, "x x");
-  change(3, "x");
-  step.CursorBefore = {1, 1};
-  step.CursorAfter = {3, 1};
-  history.Add(std::move(step));
+  history.BeginStep({1, 1});
+  ChangeText(lines, history, {{1, 1}, {1, 2}}, "xy");
+  ChangeText(lines, history, {{1, 4}, {1, 5}}, "x");
+  ChangeText(lines, history, {{3, 1}, {3, 2}}, "x");
+  history.EndStep({3, 1});
+  EXPECT_EQ(lines, (Lines{"xy x", "b", "x"}));
   EXPECT_EQ(history.StepCount(), 1u);
   EXPECT_EQ(history.Undo(lines), (TTextPos{1, 1}));
   EXPECT_EQ(lines, (Lines{"a a", "b", "a"}));
   EXPECT_EQ(history.Redo(lines), (TTextPos{3, 1}));
-  EXPECT_EQ(lines, (Lines{"x x", "b", "x"}));
+  EXPECT_EQ(lines, (Lines{"xy x", "b", "x"}));
+}
+
+TEST(UndoHistory, AnAbandonedStepLeavesTextAndHistoryAsTheyWere) {
+  // How a paste that meets a limit half-way is taken back.
+  Lines lines = {"one", "two"};
+  TUndoHistory history;
+  history.BeginStep({1, 4});
+  ChangeText(lines, history, {{1, 4}, {1, 4}}, "\nthree");
+  ChangeText(lines, history, {{2, 6}, {2, 6}}, "\nfour");
+  EXPECT_EQ(ChangeText(lines, history, {{3, 5}, {3, 5}}, std::string(260, 'x')), ChangeResult::kLineTooLong);
+  EXPECT_EQ(history.Refused(), ChangeResult::kLineTooLong);
+  EXPECT_EQ(history.AbandonStep(lines), (TTextPos{1, 4}));
+  EXPECT_EQ(lines, (Lines{"one", "two"}));
+  EXPECT_FALSE(history.CanUndo());
+  EXPECT_FALSE(history.StepUnderWay());
+}
+
+TEST(UndoHistory, ARunOfCharactersIsKeptAsOneEdit) {
+  // A long paste typed key by key must not cost an edit per character.
+  Lines lines = {""};
+  TUndoHistory history(kUndoStepCost + 2 * kUndoLineCost + 2000);
+  history.BeginStep({1, 1});
+  TTextPos at{1, 1};
+  for (int i = 0; i < 1000; ++i) {
+    const std::string text = i % 50 == 49 ? "\n" : "x";
+    ChangeText(lines, history, {at, at}, text);
+    at = EndOfText(at, text);
+  }
+  history.EndStep(at);
+  EXPECT_EQ(lines.size(), 21u);
+  EXPECT_LE(history.Bytes(), kUndoStepCost + kUndoLineCost + 1000);
+  history.Undo(lines);
+  EXPECT_EQ(lines, Lines{""});
 }
 
 TEST(UndoHistory, MemoryIsBoundedByDroppingTheOldestSteps) {
   const std::string line(100, 'x');
-  const size_t one_step = kUndoStepCost + 2 * (line.size() + 1 + kUndoLineCost);
+  const size_t one_step = kUndoStepCost + 2 * (line.size() + 1) + kUndoLineCost;
   const size_t limit = 10 * one_step;
   Document doc({""}, limit);
   for (int i = 1; i <= 50; ++i) {
     doc.history().CloseGroup();
-    doc.Change(1, 1, {line + std::to_string(i % 10)}, {1, 1}, {1, 1});
+    doc.SetLine(1, line + std::to_string(i % 10));
     ASSERT_LE(doc.history().Bytes(), limit) << i;
   }
   EXPECT_EQ(doc.history().StepCount(), 10u);
@@ -288,13 +254,22 @@ TEST(UndoHistory, MemoryIsBoundedByDroppingTheOldestSteps) {
 }
 
 TEST(UndoHistory, TheNewestStepIsKeptHoweverLarge) {
+  // Ten lines of 99 bytes: a thousand bytes, ten times the limit.
+  const auto block = [](char c) {
+    std::string text(99, c);
+    for (int i = 1; i < 10; ++i) {
+      text += "\n" + std::string(99, c);
+    }
+    return text;
+  };
+  const TTextRange all{{1, 1}, {kMaxLines, 256}};
   Document doc({"a"}, 100);
-  doc.Change(1, 1, {std::string(1000, 'b')}, {1, 1}, {1, 1});
+  doc.Change(all, block('b'), {1, 1}, {1, 1});
   EXPECT_EQ(doc.history().StepCount(), 1u);
-  doc.Change(1, 1, {std::string(1000, 'c')}, {1, 1}, {1, 1});
+  doc.Change(all, block('c'), {1, 1}, {1, 1});
   EXPECT_EQ(doc.history().StepCount(), 1u);  // the older one made room
   doc.Undo();
-  EXPECT_EQ(doc.lines(), (Lines{std::string(1000, 'b')}));
+  EXPECT_EQ(TextOfRange(doc.lines(), all), block('b'));
 }
 
 }  // namespace

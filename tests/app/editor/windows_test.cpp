@@ -8,6 +8,7 @@
 
 #include "app/editor/editor_harness.h"
 #include "app/editor/windows.h"
+#include "app/window_files.h"
 #include "support/scratch_dir.h"
 #include "ui/widget_test_kit.h"
 
