@@ -14,6 +14,7 @@
 #include "app/editor/windows.h"
 #include "app/language/completion.h"
 #include "app/language/help_commands.h"
+#include "app/mouse_commands.h"
 #include "app/window_commands.h"
 #include "app/window_files.h"
 #include "term/keys.h"
@@ -172,6 +173,13 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Need = N::kWindow,
      .Description = "scroll the view three lines; the cursor stays on view, on its column",
      .Run = scrollWheel},
+    {.Id = CommandId::kMouse,
+     .Key = ExtendedKey(kScanMouse),
+     .KeyName = "mouse",
+     .Description = "click: the cursor there; drag: select; double click: select the word; on the scroll "
+                    "track a page up or down, on the position field Go to line, on ESC/Menu the menu bar "
+                    "(Shift with the mouse: the terminal's own selection)",
+     .Run = Call<MouseCommand>},
     {.Id = CommandId::kCutLine,
      .Key = PlainKey(kKeyCtrlK),
      .KeyName = "Ctrl-K",

@@ -38,6 +38,7 @@ enum class CommandId : uint8_t {
   kTextStart,
   kTextEnd,
   kScrollWheel,
+  kMouse,
   kCutLine,
   kPasteLines,
   kDeleteLine,

@@ -84,7 +84,7 @@ void drawStatusLine(TIde& ide, std::string text) {
   line += static_cast<char>(kVerticalLine);
   line.append(static_cast<size_t>(std::max(s.ScreenCols - kStatusFixedWidth, 0)), ' ');
   line += static_cast<char>(kVerticalLine);
-  line += " ESC/Menu ";
+  line += kMenuKeyText;
   s.DrawText(1, s.ScreenRows, kStatusAttr, line);
   ide.StatusShown = std::move(text);
   s.DrawText(kStatusTextColumn, s.ScreenRows, kStatusAttr, ide.StatusShown);
@@ -141,7 +141,6 @@ namespace {
 // The position field on the window's bottom frame line, and the scroll
 // thumb's rows: the first text row for line 1, the last for the last line,
 // and in between a share of the Rows - 5 rows from the third on.
-constexpr int kPositionColumn = 6;
 constexpr uint8_t kLineFieldWidth = 4;
 constexpr uint8_t kColumnFieldWidth = 3;
 constexpr int kThumbFirstRow = 2;

@@ -49,6 +49,9 @@ struct TEditWindow {
   // Where the selection was started; the selection runs from here to the
   // cursor (app/editor/selection.h). None: no selection.
   std::optional<TTextPos> SelAnchor;
+  // Where the left button went down in the text: a drag selects from here.
+  // None while no drag of the text is under way.
+  std::optional<TTextPos> DragFrom;
 
   // The cursor's place in its line, 1-based: CurX + HScroll.
   int Pos() const { return CurX + HScroll; }
