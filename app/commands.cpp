@@ -95,6 +95,14 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Undo = U::kOneStep,
      .Description = "delete at the cursor; at the end of a line, join the next line to it",
      .Run = Call<DeleteChar>},
+    {.Id = CommandId::kToggleOverwrite,
+     .Key = ExtendedKey(kScanInsert),
+     .KeyName = "Insert",
+     .Need = N::kWindow,
+     .Description =
+         "overwrite mode on or off (the status line says Overwrite): typing replaces the character "
+         "at the cursor",
+     .Run = Call<ToggleOverwrite>},
     {.Id = CommandId::kCursorUp,
      .Key = ExtendedKey(kScanUp),
      .KeyName = "Up",

@@ -25,6 +25,7 @@ enum class CommandId : uint8_t {
   kInsertTab,
   kBackspace,
   kDeleteChar,
+  kToggleOverwrite,
   kCursorUp,
   kCursorDown,
   kCursorLeft,

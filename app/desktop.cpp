@@ -31,6 +31,7 @@ constexpr int kStatusFixedWidth = 25;
 constexpr int kStatusTextColumn = 16;
 constexpr int kStatusTextMargin = 27;  // columns of the line that the middle's text leaves free
 constexpr std::string_view kModifiedText = "Modified";
+constexpr std::string_view kOverwriteText = "Overwrite";
 constexpr std::string_view kSavedText = "Saved ";
 constexpr std::string_view kCutMark = "...";
 constexpr std::string_view kLiveGap = "  ";
@@ -66,6 +67,9 @@ std::string StatusText(const TIde& ide, int width) {
       text = std::string(kSavedText) + std::string(kCutMark) +
              w->FileName.substr(w->FileName.size() - std::min(keep, w->FileName.size()));
     }
+  }
+  if (ide.Overwrite) {
+    text = std::string(kOverwriteText) + (text.empty() ? "" : std::string(kLiveGap)) + text;
   }
   if (!live.empty()) {
     text += (text.empty() ? "" : std::string(kLiveGap)) + live;

@@ -79,6 +79,7 @@ class TIde {
   // Tests that replay keys in bursts shorten it so that each pause checks at once.
   int LiveCheckPauseMs = 300;
 
+  bool Overwrite = false;      // Insert toggles it: a typed character replaces the one at the cursor
   bool QuitRequested = false;  // Alt-X or File/Exit: the main loop ends
   bool Exiting = false;        // the way out has begun; nothing starts it again
   std::string StatusShown;     // the middle of the status line as last drawn

@@ -274,6 +274,18 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
   field_y_ = ClampCoord(Y);
   LineEdit edit(*this, field_x_, field_y_, width, max_length,
                 Default.substr(0, static_cast<std::size_t>(max_length)));
+  const uint8_t text_color = TextColor;
+  bool replace_pending = FirstKeyReplaces && !edit.text().empty();
+  if (replace_pending) {
+    TextColor = ReplaceColor;
+  }
+  const auto end_replace = [&] {
+    if (replace_pending) {
+      replace_pending = false;
+      TextColor = text_color;
+      edit.RedrawField();
+    }
+  };
   Screen.MoveCursor(X, Y);
   Screen.ChangeColor(TextColor);
   edit.RedrawField();
@@ -292,6 +304,9 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
       break;
     }
     if (key.extended()) {
+      if (key.code != kScanMouse) {
+        end_replace();
+      }
       bool done = false;
       switch (key.code) {
         case kScanHome:
@@ -328,6 +343,10 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
       continue;
     }
     const uint8_t k = key.code;
+    if (replace_pending && k >= 32 && k <= 254) {
+      edit.Clear();
+    }
+    end_replace();
     if (k == kKeyBackspace) {
       edit.Backspace();
     } else if (k == kKeyCtrlY) {
@@ -339,6 +358,7 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
       break;
     }
   }
+  TextColor = text_color;
   Changed = edit.text() != Default;
   return edit.text();
 }

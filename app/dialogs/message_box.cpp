@@ -113,6 +113,9 @@ std::optional<std::string> AskForText(TOutput& Screen, TInput& Keyboard, const s
   box.Title = " " + Title + " ";
   TMenuInput input(Screen, Keyboard);
   input.ExitKeys = {static_cast<char>(kKeyEnter), static_cast<char>(kKeyEscape)};
+  // The text offered (the one looked for last, say) goes when the user
+  // types a new one, and stays to be edited when the first key is another.
+  input.FirstKeyReplaces = true;
   int x = 0;
   const auto draw = [&] {
     x = CentredLeft(Screen, w - 2);

@@ -363,10 +363,24 @@ void insertAtCursor(TIde& ide, TEditWindow& w, std::string_view text) {
 }  // namespace
 
 void InsertChar(TIde& ide, uint8_t c) {
-  if (TEditWindow* w = ide.Current()) {
-    const char ch = static_cast<char>(c);
-    insertAtCursor(ide, *w, std::string_view(&ch, 1));
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
   }
+  const char ch = static_cast<char>(c);
+  const size_t index = static_cast<size_t>(std::max(w->Pos() - 1, 0));
+  // Pasted text is put in whatever the mode: it is text, not typing over.
+  if (ide.Overwrite && !ide.Keyboard.KeyPasted && index < w->CurrentLine().size()) {
+    if (change(ide, *w, {at(w->CurLine, index), at(w->CurLine, index + 1)}, std::string_view(&ch, 1))) {
+      advance(ide, *w, 1);
+    }
+    return;
+  }
+  insertAtCursor(ide, *w, std::string_view(&ch, 1));
+}
+
+void ToggleOverwrite(TIde& ide) {
+  ide.Overwrite = !ide.Overwrite;
 }
 
 void InsertTab(TIde& ide) {

@@ -57,7 +57,10 @@ void TextEnd(TIde& ide);
 // the view scrolled only as far as it must.
 void MoveCursorTo(TIde& ide, TTextPos place);
 
+// In overwrite mode (Insert toggles it) a typed character replaces the one
+// at the cursor; at the end of the line it is added.
 void InsertChar(TIde& ide, uint8_t c);
+void ToggleOverwrite(TIde& ide);
 void InsertTab(TIde& ide);
 void DeleteChar(TIde& ide);
 void BackspaceKey(TIde& ide);

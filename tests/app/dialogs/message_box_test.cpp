@@ -116,7 +116,14 @@ struct InputCase {
 TEST(InputBox, EnterEscAndTheEndOfInput) {
   const InputCase cases[] = {
       {"Enter takes the default", "name.qps", kEnter, "name.qps"},
-      {"typing adds to the default", "x", "abc" + kEnter, "xabc"},
+      // The case: Find "needle", then typing "foo" looks for "foo".
+      {"typing replaces the default", "needle", "foo" + kEnter, "foo"},
+      {"a paste replaces it too", "needle", kPasteStart + "foo" + kPasteEnd + kEnter, "foo"},
+      {"a movement key first: typing adds to it", "x", kEnd + "abc" + kEnter, "xabc"},
+      {"Home first: typing goes in front", "x", kHome + "ab" + kEnter, "abx"},
+      {"Backspace first edits it", "needle", kBackspace + "s" + kEnter, "needls"},
+      {"only the first key replaces", "x", "ab" + kLeft + "c" + kEnter, "acb"},
+      {"an empty default is typed into", "", "abc" + kEnter, "abc"},
       {"Esc gives nothing even over a default", "name.qps", "abc" + kEsc, ""},
       {"Esc before Enter", "", "abc" + kEsc + kEnter, ""},
       {"the end of input gives nothing", "name.qps", "abc", ""},
@@ -149,7 +156,8 @@ TEST(InputBox, Geometry) {
   EXPECT_NE(rows[0].find(" Save as "), std::string::npos);
   EXPECT_EQ(rows[1], "File name:");
   EXPECT_EQ(rows[2], "abc" + std::string(17, '\xB0'));
-  EXPECT_EQ(attrs, (std::vector<uint8_t>{0x70, 0x1F, 0x17}));
+  // The offered text stands out as the text the first key replaces.
+  EXPECT_EQ(attrs, (std::vector<uint8_t>{0x70, 0x71, 0x17}));
 }
 
 TEST(InputBox, ALabelWiderThanTheFieldWidensTheBox) {
