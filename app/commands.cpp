@@ -11,6 +11,7 @@
 #include "app/editor/document.h"
 #include "app/editor/editing.h"
 #include "app/editor/editor_commands.h"
+#include "app/editor/line_commands.h"
 #include "app/editor/windows.h"
 #include "app/language/completion.h"
 #include "app/language/help_commands.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr uint8_t kFirstPrintable = 32;
 constexpr uint8_t kLastPrintable = 254;  // 255 is no character
+constexpr uint8_t kKeyCtrlD = 4;
 constexpr uint8_t kKeyCtrlE = 5;
 constexpr uint8_t kKeyCtrlF = 6;
 constexpr uint8_t kKeyCtrlG = 7;
@@ -35,6 +37,7 @@ constexpr uint8_t kKeyCtrlN = 14;
 constexpr uint8_t kKeyCtrlQ = 17;
 constexpr uint8_t kKeyCtrlR = 18;
 constexpr uint8_t kKeyCtrlS = 19;
+constexpr uint8_t kKeyCtrlW = 23;
 constexpr uint8_t kKeyCtrlZ = 26;
 
 // A command function that takes no key, or returns what no caller here needs.
@@ -103,6 +106,27 @@ constexpr auto kTable = std::to_array<TCommand>({
          "overwrite mode on or off (the status line says Overwrite): typing replaces the character "
          "at the cursor",
      .Run = Call<ToggleOverwrite>},
+    {.Id = CommandId::kDeleteWordLeft,
+     .Key = ExtendedKey(kScanCtrlBackspace),
+     .KeyName = "Ctrl-Backspace",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "delete the word left of the cursor; at the start of a line, join it to the line above",
+     .Run = Call<DeleteWordLeft>},
+    {.Id = CommandId::kDeleteWordLeftKey,
+     .Key = PlainKey(kKeyCtrlW),
+     .KeyName = "Ctrl-W",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "the same (for terminals that send Ctrl-Backspace as Backspace)",
+     .Run = Call<DeleteWordLeft>},
+    {.Id = CommandId::kDeleteWordRight,
+     .Key = ExtendedKey(kScanCtrlDelete),
+     .KeyName = "Ctrl-Delete",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "delete up to the next word; at the end of a line, join the next line to it",
+     .Run = Call<DeleteWordRight>},
     {.Id = CommandId::kCursorUp,
      .Key = ExtendedKey(kScanUp),
      .KeyName = "Up",
@@ -209,6 +233,27 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Undo = U::kOneStep,
      .Description = "delete the current line",
      .Run = deleteLine},
+    {.Id = CommandId::kMoveLinesUp,
+     .Key = ExtendedKey(kScanAltUp),
+     .KeyName = "Alt-Up",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "move the current line (or the selected lines) up a line",
+     .Run = Call<MoveLinesUp>},
+    {.Id = CommandId::kMoveLinesDown,
+     .Key = ExtendedKey(kScanAltDown),
+     .KeyName = "Alt-Down",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "move the current line (or the selected lines) down a line",
+     .Run = Call<MoveLinesDown>},
+    {.Id = CommandId::kDuplicate,
+     .Key = PlainKey(kKeyCtrlD),
+     .KeyName = "Ctrl-D",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "duplicate the current line below it (or the selected text after it)",
+     .Run = Call<DuplicateLineOrSelection>},
     {.Id = CommandId::kFind,
      .Key = PlainKey(kKeyCtrlF),
      .KeyName = "Ctrl-F",

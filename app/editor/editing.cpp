@@ -51,7 +51,10 @@ void fitToColumn(TIde& ide, TEditWindow& w, int column, bool redraw) {
     }
   }
   FitCursor(ide, redraw);
-  w.VerticalPlace = CursorPlace(w);
+  // A column past any line's end is how Backspace asks for the end of the
+  // line above: no column a later move should go back to.
+  const bool real_column = column <= static_cast<int>(kMaxLineBuffer);
+  w.VerticalPlace = real_column ? CursorPlace(w) : TTextPos{0, 0};
   w.VerticalColumn = column;
 }
 
@@ -377,6 +380,10 @@ void InsertChar(TIde& ide, uint8_t c) {
     return;
   }
   insertAtCursor(ide, *w, std::string_view(&ch, 1));
+}
+
+bool ChangeWindowText(TIde& ide, TEditWindow& w, TTextRange range, std::string_view text) {
+  return change(ide, w, range, text);
 }
 
 void ToggleOverwrite(TIde& ide) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "app/ide.h"
 
@@ -61,6 +62,11 @@ void MoveCursorTo(TIde& ide, TTextPos place);
 // at the cursor; at the end of the line it is added.
 void InsertChar(TIde& ide, uint8_t c);
 void ToggleOverwrite(TIde& ide);
+
+// A change of the window's text through the text-change layer
+// (app/editor/window_text.h); a change the layer refused tells the user why
+// on the status line. True when the text changed.
+bool ChangeWindowText(TIde& ide, TEditWindow& w, TTextRange range, std::string_view text);
 void InsertTab(TIde& ide);
 void DeleteChar(TIde& ide);
 void BackspaceKey(TIde& ide);
