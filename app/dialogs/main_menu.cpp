@@ -77,7 +77,7 @@ struct PullDown {
 // Indexed by MenuId - 1.
 constexpr std::array<PullDown, kMenuCount> kPullDowns = {{
     {2, "File", 3, 4, 20, 12, 4, 16},
-    {14, "Edit", 15, 4, 30, 9, 16, 14},
+    {14, "Edit", 15, 4, 32, 13, 16, 16},
     {26, "Compile", 27, 4, 42, 7, 28, 14},
     {41, "Options", 42, 4, 61, 6, 43, 18},
     {56, "Windows", 37, 4, 77, 15, 38, 39},

@@ -5,6 +5,8 @@
 
 #include "app/editor/display.h"
 #include "app/editor/editor_commands.h"
+#include "app/editor/selection.h"
+#include "app/editor/selection_commands.h"
 #include "app/editor/window_text.h"
 #include "app/editor/words.h"
 
@@ -363,9 +365,20 @@ void insertAtCursor(TIde& ide, TEditWindow& w, std::string_view text) {
   }
 }
 
+// Typing, Enter and Tab with a selection put their text in its place: the
+// selection goes first, in the same step. False when it could not go.
+bool clearSelection(TIde& ide) {
+  const TEditWindow* w = ide.Current();
+  return !w || !HasSelection(*w) || (DeleteSelection(ide) && !HasSelection(*w));
+}
+
 }  // namespace
 
 void InsertChar(TIde& ide, uint8_t c) {
+  // A selection goes first; typing then takes its place.
+  if (!clearSelection(ide)) {
+    return;
+  }
   TEditWindow* w = ide.Current();
   if (!w) {
     return;
@@ -391,6 +404,13 @@ void ToggleOverwrite(TIde& ide) {
 }
 
 void InsertTab(TIde& ide) {
+  if (const TEditWindow* w = ide.Current(); w && SelectionSpansLines(*w)) {
+    IndentLines(ide, false);
+    return;
+  }
+  if (!clearSelection(ide)) {
+    return;
+  }
   if (TEditWindow* w = ide.Current()) {
     insertAtCursor(ide, *w, std::string(ide.Settings.TabSpaces, ' '));
   }
@@ -418,7 +438,7 @@ void DeleteLine(TIde& ide, bool redraw) {
 
 void DeleteChar(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) {
+  if (!w || DeleteSelection(ide)) {
     return;
   }
   const std::string& line = w->CurrentLine();
@@ -439,7 +459,7 @@ void DeleteChar(TIde& ide) {
 
 void BackspaceKey(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) {
+  if (!w || DeleteSelection(ide)) {
     return;
   }
   const TEditGeometry g = EditGeometry(ide);
@@ -491,7 +511,7 @@ void BackspaceKey(TIde& ide) {
 
 void NewLine(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) {
+  if (!w || !clearSelection(ide)) {
     return;
   }
   const TEditGeometry g = EditGeometry(ide);

@@ -135,7 +135,12 @@ TEST_F(MenuTest, EveryMenuHasItsEntriesAndHelpTexts) {
        {"  New", "  Open...    F3", "  Close      F4", "  Save       F2", "  Save as...  ", "  Save all  ",
         "  Exit      A+X"},
        "Create a new file"},
-      {"E", 16, 5, {"  Find  ", "  Replace  ", "  Undo    C+Z ", "  Redo    C+R "}, "Search for text"},
+      {"E",
+       16,
+       5,
+       {"  Find  ", "  Replace  ", "  Undo    C+Z ", "  Redo    C+R ", "  Cut     C+X ", "  Copy    C+C ",
+        "  Paste   C+V ", "  Select All C+A"},
+       "Search for text"},
       {"C", 28, 5, {"  Run      F8 ", "  Compile  F9 "}, "Compile and then execute QPL program"},
       {"O", 43, 5, {"  Editor Options  "}, ""},
       {"H", 62, 5, {"  About  ", "  Index  ", "  Under Cursor  ", "  Help on Help  "}, "About"},
@@ -153,7 +158,7 @@ TEST_F(MenuTest, EveryMenuHasItsEntriesAndHelpTexts) {
     keys.Type(c.keys);
     MainMenu(menu_ide);
     ASSERT_FALSE(image.empty());
-    const int width = c.keys == "F" ? 16 : c.keys == "O" ? 18 : c.keys == "H" ? 16 : 14;
+    const int width = c.keys == "F" || c.keys == "E" ? 16 : c.keys == "O" ? 18 : c.keys == "H" ? 16 : 14;
     for (size_t i = 0; i < c.labels.size(); ++i) {
       EXPECT_EQ(TextIn(image, c.x, c.first_row + static_cast<int>(i), width),
                 PadRight(c.labels[i], width, ' '));
