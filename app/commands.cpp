@@ -64,8 +64,10 @@ void unindent(TIde& ide, uint8_t /*key*/) {
   IndentLines(ide, true);
 }
 // ESC ends a selection; without one it opens the menu bar.
+// ESC ends a selection and Find's marks first; with neither it is the menu.
 void escape(TIde& ide, uint8_t /*key*/) {
-  if (!EndSelection(ide)) {
+  const bool marks = EndSearchMarks(ide);
+  if (!EndSelection(ide) && !marks) {
     MainMenu(ide);
   }
 }
@@ -659,7 +661,11 @@ void RunCommand(TIde& ide, const TCommand& command, uint8_t key) {
   if (ide.Current() != w) {
     return;
   }
-  // A selection does not outlive a change of the text it was made on.
+  // A selection does not outlive a change of the text it was made on, nor
+  // do Find's marks.
+  if (w->Undo.Revision() != revision) {
+    EndSearchMarks(ide);
+  }
   if (command.Selection != SelectionRule::kOwnedByCommand && w->Undo.Revision() != revision) {
     ClearSelection(*w);
   }

@@ -41,6 +41,7 @@ struct TIdeSettings {
   uint8_t SynHex = 28;
   uint8_t SynCharStr = 27;
   uint8_t SynSelect = 48;  // the selected text, over the token colours
+  uint8_t SynSearch = 96;  // the other matches on view of the text Find found
   bool Osc52 = true;       // copy and cut also set the terminal's clipboard
 };
 

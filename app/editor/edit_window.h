@@ -52,6 +52,9 @@ struct TEditWindow {
   // Where the left button went down in the text: a drag selects from here.
   // None while no drag of the text is under way.
   std::optional<TTextPos> DragFrom;
+  // The text Find found last: its matches on view are drawn in the search
+  // colour until the text changes or ESC is pressed. Empty: none.
+  std::string SearchMarks;
 
   // The cursor's place in its line, 1-based: CurX + HScroll.
   int Pos() const { return CurX + HScroll; }
