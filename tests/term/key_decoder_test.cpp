@@ -477,6 +477,44 @@ TEST(Mouse, AReportWaitsForItsBytesWithoutLimit) {
   EXPECT_EQ(Decode("\x1b[<0;1"), Keys{});
 }
 
+// ---- mixed ----
+
+// Any run of keys and reports, cut into parts anywhere within the wait,
+// decodes to their keys in order: a fixed-seed random walk over the key
+// and mouse tables and the typed key.
+TEST(Mixed, RandomRunsOfKeysAndReportsSplitAnywhere) {
+  std::vector<KeyCase> pool = kKeys;
+  for (const MouseCase& c : kMouseCases) {
+    pool.push_back({c.bytes, c.keys});
+  }
+  pool.push_back({"a", {'a'}});
+  pool.push_back({"\r", {kKeyEnter}});
+  uint64_t state = 0x9E3779B97F4A7C15ULL;
+  const auto below = [&state](size_t n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<size_t>((state >> 33) % n);
+  };
+  for (int run = 0; run < 300; ++run) {
+    std::string bytes;
+    Keys expected;
+    for (size_t n = 1 + below(12); n > 0; --n) {
+      const KeyCase& k = pool[below(pool.size())];
+      bytes += k.sequence;
+      expected = Concat(expected, k.keys);
+    }
+    // A typed letter at the end cannot be taken as a sequence's final byte.
+    bytes += "z";
+    expected.push_back('z');
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < bytes.size();) {
+      const size_t len = 1 + below(6);
+      parts.push_back(bytes.substr(at, len));
+      at += len;
+    }
+    EXPECT_EQ(DecodeParts(parts, false).keys, expected) << Shown(bytes);
+  }
+}
+
 // ---- bracketed paste ----
 
 const std::string kPasteStart = "\x1b[200~";
