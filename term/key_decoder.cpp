@@ -525,58 +525,35 @@ void TKeyDecoder::finishSs3(uint8_t final_byte, TDecodedKeys& out) {
 
 void TKeyDecoder::finishSgrMouse(uint8_t final_byte, TDecodedKeys& out) {
   // ESC [ < button ; column ; row M, with m for a release.
-  if ((final_byte != 'M' && final_byte != 'm') || param_count_ != 3) {
-    return;
-  }
-  const uint16_t b = params_[0];
-  if ((b & kMouseWheelBit) != 0) {
-    if (final_byte == 'M') {
-      if (const uint8_t wheel = wheelKey(b); wheel != 0) {
-        emitKey(wheel, out);
-      }
-    }
-    return;
-  }
-  const uint16_t button = b & kMouseButtonBits;
-  if ((b & kMouseExtraButtonBit) != 0 || params_[1] < 1 || params_[2] < 1 ||
-      (button == TMouseEvent::kUnknownButton && final_byte == 'M')) {
-    return;  // buttons 8 and up, a cell outside the screen, a move with no button held
-  }
-  TMouseEvent event;
-  event.Button = static_cast<uint8_t>(button);
-  if (final_byte == 'm') {
-    event.Type = TMouseEvent::Kind::kRelease;
-  } else if ((b & kMouseMotionBit) != 0) {
-    event.Type = TMouseEvent::Kind::kDrag;
-  }
-  event.Col = params_[1];
-  event.Row = params_[2];
-  event.Shift = (b & kMouseShiftBit) != 0;
-  event.Alt = (b & kMouseAltBit) != 0;
-  event.Ctrl = (b & kMouseCtrlBit) != 0;
-  if (!cut_ && !in_paste_) {
-    out.MouseKey(event);
+  if ((final_byte == 'M' || final_byte == 'm') && param_count_ == 3) {
+    mouseReport(params_[0], params_[1], params_[2], final_byte == 'm', out);
   }
 }
 
 // ESC [ M and three bytes, each its number + 32; a release does not say
-// which button. Cells past column 223 cannot be told.
+// which button (it is button 3). Cells past column 223 cannot be told.
 void TKeyDecoder::finishX10Mouse(TDecodedKeys& out) {
-  const uint16_t b = static_cast<uint16_t>(report_[0] - kX10Offset) & 0xFF;
+  const auto b = static_cast<uint16_t>((report_[0] - kX10Offset) & 0xFF);
+  mouseReport(b, report_[1] - kX10Offset, report_[2] - kX10Offset, (b & kMouseButtonBits) == 3, out);
+}
+
+// A report in either form: `b` the button number with its modifier, motion
+// and wheel bits, the cell 1-based.
+void TKeyDecoder::mouseReport(uint16_t b, int col, int row, bool released, TDecodedKeys& out) {
   if ((b & kMouseWheelBit) != 0) {
-    if (const uint8_t wheel = wheelKey(report_[0]); wheel != 0) {
+    if (const uint8_t wheel = wheelKey(b); wheel != 0 && !released) {
       emitKey(wheel, out);
     }
     return;
   }
-  const int col = report_[1] - kX10Offset;
-  const int row = report_[2] - kX10Offset;
-  if (col < 1 || row < 1 || (b & kMouseExtraButtonBit) != 0) {
-    return;
+  const auto button = static_cast<uint8_t>(b & kMouseButtonBits);
+  if ((b & kMouseExtraButtonBit) != 0 || col < 1 || row < 1 ||
+      (button == TMouseEvent::kUnknownButton && !released)) {
+    return;  // buttons 8 and up, a cell outside the screen, a move with no button held
   }
   TMouseEvent event;
-  event.Button = static_cast<uint8_t>(b & kMouseButtonBits);
-  if (event.Button == TMouseEvent::kUnknownButton) {
+  event.Button = button;
+  if (released) {
     event.Type = TMouseEvent::Kind::kRelease;
   } else if ((b & kMouseMotionBit) != 0) {
     event.Type = TMouseEvent::Kind::kDrag;

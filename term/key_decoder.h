@@ -115,6 +115,7 @@ class TKeyDecoder : public TObject {
   void finishSs3(uint8_t final_byte, TDecodedKeys& out);
   void finishSgrMouse(uint8_t final_byte, TDecodedKeys& out);
   void finishX10Mouse(TDecodedKeys& out);
+  void mouseReport(uint16_t b, int col, int row, bool released, TDecodedKeys& out);
   bool inSgrReport() const { return state_ == State::kCsi && marker_ == '<'; }
   void emitKey(uint8_t code, TDecodedKeys& out) const;  // unless cut off or pasted
   void escapes(int count, TDecodedKeys& out);
