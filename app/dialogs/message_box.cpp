@@ -98,8 +98,16 @@ bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::str
     answer = AskYesNo(Keyboard, yes, [&] { DrawButtons(Screen, buttons_x, yes); });
   } else {
     // An extended key is taken whole, so its code is not left behind to
-    // arrive as a typed character in whatever reads next.
-    ReadWidgetKey(Keyboard);
+    // arrive as a typed character in whatever reads next. Of the mouse only
+    // a press counts: the release of the click that led here, or a drag,
+    // must not close the box before it was seen.
+    for (;;) {
+      const WidgetKey key = ReadWidgetKey(Keyboard);
+      if (!key.extended() || key.code != kScanMouse || Keyboard.Mouse.Type == TMouseEvent::Kind::kPress ||
+          Keyboard.Mouse.Type == TMouseEvent::Kind::kDoubleClick) {
+        break;
+      }
+    }
   }
   box.Close();
   return answer;

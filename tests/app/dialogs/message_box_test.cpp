@@ -54,6 +54,19 @@ TEST(ShowMessage, AnyKeyAnswersAnInfoBoxAndAnExtendedKeyIsTakenWhole) {
   EXPECT_EQ(t.keyboard.NextKey(), 'x');
 }
 
+// The release of the click that opened the box, or a drag, leaves it open;
+// a click answers it as a key does.
+TEST(ShowMessage, OfTheMouseOnlyAPressAnswersAnInfoBox) {
+  ScreenAndKeys t;
+  t.Type("\x1b[<0;5;5m\x1b[<32;6;5M\x1b[<0;6;5m" + std::string("x"));
+  EXPECT_TRUE(ShowMessage(t.screen, t.keyboard, MsgInfo, "Saved."));
+  EXPECT_EQ(t.keyboard.NextKey(), 0) << "the x answered the box";
+  ScreenAndKeys c;
+  c.Type("\x1b[<0;5;5Mx");
+  EXPECT_TRUE(ShowMessage(c.screen, c.keyboard, MsgInfo, "Saved."));
+  EXPECT_EQ(c.keyboard.NextKey(), 'x');
+}
+
 struct YesNoCase {
   const char* name;
   std::string keys;
