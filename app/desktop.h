@@ -18,8 +18,13 @@ inline constexpr uint8_t kVerticalLine = 179;
 inline constexpr uint8_t kFullBlock = 219;
 inline constexpr uint8_t kDoubleHorizontal = 205;
 // The status line's last field, the menu's key (a click on it opens the
-// menu bar), and the column of the position field on the frame's last row.
+// menu bar).
 inline constexpr std::string_view kMenuKeyText = " ESC/Menu ";
+// The column of the position field on the frame's last row. The line's
+// part grows to the left as the number needs (the ":" stays at column 10),
+// so the field is drawn from where the widest line number, kMaxLines's,
+// would start: the cells a longer number took are the frame line again once
+// the number is shorter.
 inline constexpr int kPositionColumn = 6;
 
 // Light shade over rows 1..Rows-1, then the status line.
@@ -51,7 +56,8 @@ void DrawIdeLayer(TIde& ide);
 void FollowTerminalSize(TIde& ide);
 
 // "==12:7==": the line right-aligned in four cells, the column left-aligned
-// in three, filled with double lines; longer numbers are cut to the field.
+// in three, filled with double lines; a longer number takes the cells it
+// needs ("10000:1==").
 std::string PositionField(int line, int column);
 // The thumb's row for the cursor line on a screen of `rows` rows.
 int ThumbRowFor(int cur_line, int line_count, int rows);

@@ -7,6 +7,8 @@
 #include "app/dialogs/message_box.h"
 #include "app/editor/document.h"
 #include "app/editor/file_save.h"
+#include "app/editor/recovery_copies.h"
+#include "app/editor/recovery_offers.h"
 #include "app/editor/windows.h"
 #include "support/files.h"
 #include "support/strings.h"
@@ -92,7 +94,7 @@ SaveOutcome saveSlot(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
   }
   // The window counts as saved only once the whole text is on disk.
   std::string reason;
-  if (!SaveTextFile(name, w.Lines, reason)) {
+  if (!SaveTextFile(name, w.Lines, reason, w.LineEnds)) {
     tell(ide, SaveFailureText(name, reason, messageWidth(ide)));
     RedrawCurrent(ide);
     return SaveOutcome::kFailed;
@@ -102,31 +104,13 @@ SaveOutcome saveSlot(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
   return SaveOutcome::kSaved;
 }
 
-// A recovery copy newer than the file holds text that never reached it.
-void offerRecoveryCopy(TIde& ide, TEditWindow& w) {
-  const std::string copy = NewerRecoveryCopy(w.FileName);
-  if (copy.empty() || !ShowMessage(ide.Screen, ide.Keyboard, MsgYesNo,
-                                   FileMessageText("Recovery copy ", NamePart(copy),
-                                                   " is newer.  Open it instead?", messageWidth(ide)))) {
-    return;
-  }
-  std::vector<std::string> lines;
-  std::string reason;
-  const LoadResult result = ReadSourceFile(copy, ide.Settings.TabSpaces, lines, &reason);
-  if (result != LoadResult::kOk) {
-    tellLoadFailure(ide, result, copy, reason);
-    return;
-  }
-  TakeRecoveryText(w, std::move(lines), copy);
-}
-
 void openFile(TIde& ide, const std::string& name, MissingFile missing) {
   const bool shown = WindowOfFile(ide, name) != 0;
   const TWindowLoad load = AddFileWindow(ide, name, missing);
   if (load.Slot == 0) {
     tellLoadFailure(ide, load.Result, name, load.Reason);
   } else if (!shown) {
-    offerRecoveryCopy(ide, *ide.Windows[load.Slot]);
+    OfferRecoveredText(ide, *ide.Windows[load.Slot]);
   }
 }
 
@@ -141,12 +125,33 @@ void OpenWindow(TIde& ide, const std::string& name) {
 }
 
 void OpenCommandLineFile(TIde& ide, const std::string& name) {
-  const size_t copies = FindRecoveryCopies(name).size();
+  const size_t copies = RecoveryCopiesOf(name, ide.StartDir).size();
   if (copies > 0) {
     tell(ide, FileMessageText("Recovery copies found for ", NamePart(name),
                               ": " + IntToText(static_cast<int64_t>(copies)), messageWidth(ide)));
   }
   openFile(ide, name, MissingFile::kEmptyDocument);
+}
+
+void OpenCommandLineFiles(TIde& ide, const std::vector<std::string>& names) {
+  int first = 0;
+  size_t next = 0;
+  for (; next < names.size() && ide.WindowCount < kMaxWindows; ++next) {
+    OpenCommandLineFile(ide, names[next]);
+    if (first == 0) {
+      first = ide.CurWindow;
+    }
+  }
+  if (first != 0) {
+    ide.CurWindow = static_cast<uint8_t>(first);
+  }
+  RedrawCurrent(ide);
+  if (next < names.size()) {
+    const size_t left = names.size() - next;
+    const std::string more = left > 1 ? " and " + IntToText(static_cast<int64_t>(left - 1)) + " more" : "";
+    tell(ide, FileMessageText("Not opened, " + IntToText(kMaxWindows) + " windows are open: ",
+                              NamePart(names[next]), more, messageWidth(ide)));
+  }
 }
 
 bool SaveWindow(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {

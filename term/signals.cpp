@@ -30,7 +30,17 @@ struct TerminalRescue {
 };
 TerminalRescue g_rescue;
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The crashes: the rescue takes them whatever handled them before.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every other signal whose default action ends the process: what another
+// process or a limit may send. Those the IDE handles or ignores itself when
+// the rescue is installed (hang-up, termination, the write signals) are left
+// to their own handling; the real-time signals are added at installation,
+// their numbers being known only then.
+constexpr int kOtherEndingSignals[] = {
+    SIGQUIT, SIGTRAP, SIGSYS,  SIGXCPU,   SIGXFSZ, SIGINT, SIGHUP, SIGTERM,   SIGPIPE,
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR, SIGSTKFLT,
+};
 // The rescue runs on a stack of its own, so that a stack overflow can still
 // give the terminal back.
 constexpr size_t kRescueStackSize = size_t{64} * 1024;
@@ -88,6 +98,12 @@ bool handlerIs(int signo, void (*handler)(int)) {
   return sigaction(signo, nullptr, &current) == 0 && current.sa_handler == handler;
 }
 
+bool hasDefaultAction(int signo) {
+  struct sigaction current = {};
+  return sigaction(signo, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_DFL;
+}
+
 bool setHandler(int signo, void (*handler)(int), int flags) {
   struct sigaction action = {};
   action.sa_handler = handler;
@@ -142,9 +158,21 @@ bool InstallCrashRescue(int tty_fd) {
   stack.ss_sp = rescue_stack;
   stack.ss_size = sizeof rescue_stack;
   const bool on_stack = sigaltstack(&stack, nullptr) == 0;
+  const int flags = SA_RESETHAND | SA_NODEFER | (on_stack ? SA_ONSTACK : 0);
   bool ok = true;
-  for (const int signo : kFatalSignals) {
-    ok = setHandler(signo, onFatalSignal, SA_RESETHAND | SA_NODEFER | (on_stack ? SA_ONSTACK : 0)) && ok;
+  for (const int signo : kCrashSignals) {
+    ok = setHandler(signo, onFatalSignal, flags) && ok;
+  }
+  const auto rescue = [&ok, flags](int signo) {
+    if (hasDefaultAction(signo)) {
+      ok = setHandler(signo, onFatalSignal, flags) && ok;
+    }
+  };
+  for (const int signo : kOtherEndingSignals) {
+    rescue(signo);
+  }
+  for (int signo = SIGRTMIN; signo <= SIGRTMAX; ++signo) {
+    rescue(signo);
   }
   return ok;
 }

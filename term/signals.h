@@ -25,14 +25,19 @@ bool InstallResizeSignal();
 // A child started afterwards must set them back to their defaults.
 void IgnoreWriteSignals();
 
-// Gives the terminal on tty_fd back when the process dies of SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL or SIGABRT (which is also how an exception that
-// nothing catches ends): the terminal's settings as they are now are put
-// back and the modes the IDE switched on are reset, with async-signal-safe
-// calls only; then the signal takes its default action, so the process ends
-// with the signal's status. Called once at start, before the screen puts the
-// terminal into raw mode. Returns false when tty_fd is no terminal (nothing
-// is installed then).
+// Gives the terminal on tty_fd back when the process dies of a signal: a
+// crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, which is also how an
+// exception that nothing catches ends) or any other signal whose default
+// action ends the process (SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGINT, the
+// user and timer signals, the real-time ones, ...). The terminal's settings
+// as they are now are put back and the modes the IDE switched on (bracketed
+// paste, mouse reports) are reset, with async-signal-safe calls only; then
+// the signal takes its default action, so the process ends with the
+// signal's status. A signal other than a crash that already has a handler
+// or is ignored when the rescue is installed keeps it: hang-up and
+// termination take the exit path, and the write signals stay ignored. Called once at start, after
+// those are set up and before the screen puts the terminal into raw mode.
+// Returns false when tty_fd is no terminal (nothing is installed then).
 bool InstallCrashRescue(int tty_fd);
 
 // What the rescue writes to the terminal: the keyboard's modes off, colours,

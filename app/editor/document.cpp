@@ -8,7 +8,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
+#include "app/editor/source_tabs.h"
 #include "support/files.h"
 
 namespace qide {
@@ -70,24 +72,11 @@ class FdCloser {
 };
 
 // Turns the raw bytes of one line into the line the editor keeps.
-LoadResult FinishLine(std::string& raw, uint8_t tab_spaces, std::vector<std::string>& lines) {
-  if (raw.find('\t') != std::string::npos) {
-    std::string expanded;
-    expanded.reserve(kMaxLineBuffer);
-    for (char c : raw) {
-      if (c == '\t') {
-        expanded.append(tab_spaces, ' ');
-      } else {
-        expanded.push_back(c);
-      }
-      if (expanded.size() >= kMaxLineBuffer) {
-        break;
-      }
-    }
-    if (expanded.size() > kMaxLineBuffer) {
-      expanded.resize(kMaxLineBuffer);
-    }
-    raw.swap(expanded);
+LoadResult FinishLine(std::string& raw, uint8_t tab_spaces, TSourceTabs& tabs,
+                      std::vector<std::string>& lines) {
+  tabs.ExpandLine(raw, tab_spaces);
+  if (raw.size() > kMaxLineBuffer) {
+    raw.resize(kMaxLineBuffer);
   }
   const size_t last = raw.find_last_not_of(' ');
   raw.resize(last == std::string::npos ? 0 : last + 1);
@@ -105,7 +94,7 @@ LoadResult FinishLine(std::string& raw, uint8_t tab_spaces, std::vector<std::str
 }  // namespace
 
 LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std::vector<std::string>& lines,
-                          std::string* reason) {
+                          std::string* reason, LineEnd* line_end) {
   lines.clear();
   // A named pipe would hold the open until someone writes to it, and a
   // device like /dev/zero would be read for ever: only a regular file is
@@ -139,6 +128,10 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
   raw.reserve(kMaxLineBuffer);
   bool in_line = false;   // bytes of a line not yet ended have been read
   bool after_cr = false;  // the last byte ended a line with CR: an LF now belongs to it
+  // The first line end tells how the file's lines end: CR LF, or LF (a lone
+  // CR too). Unknown until it has been read whole.
+  std::optional<LineEnd> first_end;
+  TSourceTabs tabs;
   for (;;) {
     const ssize_t n = read(fd, chunk.data(), chunk.size());
     if (n < 0) {
@@ -156,6 +149,9 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
     while (p < end) {
       if (after_cr) {
         after_cr = false;
+        if (!first_end) {
+          first_end = *p == '\n' ? LineEnd::kCrLf : LineEnd::kLf;
+        }
         if (*p == '\n') {
           ++p;
           continue;
@@ -175,9 +171,12 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
         break;
       }
       after_cr = *p == '\r';
+      if (!after_cr && !first_end) {
+        first_end = LineEnd::kLf;
+      }
       ++p;
       in_line = false;
-      const LoadResult r = FinishLine(raw, tab_spaces, lines);
+      const LoadResult r = FinishLine(raw, tab_spaces, tabs, lines);
       if (r != LoadResult::kOk) {
         lines.clear();
         return r;
@@ -185,7 +184,7 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
     }
   }
   if (in_line) {
-    const LoadResult r = FinishLine(raw, tab_spaces, lines);
+    const LoadResult r = FinishLine(raw, tab_spaces, tabs, lines);
     if (r != LoadResult::kOk) {
       lines.clear();
       return r;
@@ -194,6 +193,9 @@ LoadResult ReadSourceFile(const std::string& file_name, uint8_t tab_spaces, std:
   LastIoError = kIoOk;
   if (lines.empty()) {
     lines.emplace_back();
+  }
+  if (line_end != nullptr) {
+    *line_end = first_end.value_or(LineEnd::kLf);
   }
   return LoadResult::kOk;
 }
@@ -219,7 +221,7 @@ std::string FileMessageText(std::string_view head, const std::string& name, std:
 
 LoadResult LoadFile(TEditWindow& w, uint8_t tab_spaces, std::string* reason) {
   std::vector<std::string> lines;
-  const LoadResult result = ReadSourceFile(w.FileName, tab_spaces, lines, reason);
+  const LoadResult result = ReadSourceFile(w.FileName, tab_spaces, lines, reason, &w.LineEnds);
   if (result != LoadResult::kOk) {
     ClearLines(w);
     return result;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/line_end.h"
 #include "app/editor/text_change.h"
 #include "app/editor/text_pos.h"
 #include "app/editor/undo.h"
@@ -25,6 +26,7 @@ struct TEditWindow {
   // removed once the window has been saved.
   std::string RecoveryCopy;
   bool Modified = false;
+  LineEnd LineEnds = LineEnd::kLf;  // as the file was read; a save writes them so
   uint16_t LineCount = 1;
   uint16_t CurLine = 1;                              // 1..LineCount
   int16_t CurX = 1;                                  // cursor column in the text area; screen column CurX + 1

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/editor/interrupted_save.h"
 #include "support/files.h"
 #include "support/strings.h"
 
@@ -57,13 +58,14 @@ const char* DirectoryArgument(const std::string& dir) {
   return dir.empty() ? "." : dir.c_str();
 }
 
-// Writes every line followed by LF, in large batches.
-bool WriteLines(int fd, const std::vector<std::string>& lines, int& error_number) {
+// Writes every line followed by its line end, in large batches.
+bool WriteLines(int fd, const std::vector<std::string>& lines, LineEnd end, int& error_number) {
+  const std::string_view end_bytes = LineEndBytes(end);
   std::string batch;
   batch.reserve(kWriteBatch + 512);
   for (const std::string& line : lines) {
     batch += line;
-    batch += '\n';
+    batch += end_bytes;
     if (batch.size() >= kWriteBatch) {
       if (!WriteAll(fd, batch, error_number)) {
         return false;
@@ -254,14 +256,15 @@ void SyncDirectory(const std::string& dir) {
 // For what is not a plain file (a device, a pipe) there is nothing to
 // replace: the text is written into it. A pipe that nobody reads fails at
 // once instead of holding the IDE.
-bool WriteIntoDevice(const std::string& path, const std::vector<std::string>& lines, std::string& reason) {
+bool WriteIntoDevice(const std::string& path, const std::vector<std::string>& lines, LineEnd end,
+                     std::string& reason) {
   const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     return Fail(reason, errno);
   }
   ClearNonBlocking(fd);
   int error_number = 0;
-  const bool written = WriteLines(fd, lines, error_number);
+  const bool written = WriteLines(fd, lines, end, error_number);
   if (close(fd) != 0 && written) {
     return Fail(reason, errno);
   }
@@ -274,14 +277,14 @@ bool WriteIntoDevice(const std::string& path, const std::vector<std::string>& li
 // The usual save: a new file beside the old one, on disk before it takes
 // the old one's name. Every failure removes the new file.
 bool ReplaceFile(const std::string& target, const struct stat* old, const std::vector<std::string>& lines,
-                 std::string& reason) {
+                 LineEnd end, std::string& reason) {
   std::string temp;
   const Fd fd(CreateLockedTemp(target, temp));
   if (fd.get() < 0) {
     return Fail(reason, errno);
   }
   int error_number = 0;
-  bool ok = WriteLines(fd.get(), lines, error_number);
+  bool ok = WriteLines(fd.get(), lines, end, error_number);
   if (ok && old != nullptr) {
     // Only root (and the owner, for the group) may hand the file back;
     // otherwise the saving user owns it, as writing it anew would give.
@@ -309,14 +312,24 @@ bool ReplaceFile(const std::string& target, const struct stat* old, const std::v
   return true;
 }
 
-// Writes `text` over the whole file, which is cut to its length.
-bool Overwrite(int fd, std::string_view text, int& error_number) {
+int GiveNameIfFree(const std::string& temp, const std::string& name);
+
+// Writes `text` over the whole file, which is cut to its length; in
+// batches, telling `progress` after each.
+bool Overwrite(int fd, std::string_view text, int& error_number, const InPlaceProgress& progress = {}) {
   if (lseek(fd, 0, SEEK_SET) != 0) {
     error_number = errno;
     return false;
   }
-  if (!WriteAll(fd, text, error_number)) {
-    return false;
+  for (size_t done = 0; done < text.size();) {
+    const size_t batch = std::min(kWriteBatch, text.size() - done);
+    if (!WriteAll(fd, text.substr(done, batch), error_number)) {
+      return false;
+    }
+    done += batch;
+    if (progress) {
+      progress(done);
+    }
   }
   if (ftruncate(fd, static_cast<off_t>(text.size())) != 0 || fsync(fd) != 0) {
     error_number = errno;
@@ -325,11 +338,34 @@ bool Overwrite(int fd, std::string_view text, int& error_number) {
   return true;
 }
 
+// A copy of `text` beside `target`, whole on disk under a temporary name,
+// locked for as long as `fd` stays open.
+bool WriteLockedCopy(const std::string& target, std::string_view text, std::string& temp, int& fd,
+                     int& error_number) {
+  fd = CreateLockedTemp(target, temp);
+  if (fd < 0) {
+    error_number = errno;
+    return false;
+  }
+  if (WriteAll(fd, text, error_number) && fsync(fd) == 0) {
+    return true;
+  }
+  if (error_number == 0) {
+    error_number = errno;
+  }
+  unlink(temp.c_str());
+  return false;
+}
+
 // A file with several names is written in place, so that every name keeps
-// meaning the same file. Its old text goes to a locked copy beside it
-// first; if the new text cannot be written whole, the old one is written
-// back, and if even that fails the copy stays and the reason names it.
-bool RewriteInPlace(const std::string& target, const std::vector<std::string>& lines, std::string& reason) {
+// meaning the same file. Before its first byte changes, its old text and
+// the new one are each whole in a locked copy beside it, named so that the
+// next open finds them if the save is killed part-way (see
+// interrupted_save.h). If the new text cannot be written whole, the old one
+// is written back; if even that fails the copies stay and the reason names
+// the old one.
+bool RewriteInPlace(const std::string& target, const std::vector<std::string>& lines, LineEnd end,
+                    std::string& reason, const InPlaceProgress& progress) {
   const Fd fd(open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) {
     return Fail(reason, errno);
@@ -347,36 +383,57 @@ bool RewriteInPlace(const std::string& target, const std::vector<std::string>& l
   if (!ReadAll(fd.get(), old_text, error_number)) {
     return Fail(reason, error_number);
   }
-  std::string backup;
-  const Fd backup_fd(CreateLockedTemp(target, backup));
-  if (backup_fd.get() < 0) {
-    return Fail(reason, errno);
-  }
-  bool backed_up = WriteAll(backup_fd.get(), old_text, error_number);
-  if (backed_up && fsync(backup_fd.get()) != 0) {
-    error_number = errno;
-    backed_up = false;
-  }
-  if (!backed_up) {
-    unlink(backup.c_str());
-    return Fail(reason, error_number);
-  }
   std::string text;
   for (const std::string& line : lines) {
     text += line;
-    text += '\n';
+    text += LineEndBytes(end);
   }
-  if (Overwrite(fd.get(), text, error_number)) {
-    unlink(backup.c_str());
+  std::string old_temp;
+  std::string new_temp;
+  int old_fd = -1;
+  int new_fd = -1;
+  if (!WriteLockedCopy(target, old_text, old_temp, old_fd, error_number)) {
+    const Fd closer(old_fd);
+    return Fail(reason, error_number);
+  }
+  const Fd old_closer(old_fd);
+  if (!WriteLockedCopy(target, text, new_temp, new_fd, error_number)) {
+    const Fd closer(new_fd);
+    unlink(old_temp.c_str());
+    return Fail(reason, error_number);
+  }
+  const Fd new_closer(new_fd);
+  // The copy of the new text is named first: the old one's name is what
+  // tells an open that the file may be half written.
+  const std::string tag = old_temp.substr(old_temp.size() - kTempPattern.size());
+  const std::string old_copy = InterruptedSaveCopyName(target, info.st_ino, SavedText::kOld, tag);
+  const std::string new_copy = InterruptedSaveCopyName(target, info.st_ino, SavedText::kNew, tag);
+  error_number = GiveNameIfFree(new_temp, new_copy);
+  if (error_number != 0) {
+    unlink(new_temp.c_str());
+    unlink(old_temp.c_str());
+    return Fail(reason, error_number);
+  }
+  error_number = GiveNameIfFree(old_temp, old_copy);
+  if (error_number != 0) {
+    unlink(new_copy.c_str());
+    unlink(old_temp.c_str());
+    return Fail(reason, error_number);
+  }
+  SyncDirectory(SystemDirectoryOf(target));
+  if (Overwrite(fd.get(), text, error_number, progress)) {
+    unlink(old_copy.c_str());
+    unlink(new_copy.c_str());
     return true;
   }
   int ignored = 0;
   const bool restored = Overwrite(fd.get(), old_text, ignored);
   Fail(reason, error_number);
   if (restored) {
-    unlink(backup.c_str());
+    unlink(old_copy.c_str());
+    unlink(new_copy.c_str());
   } else {
-    reason += "; the old text is in " + SystemNameOf(backup);
+    reason += "; the old text is in " + SystemNameOf(old_copy);
   }
   return false;
 }
@@ -399,17 +456,14 @@ int GiveNameIfFree(const std::string& temp, const std::string& name) {
   return 0;
 }
 
-bool Later(const timespec& a, const timespec& b) {
-  return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-}
-
 bool IsOwnRegularFile(const struct stat& info) {
   return S_ISREG(info.st_mode) && info.st_uid == geteuid();
 }
 
 }  // namespace
 
-bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& lines, std::string& reason) {
+bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& lines, std::string& reason,
+                  LineEnd end, const InPlaceProgress& progress) {
   reason.clear();
   if (file_name.empty()) {
     return Fail(reason, ENOENT);
@@ -431,7 +485,7 @@ bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& 
     return Fail(reason, EISDIR);
   }
   if (exists && !S_ISREG(old.st_mode)) {
-    if (!WriteIntoDevice(target, lines, reason)) {
+    if (!WriteIntoDevice(target, lines, end, reason)) {
       return false;
     }
     LastIoError = kIoOk;
@@ -442,12 +496,16 @@ bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& 
   if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
     return Fail(reason, errno);
   }
-  const bool saved = exists && old.st_nlink > 1 ? RewriteInPlace(target, lines, reason)
-                                                : ReplaceFile(target, exists ? &old : nullptr, lines, reason);
+  const bool saved = exists && old.st_nlink > 1
+                         ? RewriteInPlace(target, lines, end, reason, progress)
+                         : ReplaceFile(target, exists ? &old : nullptr, lines, end, reason);
   if (!saved) {
     return false;
   }
   RemoveStaleTemps(target);
+  if (exists) {
+    RemoveInterruptedSaves(target, old.st_ino);
+  }
   // A recovery copy's temporary file lies beside the name the window had.
   if (SystemDirectoryOf(file_name) + TempStem(file_name) != SystemDirectoryOf(target) + TempStem(target)) {
     RemoveStaleTemps(file_name);
@@ -457,14 +515,14 @@ bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& 
 }
 
 bool WriteRecoveryCopy(const std::string& file_name, const std::vector<std::string>& lines,
-                       std::string& written) {
+                       std::string& written, LineEnd end) {
   std::string temp;
   const Fd fd(CreateLockedTemp(file_name, temp));
   if (fd.get() < 0) {
     return false;
   }
   int error_number = 0;
-  if (WriteLines(fd.get(), lines, error_number) && fsync(fd.get()) == 0) {
+  if (WriteLines(fd.get(), lines, end, error_number) && fsync(fd.get()) == 0) {
     const std::string base = file_name + std::string(kRecoverySuffix);
     for (int number = 0; number <= kMaxRecoveryNumber; ++number) {
       const std::string name = number == 0 ? base : base + "." + IntToText(number);
@@ -511,20 +569,6 @@ std::vector<TRecoveryCopy> FindRecoveryCopies(const std::string& file_name) {
   }
   closedir(dir);
   return copies;
-}
-
-std::string NewerRecoveryCopy(const std::string& file_name) {
-  struct stat file {};
-  const bool exists = stat(file_name.c_str(), &file) == 0;
-  const TRecoveryCopy* newest = nullptr;
-  const std::vector<TRecoveryCopy> copies = FindRecoveryCopies(file_name);
-  for (const TRecoveryCopy& copy : copies) {
-    if ((!exists || Later(copy.Modified, file.st_mtim)) &&
-        (newest == nullptr || Later(copy.Modified, newest->Modified))) {
-      newest = &copy;
-    }
-  }
-  return newest != nullptr ? newest->Name : std::string();
 }
 
 void RemoveRecoveryCopy(const std::string& copy_name) {

@@ -73,12 +73,16 @@ void SelectAll(TIde& ide) {
 
 bool EndSelection(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w || !w->SelAnchor) {
+  if (!w) {
     return false;
   }
+  // An anchor at the cursor selects nothing: it goes without a word.
+  const bool had = HasSelection(*w);
   ClearSelection(*w);
-  DrawTextArea(ide);
-  return true;
+  if (had) {
+    DrawTextArea(ide);
+  }
+  return had;
 }
 
 bool DeleteSelection(TIde& ide) {

@@ -15,7 +15,7 @@ namespace qide {
 void ExtendSelection(TIde& ide, uint8_t key);
 // The whole text, from its start to its end, with the cursor at the end.
 void SelectAll(TIde& ide);
-// Ends the selection of the current window; false when it had none.
+// Ends the selection of the current window; false when it selected nothing.
 bool EndSelection(TIde& ide);
 
 // Deletes the selected text, the cursor at its start; false when there

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/editor/file_save.h"
+#include "app/editor/recovery_copies.h"
 #include "support/files.h"
 #include "support/strings.h"
 #include "ui/menu_box.h"
@@ -66,14 +67,6 @@ TWindowLoad AddFileWindow(TIde& ide, const std::string& name, MissingFile missin
   return load;
 }
 
-void TakeRecoveryText(TEditWindow& w, std::vector<std::string> lines, const std::string& copy) {
-  w.Lines = std::move(lines);
-  w.LineCount = static_cast<uint16_t>(w.Lines.size());
-  w.Modified = true;
-  w.Undo.ForgetSavedPoint();  // undoing back to this text is no way back to the file's
-  w.RecoveryCopy = copy;
-}
-
 // The one place where a window becomes saved under a name.
 void MarkSaved(TEditWindow& w, const std::string& name) {
   w.FileName = name;
@@ -123,10 +116,13 @@ void SaveRecoveryCopies(TIde& ide) {
       name.insert(0, WithSlash(ide.StartDir));
     }
     std::string written;
-    if (WriteRecoveryCopy(name, w->Lines, written)) {
+    if (WriteRecoveryCopy(name, w->Lines, written, w->LineEnds)) {
       continue;
     }
-    WriteRecoveryCopy(WithSlash(ide.StartDir) + NamePart(name), w->Lines, written);
+    // Named after the file's full path there, so that it is offered for
+    // this file alone (recovery_copies.h).
+    WriteRecoveryCopy(StartDirCopyBase(FullPath(name, ide.StartDir), ide.StartDir), w->Lines, written,
+                      w->LineEnds);
   }
 }
 

@@ -40,10 +40,6 @@ struct TWindowLoad {
 // when every slot is taken.
 TWindowLoad AddFileWindow(TIde& ide, const std::string& name, MissingFile missing);
 
-// The window shows the text of a recovery copy instead of its file's: it
-// counts as changed, and no undo leads back to the file's text.
-void TakeRecoveryText(TEditWindow& w, std::vector<std::string> lines, const std::string& copy);
-
 // The window's text is on disk under `name`: it is saved, and the recovery
 // copy it was opened from has served its purpose.
 void MarkSaved(TEditWindow& w, const std::string& name);
@@ -55,7 +51,8 @@ void RemoveWindow(TIde& ide, int slot);
 // On the way out after a hang-up, a termination or the end of the input:
 // the text of every changed window goes to a recovery copy beside its file
 // ("<file>.save", numbered when that exists), or, when that directory cannot
-// take it, in the start directory. Opens no dialog: the terminal may be gone.
+// take it, in the start directory under a name that carries the file's full
+// path (recovery_copies.h). Opens no dialog: the terminal may be gone.
 void SaveRecoveryCopies(TIde& ide);
 
 // The information box text for a save that failed, cut to fit `width`

@@ -87,6 +87,18 @@ constexpr KeyChoice kKeys[] = {
     {"\x1b[1;3B", 5},
     {"\x04", 4},
     {"\x1b[2~", 3},
+    // Selection and the clipboard: Shift with the arrows and End, Shift-Tab,
+    // Ctrl-A, Ctrl-C, Ctrl-X, Ctrl-V.
+    {"\x1b[1;2C", 15},
+    {"\x1b[1;2B", 10},
+    {"\x1b[1;2D", 8},
+    {"\x1b[1;2A", 6},
+    {"\x1b[1;2F", 4},
+    {"\x1b[Z", 4},
+    {"\x01", 4},
+    {"\x03", 5},
+    {"\x18", 5},
+    {"\x16", 6},
 };
 // Mouse reports (press, drag, release, and twice a press for a double
 // click) at any cell of the largest screen and beyond it.

@@ -30,6 +30,21 @@ TEST_F(EditorTest, OpenTypeIndentAndSave) {
   session.Quit();  // nothing left to ask about
 }
 
+// A tab in a string constant is kept: one cell, drawn by its code-page
+// picture, and saved as the tab it was; the tab outside became spaces.
+TEST_F(EditorTest, ATabInAStringIsDrawnByItsPictureAndSavedAsATab) {
+  session.WriteFile("tab.qps", "\twriteln('a\tb');\n");
+  ASSERT_TRUE(session.Start(SessionOptions().Args({"tab.qps"})));
+  ASSERT_TRUE(session.WaitForText("  writeln('a\u25cbb');")) << session.Capture();
+  session.SendKeys({"End", "Left", "Left", "Left", "Left"});
+  session.SendText("X");
+  ASSERT_TRUE(session.WaitForText("  writeln('a\u25cbXb');")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("1:15")) << session.Capture();
+  session.SendKeys({"F2"});
+  ASSERT_TRUE(session.WaitForFile("tab.qps", "  writeln('a\tXb');\n")) << session.ReadFile("tab.qps");
+  session.Quit();
+}
+
 TEST_F(EditorTest, QuitAsksAboutAChangedWindowYesSaves) {
   session.WriteFile("a.qps", "one\n");
   ASSERT_TRUE(session.Start(SessionOptions().Args({"a.qps"})));

@@ -27,6 +27,28 @@ constexpr uid_t kIntruder = 65533;
 
 using FilesTest = SessionTest;
 
+// The name a recovery copy of `path` gets in the start directory: its
+// full path with "%" as "%25" and "/" as "%2F", then ".save".
+std::string StartDirCopyName(const std::string& path) {
+  std::string name;
+  for (const char c : std::filesystem::weakly_canonical(path).string()) {
+    name += c == '%' ? std::string("%25") : c == '/' ? std::string("%2F") : std::string(1, c);
+  }
+  return name + ".save";
+}
+
+// A start on `name` that has one recovery copy: the copy is counted and
+// offered, its text (showing `shown`) taken, and the IDE left unsaved.
+void TakeTheCopyAndQuit(const TmuxSession& s, const std::string& name, const std::string& shown) {
+  ASSERT_TRUE(s.WaitForText("Recovery copies found for " + name + ": 1")) << s.Capture();
+  s.Key("Enter", "is newer.  Open it instead?");
+  s.Key("y", shown);
+  s.SendKeys({"M-x"});
+  ASSERT_TRUE(s.WaitForText("has been changed.  Save file?")) << s.Capture();
+  s.SendKeys({"n"});
+  EXPECT_EQ(s.WaitForExit(), 0);
+}
+
 // Sets a file's modification time `seconds` from now.
 void SetAge(const std::string& path, int seconds) {
   std::filesystem::last_write_time(
@@ -82,6 +104,17 @@ TEST_F(FilesTest, OpeningAFileAlreadyOpenSwitchesToItsWindow) {
   session.SendKeys({"n"});
   EXPECT_EQ(session.WaitForExit(), 0);
   EXPECT_EQ(session.ReadFile("a.qps"), "first file\n");
+}
+
+TEST_F(FilesTest, EveryFileNamedOnTheCommandLineOpens) {
+  session.WriteFile("a.qps", "first file\n");
+  session.WriteFile("c.qps", "second file\n");
+  ASSERT_TRUE(session.Start(SessionOptions().Args({"a.qps", "c"})));
+  ASSERT_TRUE(session.WaitForText(session.Path("a.qps") + " [1]")) << session.Capture();
+  EXPECT_TRUE(Contains(session.Lines(), "first file"));
+  session.Key("M-2", session.Path("c.qps") + " [2]");
+  EXPECT_TRUE(Contains(session.Lines(), "second file"));
+  session.Quit();
 }
 
 TEST_F(FilesTest, ANameThatDoesNotExistOpensAnEmptyDocumentMadeOnTheFirstSave) {
@@ -152,7 +185,22 @@ TEST_F(FilesTest, AHangUpOnAFullDiskLeavesNoTruncatedCopy) {
   EXPECT_EQ(session.WaitForExit(), 128 + SIGHUP);
   EXPECT_EQ(ScratchDir::Names(session.Path("disk")), std::vector<std::string>{"big.qps"});
   EXPECT_EQ(session.ReadFile("disk/big.qps"), text);
-  EXPECT_EQ(session.ReadFile("big.qps.save"), "x" + text);
+  // In the start directory, named after the file's full path.
+  EXPECT_FALSE(session.FileExists("big.qps.save"));
+  const std::string copy = StartDirCopyName(session.Path("disk/big.qps"));
+  EXPECT_EQ(session.ReadFile(copy), "x" + text);
+
+  // Started there again: a file of the same name is not offered the copy...
+  session.WriteFile("big.qps", "another program\n");
+  TmuxSession same_name;
+  ASSERT_TRUE(same_name.Start(SessionOptions().Before("cd " + session.Dir()).Args({"big.qps"})));
+  ASSERT_TRUE(same_name.WaitForText("another program")) << same_name.Capture();
+  EXPECT_FALSE(Contains(same_name.Lines(), "Recovery")) << same_name.Capture();
+  same_name.Quit();
+  // ...and its own file is, however it is named.
+  TmuxSession own;
+  ASSERT_TRUE(own.Start(SessionOptions().Before("cd " + session.Dir()).Args({"./disk/../disk/big.qps"})));
+  TakeTheCopyAndQuit(own, "big.qps", "xaaaa");
 }
 
 // ---- as an ordinary user ----
@@ -172,12 +220,13 @@ class OrdinaryUserTest : public FilesTest {
     }
     ASSERT_EQ(chmod(session.Dir().c_str(), 0777), 0);
   }
-  bool Start(std::vector<std::string> args) {
-    return session.Start(SessionOptions()
-                             .Wrapper({"setpriv", "--reuid=" + std::to_string(kNobody),
-                                       "--regid=" + std::to_string(kNobody), "--clear-groups"})
-                             .Args(std::move(args)));
+  static SessionOptions AsNobody(std::vector<std::string> args) {
+    return SessionOptions()
+        .Wrapper({"setpriv", "--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
+                  "--clear-groups"})
+        .Args(std::move(args));
   }
+  bool Start(std::vector<std::string> args) { return session.Start(AsNobody(std::move(args))); }
   // A file of the ordinary user's.
   void WriteOwn(const std::string& name, const std::string& content, mode_t mode) {
     session.WriteFile(name, content);
@@ -203,6 +252,27 @@ TEST_F(OrdinaryUserTest, AReadOnlyFileIsNotSavedButSaveAsWorks) {
   EXPECT_EQ(session.WaitForExit(), 0) << session.Capture();
   EXPECT_EQ(session.ReadFile("mine.qps"), "Xold\n");
   EXPECT_EQ(session.ReadFile("ro.qps"), "old\n");
+}
+
+// The file's own directory is read-only to the user: a hang-up puts the
+// copy in the start directory, and a later start there offers it for that
+// file.
+TEST_F(OrdinaryUserTest, AHangUpBesideAReadOnlyDirectoryKeepsTheCopyForItsFile) {
+  std::filesystem::create_directory(session.Path("ro"));  // root's, 0755
+  WriteOwn("ro/prog.qps", "old\n", 0644);
+  ASSERT_TRUE(Start({"ro/prog.qps"}));
+  ASSERT_TRUE(session.WaitForText("old")) << session.Capture();
+  session.SendText("x");
+  ASSERT_TRUE(session.WaitForText("xold"));
+  ASSERT_TRUE(session.Signal(SIGHUP));
+  EXPECT_EQ(session.WaitForExit(), 128 + SIGHUP);
+  EXPECT_EQ(ScratchDir::Names(session.Path("ro")), std::vector<std::string>{"prog.qps"});
+  EXPECT_EQ(session.ReadFile(StartDirCopyName(session.Path("ro/prog.qps"))), "xold\n");
+
+  TmuxSession again;
+  SessionOptions options = AsNobody({"ro/prog.qps"});
+  ASSERT_TRUE(again.Start(options.Before("cd " + session.Dir())));
+  TakeTheCopyAndQuit(again, "prog.qps", "xold");
 }
 
 TEST_F(OrdinaryUserTest, AFileThatCannotBeReadIsReported) {

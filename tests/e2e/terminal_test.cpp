@@ -204,6 +204,19 @@ TEST_F(TerminalTest, AFatalSignalGivesTheTerminalBackAndEndsWithItsStatus) {
   }
 }
 
+// Signals from outside whose default ends the process: the terminal is
+// given back before it ends, and the shell sees the signal's status.
+TEST_F(TerminalTest, EverySignalThatEndsTheProcessGivesTheTerminalBack) {
+  for (const int signo : {SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGINT, SIGUSR1, SIGALRM, SIGRTMIN}) {
+    TmuxSession s;
+    ASSERT_TRUE(s.Start(SessionOptions().Before("ulimit -c 0")));
+    ASSERT_TRUE(s.WaitForText("ESC/Menu"));
+    ASSERT_TRUE(s.Signal(signo));
+    EXPECT_EQ(s.WaitForExit(), 128 + signo) << signo;
+    ExpectModesGivenBack(s);
+  }
+}
+
 TEST_F(TerminalTest, HangUpGivesTheModesBack) {
   TmuxSession s;
   ASSERT_TRUE(s.Start());

@@ -233,6 +233,17 @@ TEST(CrashRescue, TheTerminalIsGivenBackAndTheSignalEndsTheProcess) {
       {"SIGILL", SIGILL, [] { raise(SIGILL); }},
       {"abort", SIGABRT, [] { std::abort(); }},
       {"stack overflow", SIGSEGV, [] { _exit(Recurse(0, INT_MAX)); }},
+      // Sent from outside or by a limit: their default ends the process too.
+      {"SIGQUIT", SIGQUIT, [] { raise(SIGQUIT); }},
+      {"SIGTRAP", SIGTRAP, [] { raise(SIGTRAP); }},
+      {"SIGSYS", SIGSYS, [] { raise(SIGSYS); }},
+      {"SIGXCPU", SIGXCPU, [] { raise(SIGXCPU); }},
+      {"SIGINT", SIGINT, [] { raise(SIGINT); }},
+      {"SIGUSR1", SIGUSR1, [] { raise(SIGUSR1); }},
+      {"SIGALRM", SIGALRM, [] { raise(SIGALRM); }},
+      {"SIGPWR", SIGPWR, [] { raise(SIGPWR); }},
+      {"SIGRTMIN", SIGRTMIN, [] { raise(SIGRTMIN); }},
+      {"SIGRTMAX", SIGRTMAX, [] { raise(SIGRTMAX); }},
   };
   for (const CrashCase& c : cases) {
     testing::PseudoTerminal pty(80, 25);
@@ -269,6 +280,21 @@ TEST(CrashRescue, TheTerminalIsGivenBackAndTheSignalEndsTheProcess) {
               std::string::npos)
         << c.name;
   }
+}
+
+// A signal the IDE ignores on purpose stays ignored: a write past the
+// file-size limit must fail with EFBIG, not end the process.
+TEST(CrashRescue, LeavesIgnoredSignalsIgnored) {
+  EXPECT_EXIT(
+      {
+        testing::PseudoTerminal pty(80, 25);
+        IgnoreWriteSignals();
+        InstallCrashRescue(pty.Fd());
+        raise(SIGXFSZ);
+        raise(SIGPIPE);
+        _exit(kEndedByHook);
+      },
+      ::testing::ExitedWithCode(kEndedByHook), "");
 }
 
 TEST(CrashRescue, NothingIsInstalledWithoutATerminal) {

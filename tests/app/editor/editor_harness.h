@@ -57,11 +57,13 @@ inline std::string Alt(int digit) {
 }
 
 // The keys of plain editing, for random runs of them: a character, a blank,
-// the line keys, every cursor move, and deleting, cutting and pasting lines.
+// the line keys, every cursor move, deleting, cutting and pasting lines,
+// selecting with Shift and Ctrl-A, indenting, and the clipboard's keys.
 inline const std::vector<std::string>& EditingKeys() {
-  static const std::vector<std::string> keys = {"a",   " ",   kEnter, kBackspace, kDel,  kTab,
-                                                kUp,   kDown, kLeft,  kRight,     kHome, kEnd,
-                                                kPgUp, kPgDn, kCtrlY, kCtrlK,     kCtrlU};
+  static const std::vector<std::string> keys = {
+      "a",      " ",      kEnter,   kBackspace, kDel,    kTab,   kUp,    kDown,  kLeft,
+      kRight,   kHome,    kEnd,     kPgUp,      kPgDn,   kCtrlY, kCtrlK, kCtrlU, Ext(170),
+      Ext(171), Ext(172), Ext(173), Ext(175),   Ext(15), "\x01", "\x03", "\x18", "\x16"};
   return keys;
 }
 

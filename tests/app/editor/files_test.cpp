@@ -168,14 +168,69 @@ TEST(SaveTextFile, EveryLineEndsInLineFeed) {
   EXPECT_EQ(ScratchDir::Names(dir.Path()), Lines{"out.qps"});
 }
 
-TEST(SaveTextFile, LoadAndSaveTurnsEveryLineEndIntoLineFeed) {
+// The first line end decides: a CR LF file is saved with CR LF after every
+// line, anything else with LF.
+TEST(SaveTextFile, LoadAndSaveKeepsCrLfAndGivesLineFeedOtherwise) {
+  const struct {
+    const char* name;
+    std::string content;
+    LineEnd end;
+    std::string saved;
+  } cases[] = {
+      {"CR LF throughout", "one\r\ntwo\r\n", LineEnd::kCrLf, "one\r\ntwo\r\n"},
+      {"CR LF first, then others", "one\r\ntwo\rthree\nfour", LineEnd::kCrLf,
+       "one\r\ntwo\r\nthree\r\nfour\r\n"},
+      {"LF first, then CR LF", "one\ntwo\r\n", LineEnd::kLf, "one\ntwo\n"},
+      {"lone CR", "one\rtwo\r", LineEnd::kLf, "one\ntwo\n"},
+      {"CR then CR LF", "one\r\r\ntwo", LineEnd::kLf, "one\n\ntwo\n"},
+      {"no line end at all", "one", LineEnd::kLf, "one\n"},
+      {"an empty file", "", LineEnd::kLf, "\n"},
+  };
   ScratchDir dir;
-  const std::string name = dir.Write("crlf.qps", "one\r\ntwo\rthree");
-  Lines lines;
-  ASSERT_EQ(ReadSourceFile(name, 2, lines), LoadResult::kOk);
-  std::string reason;
-  ASSERT_TRUE(SaveTextFile(name, lines, reason));
-  EXPECT_EQ(ScratchDir::Read(name), "one\ntwo\nthree\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = dir.Write("f.qps", c.content);
+    Lines lines;
+    LineEnd end = c.end == LineEnd::kLf ? LineEnd::kCrLf : LineEnd::kLf;
+    ASSERT_EQ(ReadSourceFile(name, 2, lines, nullptr, &end), LoadResult::kOk);
+    EXPECT_EQ(end, c.end);
+    std::string reason;
+    ASSERT_TRUE(SaveTextFile(name, lines, reason, end)) << reason;
+    EXPECT_EQ(ScratchDir::Read(name), c.saved);
+  }
+}
+
+// A tab inside a string constant is part of what the program prints; every
+// other tab becomes spaces. Strings and comments are read in both syntaxes.
+TEST(ReadSourceFile, TabsInsideStringConstantsAreKept) {
+  const struct {
+    const char* name;
+    std::string content;
+    Lines lines;
+  } cases[] = {
+      {"in a string", "writeln('a\tb');\tx", {"writeln('a\tb');  x"}},
+      {"after a doubled quote", "s := 'it''s\t';", {"s := 'it''s\t';"}},
+      {"an empty string, then code", "s := '';\tx", {"s := '';  x"}},
+      {"a string left open runs to the line's end", "s := 'a\tb\nc\td", {"s := 'a\tb", "c  d"}},
+      {"a double quote is no string in the pascal syntax", "\"a\tb\"", {"\"a  b\""}},
+      {"line comment", "x // 'a\tb'", {"x // 'a  b'"}},
+      {"block comment over lines", "(* 'a\n\tb' *) '\t'", {"(* 'a", "  b' *) '\t'"}},
+      {"comments nest by kind", "(* (* *) 'a\t' *) '\t'", {"(* (* *) 'a  ' *) '\t'"}},
+      {"the other kind is plain text", "/* (* */ '\t'", {"/* (* */ '\t'"}},
+      {"iplc syntax: double quotes",
+       "{$syntax iplc}\n\"a\tb\" 'c\td'",
+       {"{$syntax iplc}", "\"a\tb\" 'c  d'"}},
+      {"back to pascal", "{$syntax iplc}{$syntax PASCAL} 'a\tb'", {"{$syntax iplc}{$syntax PASCAL} 'a\tb'"}},
+      {"a directive of another name", "{$Syntax iplc} \"a\tb\"", {"{$Syntax iplc} \"a  b\""}},
+      {"a tab in a directive", "{$syntax\tiplc}\t\"\t\"", {"{$syntax  iplc}  \"\t\""}},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines lines;
+    EXPECT_EQ(ReadSourceFile(dir.Write("f.qps", c.content), 2, lines), LoadResult::kOk);
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
 TEST(SaveTextFile, KeepsThePermissionBits) {

@@ -17,6 +17,7 @@
 
 #include "app/editor/file_save.h"
 #include "app/editor/ordinary_user.h"
+#include "app/editor/recovery_copies.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 
@@ -342,7 +343,7 @@ TEST(RecoveryCopyFinding, TheNewestCopyNewerThanTheFile) {
       const std::string name = "p.qps.save" + (i == 0 ? std::string() : "." + std::to_string(i));
       SetModifiedTime(dir.Write(name, "copy\n"), c.copy_ages[i]);
     }
-    EXPECT_EQ(NewerRecoveryCopy(file), c.newer.empty() ? std::string() : file + c.newer) << c.what;
+    EXPECT_EQ(NewestRecoveryCopyOf(file, ""), c.newer.empty() ? std::string() : file + c.newer) << c.what;
   }
 }
 

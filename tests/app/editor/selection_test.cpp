@@ -89,8 +89,24 @@ TEST(Selection, WhatEndsIt) {
     h.Feed(c.keys);
     EXPECT_FALSE(w.SelAnchor.has_value());
     EXPECT_EQ(CursorPlace(w), c.cursor);
-    EXPECT_EQ(h.Text(2, 1, 10).find("File"), std::string::npos);  // no menu bar
+    EXPECT_EQ(h.Text(1, 2, 80).find("File"), std::string::npos);  // no menu bar
   }
+}
+
+TEST(Selection, EscWithNothingSelectedOpensTheMenu) {
+  // Shift-Up on line 1 moves nothing: the anchor at the cursor selects
+  // nothing, and ESC is the menu key as ever.
+  EditorHarness h;
+  TEditWindow& w = h.AddWindow(kProgram);
+  std::string bar;
+  h.AtWait = [&] {
+    if (bar.empty()) {
+      bar = h.Text(1, 2, 80);  // the menu bar's row
+    }
+  };
+  h.Run(kShiftUp + kEsc);
+  EXPECT_NE(bar.find("File"), std::string::npos) << bar;
+  EXPECT_FALSE(w.SelAnchor.has_value());
 }
 
 TEST(Selection, KeysThatChangeTheTextReplaceIt) {

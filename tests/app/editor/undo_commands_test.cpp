@@ -200,9 +200,16 @@ TEST(UndoKeys, RandomEditsAreTakenBackAndMadeAgain) {
     std::vector<Lines> texts = {w.Lines};
     for (int i = 0; i < 600; ++i) {
       const size_t k = random() % (keys.size() + 3);
-      h.Feed(k < keys.size() ? keys[k] : std::string(random() % 5 + 1, 'z'));
-      if (w.Lines != texts.back()) {
-        texts.push_back(w.Lines);
+      // A run of typing goes in a character at a time: typed over a
+      // selection, its first character is a step with the selection's
+      // deletion, and the rest of the run one more.
+      const std::string run = k < keys.size() ? keys[k] : std::string(random() % 5 + 1, 'z');
+      for (const std::string& key :
+           k < keys.size() ? std::vector<std::string>{run} : std::vector<std::string>(run.size(), "z")) {
+        h.Feed(key);
+        if (w.Lines != texts.back()) {
+          texts.push_back(w.Lines);
+        }
       }
     }
     const Lines final_text = w.Lines;

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "app/editor/editor_harness.h"
+#include "app/editor/ordinary_user.h"
+#include "app/editor/recovery_copies.h"
 #include "app/editor/windows.h"
 #include "app/window_files.h"
+#include "support/files.h"
 #include "support/scratch_dir.h"
 #include "ui/widget_test_kit.h"
 
@@ -39,6 +42,15 @@ TEST_F(WindowsTest, F2SavesWithoutAQuestion) {
   EXPECT_EQ(ScratchDir::Read(dir.File("a.qps")), "begin\nx\n");
   EXPECT_FALSE(w.Modified);
   EXPECT_TRUE(h.Prompts.empty());
+}
+
+// Each window keeps the line ends its file was read with, Save As too.
+TEST_F(WindowsTest, ACrLfFileIsSavedWithCrLf) {
+  Open("dos.qps", "begin\r\nend.\r\n");
+  Open("unix.qps", "begin\nend.\n");
+  h.Run(Alt(1) + "x" + kF2 + Alt(2) + "y" + kF2);
+  EXPECT_EQ(ScratchDir::Read(dir.File("dos.qps")), "xbegin\r\nend.\r\n");
+  EXPECT_EQ(ScratchDir::Read(dir.File("unix.qps")), "ybegin\nend.\n");
 }
 
 TEST_F(WindowsTest, AnUnchangedWindowIsNotAskedAbout) {
@@ -196,8 +208,66 @@ TEST_F(WindowsTest, RecoveryCopiesOfTheChangedWindows) {
   EXPECT_EQ(ScratchDir::Read(dir.File("1.qps.save")), "an older copy\n");
   EXPECT_EQ(ScratchDir::Read(dir.File("1.qps.save.1")), "xone\n");
   EXPECT_FALSE(std::filesystem::exists(dir.File("2.qps.save")));
-  // The directory of window 3 is gone: the copy goes to the start directory.
-  EXPECT_EQ(ScratchDir::Read(dir.File("3.qps.save")), "zthree\n");
+  // The directory of window 3 is gone: the copy goes to the start
+  // directory, named after the file's full path.
+  EXPECT_FALSE(std::filesystem::exists(dir.File("3.qps.save")));
+  EXPECT_EQ(ScratchDir::Read(StartDirCopyBase(FullPath(dir.File("sub/3.qps"), "/"), dir.Path()) + ".save"),
+            "zthree\n");
+}
+
+// A copy in the start directory is offered for its own file, opened by any
+// name, and never for a file of the same name elsewhere.
+TEST_F(WindowsTest, AStartDirectoryCopyIsOfferedForItsFileAlone) {
+  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_directory(dir.File("start"));
+  const std::string start = dir.File("start") + "/";
+  const std::string own = dir.Write("sub/prog.qps", "own text\n");
+  const std::string same_name = dir.Write("start/prog.qps", "another file\n");
+  SetModifiedTime(own, -100);
+  SetModifiedTime(same_name, -100);
+  h.ide->StartDir = start;
+  const std::string copy = StartDirCopyBase(FullPath(own, "/"), start) + ".save";
+  dir.Write("start/" + NamePart(copy), "recovered text\n");
+
+  h.EndInput();
+  OpenCommandLineFile(*h.ide, same_name);
+  EXPECT_TRUE(h.Prompts.empty()) << h.Prompts.front();
+  EXPECT_EQ(h.W().Lines, Lines{"another file"});
+
+  h.Prompts.clear();
+  OpenCommandLineFile(*h.ide, dir.File("sub/../sub/./prog.qps"));
+  ASSERT_EQ(h.Prompts.size(), 2u);
+  EXPECT_EQ(h.Prompts[0], "Recovery copies found for prog.qps: 1");
+  // The copy's name, shortened from the left to fit the box.
+  EXPECT_TRUE(h.Prompts[1].starts_with("Recovery copy ...")) << h.Prompts[1];
+  EXPECT_TRUE(h.Prompts[1].ends_with("%2Fsub%2Fprog.qps.save is newer.  Open it instead?")) << h.Prompts[1];
+}
+
+TEST_F(WindowsTest, YesToAStartDirectoryCopyAndASaveRemoveIt) {
+  std::filesystem::create_directory(dir.File("sub"));
+  const std::string own = dir.Write("sub/prog.qps", "own text\n");
+  SetModifiedTime(own, -100);
+  h.ide->StartDir = dir.Path() + "/";
+  const std::string copy = StartDirCopyBase(FullPath(own, "/"), dir.Path()) + ".save";
+  dir.Write(NamePart(copy), "recovered text\n");
+  h.Answer("y");
+  OpenWindow(*h.ide, own);
+  EXPECT_EQ(h.W().Lines, Lines{"recovered text"});
+  ASSERT_TRUE(SaveWindow(*h.ide, 1, false, false));
+  EXPECT_EQ(ScratchDir::Read(own), "recovered text\n");
+  EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+TEST(StartDirCopyBase, CarriesTheFullPathOrForALongOneItsHash) {
+  EXPECT_EQ(StartDirCopyBase("/home/a/prog.qps", "/s/"), "/s/%2Fhome%2Fa%2Fprog.qps");
+  EXPECT_EQ(StartDirCopyBase("/a%b/p.qps", "/s"), "/s/%2Fa%25b%2Fp.qps");
+  const std::string deep = "/" + std::string(120, 'd') + "/" + std::string(120, 'e') + "/prog.qps";
+  const std::string other = "/" + std::string(120, 'd') + "/" + std::string(120, 'f') + "/prog.qps";
+  const std::string name = NamePart(StartDirCopyBase(deep, "/s/"));
+  EXPECT_LE(name.size() + std::string(".save.9999").size(), 255u);
+  EXPECT_EQ(name.front(), '%');
+  EXPECT_EQ(name.substr(name.size() - 9), "%prog.qps");
+  EXPECT_NE(name, NamePart(StartDirCopyBase(other, "/s/")));
 }
 
 }  // namespace
