@@ -16,7 +16,6 @@ namespace {
 
 // Room for the stem's dots and marker and the suffix within a name component.
 constexpr size_t kMaxTempStem = 200;
-constexpr std::string_view kTempPattern = "XXXXXX";
 
 bool IsTempOf(std::string_view entry, const std::string& stem) {
   if (entry.size() != stem.size() + kTempPattern.size() || entry.substr(0, stem.size()) != stem) {

@@ -14,6 +14,9 @@
 
 namespace qide {
 
+// The six letters or digits that make each temporary's name its own.
+inline constexpr std::string_view kTempPattern = "XXXXXX";
+
 // ".NAME" + Marker: what every temporary of `path` begins with.
 std::string TempStem(const std::string& path, std::string_view marker);
 // A new temporary beside `path`, locked; its name in `temp`. -1 (errno
