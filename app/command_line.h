@@ -13,7 +13,7 @@ std::string HelpText();
 std::string VersionText();
 
 // Prints what --help, --version or a bad option asks for and gives the exit
-// status; nothing when the IDE is to start (on the file named, if any).
+// status; nothing when the IDE is to start (on the files named, if any).
 std::optional<int> RunCommandLineOptions(int argc, char** argv);
 
 }  // namespace qide

@@ -135,7 +135,7 @@ struct TCommand {
   std::string_view KeyName{};  // the key as the key list names it
   MenuId Menu = MenuId::kNone;
   char HotKey = 0;              // of the menu row, upper case
-  std::string_view Label{};     // the menu row's text
+  std::string_view Label{};     // the menu row's text; the menu shows the key after it
   std::string_view MenuHelp{};  // shown on the status line while the row is highlighted
   Needs Need = Needs::kNothing;
   UndoRecord Undo = UndoRecord::kNone;

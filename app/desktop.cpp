@@ -141,9 +141,25 @@ namespace {
 // The position field on the window's bottom frame line, and the scroll
 // thumb's rows: the first text row for line 1, the last for the last line,
 // and in between a share of the Rows - 5 rows from the third on.
+// The line's part grows to the left as the number needs (the ":" stays at
+// column 10), so the field is drawn from where the widest line number,
+// kMaxLines's, would start: the cells a longer number took are the frame
+// line again once the number is shorter.
 constexpr int kPositionColumn = 6;
 constexpr uint8_t kLineFieldWidth = 4;
 constexpr uint8_t kColumnFieldWidth = 3;
+constexpr int kColonColumn = kPositionColumn + kLineFieldWidth;
+constexpr int kWidestLineDigits = 5;
+static_assert(kMaxLines < 100000, "the widest line number has kWidestLineDigits digits");
+
+// The text padded with `fill` to `width`, on the left or the right; never
+// cut.
+std::string padded(std::string text, size_t width, char fill, bool on_left) {
+  if (text.size() < width) {
+    text.insert(on_left ? text.begin() : text.end(), width - text.size(), fill);
+  }
+  return text;
+}
 constexpr int kThumbFirstRow = 2;
 constexpr int kThumbRowsBelow = 2;  // the last row is Rows - 2
 constexpr int kThumbSpanMargin = 5;
@@ -153,8 +169,8 @@ constexpr int kThumbSpanStart = 3;
 
 std::string PositionField(int line, int column) {
   const char fill = static_cast<char>(kDoubleHorizontal);
-  return PadLeft(IntToText(line), kLineFieldWidth, fill) + ":" +
-         PadRight(IntToText(column), kColumnFieldWidth, fill);
+  return padded(IntToText(line), kLineFieldWidth, fill, true) + ":" +
+         padded(IntToText(column), kColumnFieldWidth, fill, false);
 }
 
 // CurLine / LineCount x (Rows - 5), rounded to the nearest whole number with
@@ -184,7 +200,12 @@ void ShowPosition(TIde& ide) {
     return;
   }
   TOutput& s = ide.Screen;
-  s.DrawText(kPositionColumn, s.ScreenRows - 1, kFrameAttr, PositionField(w->CurLine, w->CurX + w->HScroll));
+  const std::string field = PositionField(w->CurLine, w->CurX + w->HScroll);
+  const int line_cells = static_cast<int>(field.find(':'));
+  const int widest = std::max(line_cells, kWidestLineDigits);
+  s.DrawText(kColonColumn - widest, s.ScreenRows - 1, kFrameAttr,
+             padded(field, field.size() + static_cast<size_t>(widest - line_cells),
+                    static_cast<char>(kDoubleHorizontal), true));
   s.DrawText(s.ScreenCols, w->ThumbRow, kFrameAttr, std::string(1, static_cast<char>(kLightShade)));
   w->ThumbRow = static_cast<uint16_t>(std::max(ThumbRowFor(w->CurLine, w->LineCount, s.ScreenRows), 0));
   s.DrawText(s.ScreenCols, w->ThumbRow, kFrameAttr, std::string(1, static_cast<char>(kFullBlock)));

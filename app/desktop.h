@@ -46,7 +46,8 @@ void DrawIdeLayer(TIde& ide);
 void FollowTerminalSize(TIde& ide);
 
 // "==12:7==": the line right-aligned in four cells, the column left-aligned
-// in three, filled with double lines; longer numbers are cut to the field.
+// in three, filled with double lines; a longer number takes the cells it
+// needs ("10000:1==").
 std::string PositionField(int line, int column);
 // The thumb's row for the cursor line on a screen of `rows` rows.
 int ThumbRowFor(int cur_line, int line_count, int rows);

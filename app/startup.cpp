@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/desktop.h"
@@ -72,9 +74,14 @@ int RunIde(int argc, char** argv) {
     ide.Screen.UseUtf8 = UseUtf8ForCodePage(ide.Settings.CodePage);
 
     DrawDesktop(ide);
-    if (!ide.FileArgument.empty()) {
-      OpenCommandLineFile(ide, ResolveFileArgument(ide.FileArgument, ide.StartDir));
-      RedrawCurrent(ide);
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+      if (const std::string argument = ShortText(argv[i]); !argument.empty()) {
+        names.push_back(ResolveFileArgument(argument, ide.StartDir));
+      }
+    }
+    if (!names.empty()) {
+      OpenCommandLineFiles(ide, names);
     }
 
     RunMainLoop(ide);

@@ -46,4 +46,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The editors' support (editors/CMakeLists.txt): the Emacs start file is
+# the only file in /etc, kept as a configuration file.
+file(WRITE ${CMAKE_BINARY_DIR}/editors/conffiles "/etc/emacs/site-start.d/50qide.el\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/editors/conffiles)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "vim | neovim | emacs-nox")
 include(CPack)

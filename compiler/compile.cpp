@@ -16,6 +16,7 @@ CompileResult Compile(const CompileRequest& Request) {
   with.Text = Request.FromText ? &Request.Text : nullptr;
   with.CheckOnly = Request.Output == CompileOutput::CheckOnly;
   with.RecordSymbols = Request.WantSymbols;
+  with.Sources = Request.Sources;
   result.Ok = engine.Compile(Request.FileName, with);
   result.Library = engine.WasLibrary();
   result.Status = engine.Status;
@@ -30,9 +31,10 @@ CompileResult Compile(const CompileRequest& Request) {
     error.At.Column = engine.Status.ErrorColumn;
     error.At.Offset = engine.ErrorOffset();
     error.IncludedFrom = engine.ErrorIncludes();
-    // Until the token's own span is known, the span is the error's place.
-    error.SpanStart = error.At;
-    error.SpanEnd = error.At;
+    error.SpanStart = engine.ErrorSpanStart();
+    error.SpanStart.File = error.At.File;
+    error.SpanEnd = engine.ErrorSpanEnd();
+    error.SpanEnd.File = error.At.File;
     result.Errors.push_back(error);
   }
   result.Symbols = engine.TakeSymbols();

@@ -5,7 +5,11 @@
 //
 // A compile reads a source file from disk, or a source held in memory that
 // stands for a file (an editor's text); either way include files are read
-// from disk, relative to that file, and errors name it. It writes the
+// through the caller's provider or from disk, and errors name the file they
+// lie in. An include is looked for in lower case beside the main file (its
+// own directory part dropped when the main file's name has one), as it
+// always was; where that finds nothing, as written: its letter case and
+// directory part kept, relative to the directory of the file that names it. It writes the
 // module (NAME.qpx beside NAME) or, check-only, touches no file at all. The
 // result is the first error with where it lies and, when asked, the
 // program's own names with their declarations.
@@ -106,13 +110,16 @@ struct CompileFailure {
   int Code = 0;  // 0: none
   std::string Message;
   // Where the error lies, in the file being read when it was raised (File
-  // empty when none was opened: the module could not be created). Line and
-  // Column are those of CompileStatus: what F9 and qplc show.
+  // empty when none was opened: the module could not be created); an
+  // include that cannot be followed (not found, or one too deep) lies at its
+  // directive, in the file that names it. Line and Column are those of
+  // CompileStatus: what F9 and qplc show.
   SourcePosition At;
   // The token the error is about, in At.File: from its first byte to just
   // past its last (an unknown name from its first letter to after its last,
   // an unterminated string from its quote to the end of its line, the end of
-  // the file as an empty span on the last line). At stays what F9 and qplc
+  // the file as an empty span on the last line, an include directive that
+  // cannot be followed to its line's end). At stays what F9 and qplc
   // report; the span is for marks and ranges.
   SourcePosition SpanStart;
   SourcePosition SpanEnd;
@@ -125,7 +132,9 @@ struct CompileFailure {
 // Where a compile reads its include files from. Given the path of an
 // include as the compiler opens it, a provider gives the text that stands
 // for that file (an editor's unsaved text) or nothing, and the file is then
-// read from disk. Called at most once per include directive.
+// read from disk. Called at most once per path an include directive is
+// looked for under (twice where the old lookup finds nothing: see above);
+// never for the main file.
 using SourceProvider = std::function<std::optional<std::string>(const std::string& Path)>;
 
 // Error recovery, for a check-only compile: after an error the compile goes
@@ -182,8 +191,8 @@ struct CompileRequest {
   bool FromText = false;
   std::string_view Text;
   CompileOutput Output = CompileOutput::Module;
-  // Collects CompileResult::Symbols. Reads each include file whole to place
-  // the names in it.
+  // Collects CompileResult::Symbols. Keeps the bytes of each file as far as
+  // the compile reads it, to place the names in it.
   bool WantSymbols = false;
   // Collects CompileResult::Names, for a listing of the module.
   bool WantIdNames = false;

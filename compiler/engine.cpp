@@ -48,6 +48,7 @@ bool TParserEngine::Compile(const std::string& FileName, const Options& With) {
   UsedModules = {};
   StatementSeen = false;
   check_only_ = With.CheckOnly;
+  ReadIncludesFrom(With.Sources);
   if (With.RecordSymbols) {
     symbols_ = std::make_unique<SymbolLog>();
     KeepTexts();

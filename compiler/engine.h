@@ -54,6 +54,7 @@ class TParserEngine : protected SourceReader {
     const std::string_view* Text = nullptr;
     bool CheckOnly = false;
     bool RecordSymbols = false;
+    SourceProvider Sources;  // include files from the caller; empty: from disk
   };
   // Compiles FileName's ".qps" (or the text) into its ".qpx"; true when no
   // error occurred. Called once per engine.
@@ -69,6 +70,8 @@ class TParserEngine : protected SourceReader {
   using SourceReader::ErrorFile;
   using SourceReader::ErrorIncludes;
   using SourceReader::ErrorOffset;
+  using SourceReader::ErrorSpanEnd;
+  using SourceReader::ErrorSpanStart;
   using SourceReader::SourceName;
   using SourceReader::Status;
 

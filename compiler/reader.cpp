@@ -27,6 +27,9 @@ void SourceReader::AttachCursor() {
   end_ = block_ + reader_->BlockCount();
   cur_ = block_ + (reader_->Offset() - block_start_);
   UpdateStop();
+  if (texts_ != nullptr) {
+    KeepBlock();
+  }
 }
 
 // The current file is left: its position is kept in its entry, its reader
@@ -112,40 +115,79 @@ void SourceReader::UnreadCharSlow() {
   SeekCursor(position - 2);
 }
 
-// The source of a file: the text given, or the file read whole when names
-// are recorded (their lines are found in the same bytes afterwards), or the
-// file read in blocks as it is parsed. Null when it cannot be read.
-std::unique_ptr<SourceFile> SourceReader::OpenReader(const std::string& Name, const std::string_view* Text) {
-  std::string_view text;
+// The source of a file: the text given, or the text the caller's provider
+// holds for an include, or the file read in blocks as it is parsed. When
+// names are recorded the bytes read are kept as they are read (their lines
+// are found in them afterwards): a file is read no further than the compile
+// reads it. Null when it cannot be read.
+std::unique_ptr<SourceFile> SourceReader::FindSource(const std::string& Name, const std::string_view* Text) {
   if (Text != nullptr) {
-    text = *Text;
-  } else if (texts_ != nullptr) {
-    std::string& whole = texts_->Owned.emplace_back();
-    if (!ReadWholeSource(Name, whole)) {
-      texts_->Owned.pop_back();
-      return nullptr;
+    return std::make_unique<SourceFile>(*Text);
+  }
+  if (Depth > 0 && sources_) {
+    if (std::optional<std::string> provided = sources_(Name)) {
+      provided_.push_back(std::move(*provided));
+      return std::make_unique<SourceFile>(std::string_view(provided_.back()));
     }
-    text = whole;
+  }
+  auto file = std::make_unique<SourceFile>(kSourceBufSize);
+  return file->Open(Name) ? std::move(file) : nullptr;
+}
+
+// The file just opened as the current source joins the texts kept.
+void SourceReader::KeepText(const std::string& Name, const SourceFile& Reader) {
+  if (texts_ == nullptr) {
+    return;
+  }
+  Current().FileIndex = static_cast<uint16_t>(texts_->FileNames.size());
+  texts_->FileNames.push_back(Name);
+  if (Reader.InMemory()) {
+    texts_->Texts.emplace_back(reinterpret_cast<const char*>(Reader.BlockData()),
+                               static_cast<size_t>(Reader.BlockCount()));
+    texts_->Growing.push_back(nullptr);
   } else {
-    auto file = std::make_unique<SourceFile>(kSourceBufSize);
-    return file->Open(Name) ? std::move(file) : nullptr;
+    texts_->Texts.emplace_back();
+    texts_->Growing.push_back(&texts_->Owned.emplace_back());
   }
-  if (texts_ != nullptr) {
-    Current().FileIndex = static_cast<uint16_t>(texts_->FileNames.size());
-    texts_->FileNames.push_back(Name);
-    texts_->Texts.push_back(text);
+}
+
+// The bytes of the cursor's block that the texts kept do not hold yet.
+void SourceReader::KeepBlock() {
+  if (texts_ == nullptr || Depth == 0 || reader_ == nullptr) {
+    return;
   }
-  return std::make_unique<SourceFile>(text);
+  std::string* kept = texts_->Growing[Current().FileIndex];
+  if (kept == nullptr) {
+    return;
+  }
+  const int64_t have = static_cast<int64_t>(kept->size());
+  const int64_t end = int64_t{block_start_} + (end_ - block_);
+  if (block_start_ <= have && end > have) {
+    kept->append(reinterpret_cast<const char*>(block_ + (have - block_start_)),
+                 static_cast<size_t>(end - have));
+  }
+}
+
+void SourceTexts::Settle() {
+  for (size_t i = 0; i < Growing.size(); ++i) {
+    if (Growing[i] != nullptr) {
+      Texts[i] = *Growing[i];
+    }
+  }
 }
 
 bool SourceReader::OpenSource(const std::string& Name, const std::string_view* Text) {
+  if (Text != nullptr && Text->size() > SourceFile::kMaxTextSize) {
+    return OpenFound(Name, nullptr, true);
+  }
+  return OpenFound(Name, FindSource(Name, Text), false);
+}
+
+bool SourceReader::OpenFound(const std::string& Name, std::unique_ptr<SourceFile> Reader, bool TooLarge) {
   Status.FileName = Name.substr(0, kMaxTextLength);
   Status.Percent = 0;
   if (Depth == kMaxSourceDepth) {
     ReportError(kErrTooManyIncludes);
-    // The status names the file that could not be opened; the error's
-    // position is that of its directive, in the file that is read.
-    error_file_ = Current().SavedStatus.FileName;
     return false;
   }
   DetachCursor();
@@ -153,13 +195,14 @@ bool SourceReader::OpenSource(const std::string& Name, const std::string_view* T
   ++SourceSwitches;
   SourceEntry& src = Current();
   src = SourceEntry{};
+  src.Name = Name;
   ReportStatus(Depth == 1 ? kStatusMainOpened : kStatusIncludeOpened);
-  if (Text != nullptr && Text->size() > SourceFile::kMaxTextSize) {
+  if (TooLarge) {
     ReportError(kErrSyntax, "Source too large");
     AttachCursor();
     return false;
   }
-  src.Reader = OpenReader(Name, Text);
+  src.Reader = std::move(Reader);
   if (src.Reader == nullptr) {
     ReportError(kErrFileNotFound, Name);
     if (Depth > 1) {
@@ -169,6 +212,7 @@ bool SourceReader::OpenSource(const std::string& Name, const std::string_view* T
     AttachCursor();
     return false;
   }
+  KeepText(Name, *src.Reader);
   src.FileSize = src.Reader->FileSize();
   AttachCursor();
   NoteProgressThreshold();
@@ -355,39 +399,77 @@ void SourceReader::ParseDirective() {
   }
 }
 
-std::string SourceReader::ReadLineArgument() {
+std::string SourceReader::ReadLineArgument(std::string* AsWritten) {
   std::string text;
   for (;;) {
     ReadChar();
     if (Failed() || Ch == 10 || Ch == 13 || Ch == '}') {
       break;
     }
-    text += FoldLower(Ch);  // not cut: an include name cut short would name another file
+    text += Ch;  // not cut: an include name cut short would name another file
   }
-  return TrimChar(text, ' ');
+  text = TrimChar(text, ' ');
+  if (AsWritten != nullptr) {
+    *AsWritten = text;
+  }
+  for (char& c : text) {
+    c = FoldLower(c);
+  }
+  return text;
 }
 
-// include name: the rest of the line. With a directory in the main file's
-// name, the file is looked for there.
+// include name: the rest of the line. The name is looked for as it always
+// was: lower case, beside the main file (its own directory part dropped when
+// the main file's name has one). Where no file is found so, it is looked for
+// as written: its letter case and directory part kept, relative to the
+// including file's directory. A program that compiled before finds the same
+// files; an include that cannot be followed is an error at its directive.
 void SourceReader::ParseInclude() {
   // The directive's word was read just now: where it began, for an error
-  // inside the file it names.
+  // inside the file it names, or about it.
   const int32_t directive =
       std::max<int32_t>(CurPosition() - 1 - static_cast<int32_t>(Kw(Tok::Include).size()), 0);
-  std::string name = ReadLineArgument();
+  std::string as_written;
+  std::string name = ReadLineArgument(&as_written);
   if (Failed()) {
+    return;
+  }
+  if (Depth == kMaxSourceDepth) {
+    ReportErrorAt(directive + 1, kErrTooManyIncludes, {});
     return;
   }
   const std::string dir = PathPart(SourceName);
   if (!dir.empty()) {
     name = NormalizeDir(dir) + NamePart(name);
   }
+  std::unique_ptr<SourceFile> found = FindSource(name, nullptr);
+  if (found == nullptr) {
+    const std::string written = IncludeAsWritten(as_written);
+    if (written != name) {
+      name = written;
+      found = FindSource(name, nullptr);
+    }
+  }
+  if (found == nullptr) {
+    ReportErrorAt(directive + 1, kErrFileNotFound, name);
+    return;
+  }
   MarkPosition();  // reading resumes here, after the directive's line
   if (Depth > 0) {
     Current().SavedStatus = Status;
     Current().IncludeAt = directive;
   }
-  OpenSource(name);
+  OpenFound(name, std::move(found), false);
+}
+
+// An include's name as written, relative to the directory of the file that
+// names it; an absolute name stands for itself.
+std::string SourceReader::IncludeAsWritten(const std::string& Written) const {
+  if (Depth == 0 || Written.empty() || Written[0] == '/') {
+    return Written;
+  }
+  const std::string dir = PathPart(SourceStack[Depth - 1].Name);
+  return dir.empty() ? Written : NormalizeDir(dir) + Written;
 }
 
 }  // namespace qide

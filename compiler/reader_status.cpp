@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "compiler/error_span.h"
 #include "compiler/source_reader.h"
 
 namespace qide {
@@ -25,8 +26,8 @@ struct LineCount {
   int32_t LineEndColumn = 0;  // columns the line before it took
 };
 
-LineCount CountLines(SourceFile& Reader, int32_t Stop) {
-  LineCount count;
+// Continues Count from the reader's offset up to Stop.
+void CountLinesOn(SourceFile& Reader, int32_t Stop, LineCount& count) {
   while (!Reader.AtEnd() && Reader.Offset() < Stop) {
     const uint8_t b = Reader.ReadByte();
     if (b == '\n') {
@@ -37,7 +38,25 @@ LineCount CountLines(SourceFile& Reader, int32_t Stop) {
       ++count.Column;
     }
   }
+}
+
+LineCount CountLines(SourceFile& Reader, int32_t Stop) {
+  LineCount count;
+  CountLinesOn(Reader, Stop, count);
   return count;
+}
+
+// The bytes of the file from Start, at most Count of them.
+std::string ReadWindow(SourceFile& Reader, int32_t Start, int32_t Count) {
+  std::string bytes;
+  if (!Reader.SeekTo(Start)) {
+    return bytes;
+  }
+  bytes.reserve(static_cast<size_t>(Count));
+  while (static_cast<int32_t>(bytes.size()) < Count && !Reader.AtEnd()) {
+    bytes.push_back(static_cast<char>(Reader.ReadByte()));
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -172,6 +191,8 @@ void SourceReader::ReportErrorAt(int32_t Position, int N, std::string_view Text)
   error_file_ = Status.FileName;
   NoteIncludeChain();
   LocateError(Position);
+  LocateSpan();
+  error_string_start_ = -1;
   if (Depth > 0) {
     Current().Position = Position;
   }
@@ -203,6 +224,38 @@ void SourceReader::LocateError(int32_t Position) {
   }
   Status.ErrorLine = line;
   Status.ErrorColumn = column;
+}
+
+// The token the error is about, around the error's offset, and its lines
+// and columns (exact, unlike the status record's 8-bit column).
+void SourceReader::LocateSpan() {
+  error_span_start_ = SourcePosition{};
+  error_span_start_.Line = Status.ErrorLine;
+  error_span_start_.Column = Status.ErrorColumn;
+  error_span_start_.Offset = error_offset_;
+  error_span_end_ = error_span_start_;
+  SourceFile* reader = Depth > 0 ? Current().Reader.get() : nullptr;
+  if (reader == nullptr || !reader->IsOpen()) {
+    return;
+  }
+  const int32_t resume = reader->Offset();  // the reader is left where it was
+  ErrorAround around;
+  around.Offset = error_offset_;
+  around.Code = Status.ErrorCode;
+  around.Quote = Kw(Tok::QuoteOpen).empty() ? '\'' : Kw(Tok::QuoteOpen)[0];
+  around.StringStart = error_string_start_;
+  around.WindowStart = std::max<int32_t>(error_offset_ - kSpanLookBehind, 0);
+  const std::string window = ReadWindow(*reader, around.WindowStart, kSpanLookBehind + kSpanLookAhead);
+  around.Window = window;
+  const ByteRange range = ErrorTokenRange(around);
+  if (reader->SeekTo(0)) {
+    LineCount count;
+    CountLinesOn(*reader, range.Start, count);
+    error_span_start_ = SourcePosition{{}, count.Line, count.Column + 1, range.Start};
+    CountLinesOn(*reader, range.End, count);
+    error_span_end_ = SourcePosition{{}, count.Line, count.Column + 1, range.End};
+  }
+  reader->SeekTo(resume);
 }
 
 // The include directives that led to the file being read, innermost first:

@@ -261,6 +261,7 @@ std::string_view SourceReader::ReadStringText(size_t MaxLen, std::string& Storag
     cur_ = end + 1;  // the character after the closing quote is read again next
     return in_place;
   }
+  const int32_t quote_at = CurPosition() - 2;  // the quote was the last byte read
   for (;;) {
     ReadChar();
     if (Failed()) {
@@ -273,10 +274,12 @@ std::string_view SourceReader::ReadStringText(size_t MaxLen, std::string& Storag
         break;
       }
     } else if (Ch == 10 || Ch == 13) {
+      error_string_start_ = quote_at;
       ReportError(kErrStringEol);
       break;
     }
     if (text.size() >= MaxLen) {
+      error_string_start_ = quote_at;
       ReportError(kErrStringTooLong);
       break;
     }

@@ -35,6 +35,8 @@ class SourceFile {
   int32_t BlockCount() const;
   bool SeekInBlock(int32_t Pos);
   int32_t FileSize() const;
+  // A text held in memory: its one block is the whole of it.
+  bool InMemory() const { return file_ == nullptr; }
 
   // The largest text the compiler's 32-bit positions can cover.
   static constexpr size_t kMaxTextSize = 0x7FFFFFF0;

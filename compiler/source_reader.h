@@ -20,6 +20,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,7 @@ static_assert(kMaxTextLength <= 255, "IdentText keeps its size in a byte");
 // One open source file.
 struct SourceEntry {
   std::unique_ptr<SourceFile> Reader;
+  std::string Name;  // as it was opened
   // 1-based index of the next character. While the file is read, the
   // reader's cursor holds it (CurPosition); here it is kept while another
   // file is read.
@@ -119,8 +121,14 @@ struct ReadPoint {
 // them can be worked out once the compile is over.
 struct SourceTexts {
   std::vector<std::string> FileNames;
-  std::vector<std::string_view> Texts;
-  std::deque<std::string> Owned;  // the texts of files read from disk (a deque keeps them in place)
+  std::vector<std::string_view> Texts;  // each file's bytes read, once Settle has run
+  // The bytes of files read from disk, as far as they were read (a deque
+  // keeps them in place), and for each file its own, null for a text held
+  // in memory.
+  std::deque<std::string> Owned;
+  std::vector<std::string*> Growing;
+  // Points Texts at the bytes read from disk: once reading is over.
+  void Settle();
 };
 
 class SourceReader : public TObject {
@@ -142,6 +150,9 @@ class SourceReader : public TObject {
   int32_t ErrorOffset() const { return error_offset_; }
   const std::string& ErrorFile() const { return error_file_; }
   const std::vector<SourcePosition>& ErrorIncludes() const { return error_includes_; }
+  // The token the first error is about, in ErrorFile (File left empty).
+  const SourcePosition& ErrorSpanStart() const { return error_span_start_; }
+  const SourcePosition& ErrorSpanEnd() const { return error_span_end_; }
 
   // The one nesting counter: a parser that may recurse calls EnterNesting on
   // entry (false, with the error recorded, past kMaxNesting) and LeaveNesting
@@ -153,9 +164,17 @@ class SourceReader : public TObject {
   // table's index, kept by its owner); without them every required name is
   // unknown.
   void KnowNames(const NameIndex* Names) { known_names_ = Names; }
-  // Keeps every source's bytes from now on (files are read whole).
+  // Keeps every source's bytes from now on, as far as they are read.
   void KeepTexts() { texts_ = std::make_unique<SourceTexts>(); }
-  const SourceTexts* Texts() const { return texts_.get(); }
+  // The texts kept, settled: call once reading is over.
+  const SourceTexts* Texts() const {
+    if (texts_ != nullptr) {
+      texts_->Settle();
+    }
+    return texts_.get();
+  }
+  // Include files are asked of Sources first, then read from disk.
+  void ReadIncludesFrom(SourceProvider Sources) { sources_ = std::move(Sources); }
 
   // ---- sources and characters (reader.cpp; the per-character operations are inline below)
   // True when the file starts with "library". With Text, the file's bytes
@@ -185,7 +204,9 @@ class SourceReader : public TObject {
       SkipBlanks();
     }
   }
-  std::string ReadLineArgument();
+  // The rest of the directive's line, trimmed, in lower case; AsWritten,
+  // when given, gets it with its case kept.
+  std::string ReadLineArgument(std::string* AsWritten = nullptr);
   // The include directive, after its token: opens the named file in place.
   void ParseInclude();
   ReadPoint SaveReadPoint() const;
@@ -296,7 +317,11 @@ class SourceReader : public TObject {
   bool NestingTooDeep();  // reports the error; false
   void NoteTokenStarts();
   SourceEntry& Current() { return SourceStack[Depth - 1]; }
-  std::unique_ptr<SourceFile> OpenReader(const std::string& Name, const std::string_view* Text);
+  std::unique_ptr<SourceFile> FindSource(const std::string& Name, const std::string_view* Text);
+  bool OpenFound(const std::string& Name, std::unique_ptr<SourceFile> Reader, bool TooLarge);
+  void KeepText(const std::string& Name, const SourceFile& Reader);
+  void KeepBlock();
+  std::string IncludeAsWritten(const std::string& Written) const;
   // Position of the block's byte at P.
   int32_t PositionAt(const uint8_t* P) const { return block_start_ + static_cast<int32_t>(P - block_) + 1; }
   void AttachCursor();
@@ -320,6 +345,7 @@ class SourceReader : public TObject {
   void ReadPastEnd();
   void NoteProgressThreshold();
   void LocateError(int32_t Position);
+  void LocateSpan();
   void NoteIncludeChain();
   void SkipBlockComment(char Opener);
   void SkipLineComment();
@@ -327,10 +353,20 @@ class SourceReader : public TObject {
 
   const NameIndex* known_names_ = nullptr;
   std::unique_ptr<SourceTexts> texts_;
+  SourceProvider sources_;
+  std::deque<std::string> provided_;  // the texts the provider gave, in place while they are read
   int32_t error_offset_ = 0;
   std::string error_file_;
   std::vector<SourcePosition> error_includes_;
+  SourcePosition error_span_start_;
+  SourcePosition error_span_end_;
 
+ protected:
+  // Set by the string reader just before it reports a string it cannot end:
+  // where its quote stands.
+  int32_t error_string_start_ = -1;
+
+ private:
   // The first character of each token of the current syntax, folded, and
   // whether MatchToken(Tok) asks for a delimiter after it.
   std::array<char, kTokenCount> token_starts_{};

@@ -224,7 +224,7 @@ void TMenuForm::DrawValue(uint16_t N) {
 }
 
 WidgetKey TMenuForm::ReadFormKey() {
-  const WidgetKey key = ReadWidgetKey(Input.Keyboard);
+  const WidgetKey key = ReadTypedKey(Input.Keyboard);  // a pasted letter chooses no row
   if (key.ended()) {
     input_ended_ = true;
   }

@@ -11,6 +11,7 @@ namespace qide {
 namespace {
 
 constexpr int kMaxText = 255;
+constexpr uint8_t kLastTyped = 254;  // 255 is no character
 
 // The state of one edit: the text T, the edit position P in it (1-based, up
 // to length + 1), the first shown position J and the cursor column C inside
@@ -284,6 +285,11 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
     edit.RedrawField();
   });
 
+  // Pasted text is typed, never run: the first line of a paste goes in, and
+  // its line break and all that follows are dropped up to the next key the
+  // user types, so a paste neither ends the edit nor reaches what reads the
+  // keys after it. A pasted Tab is a blank, as the field holds one line.
+  bool paste_cut = false;
   for (;;) {
     const WidgetKey key = ReadWidgetKey(Keyboard);
     if (key.ended()) {
@@ -291,6 +297,15 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
       ExitKey = kKeyEscape;
       break;
     }
+    if (key.pasted) {
+      paste_cut = paste_cut || key.code == kKeyEnter;
+      const uint8_t k = key.code == kKeyTab ? kKeySpace : key.code;
+      if (!paste_cut && !key.extended() && k >= kKeySpace && k <= kLastTyped) {
+        edit.Type(k, Mode);
+      }
+      continue;
+    }
+    paste_cut = false;
     if (key.extended()) {
       bool done = false;
       switch (key.code) {
@@ -332,7 +347,7 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
       edit.Backspace();
     } else if (k == kKeyCtrlY) {
       edit.Clear();
-    } else if (k >= 32 && k <= 254) {
+    } else if (k >= kKeySpace && k <= kLastTyped) {
       edit.Type(k, Mode);
     } else if (KeyIn(ExitKeys, k)) {
       ExitKey = k;

@@ -155,7 +155,7 @@ void TMenuList::RunKeys() {
       StatusProc(static_cast<uint16_t>(Current), Count > 0 ? Item(Current).Text : std::string());
     }
 
-    const WidgetKey key = ReadWidgetKey(Keyboard);
+    const WidgetKey key = ReadTypedKey(Keyboard);
     if (key.ended()) {
       end_search();
       ExitKey = kKeyEscape;

@@ -8,7 +8,7 @@ WidgetKey ReadWidgetKey(TInput& Keyboard) {
   for (;;) {
     const uint8_t key = Keyboard.NextKey();
     if (key != 0) {
-      return {WidgetKey::Kind::Plain, key};
+      return {WidgetKey::Kind::Plain, key, Keyboard.KeyPasted};
     }
     // A closed keyboard still hands out what it had queued, so a 0 is only
     // the end when the code that should follow it is missing too; reads on a
@@ -29,7 +29,16 @@ WidgetKey ReadWidgetKey(TInput& Keyboard) {
       case kScanWheelDown:
         return {WidgetKey::Kind::Extended, kScanDown};
       default:
-        return {WidgetKey::Kind::Extended, code};
+        return {WidgetKey::Kind::Extended, code, Keyboard.KeyPasted};
+    }
+  }
+}
+
+WidgetKey ReadTypedKey(TInput& Keyboard) {
+  for (;;) {
+    const WidgetKey key = ReadWidgetKey(Keyboard);
+    if (!key.pasted) {
+      return key;
     }
   }
 }

@@ -21,7 +21,8 @@ inline constexpr uint8_t kKeySpace = 32;
 struct WidgetKey {
   enum class Kind : uint8_t { Plain, Extended, Ended };
   Kind kind = Kind::Plain;
-  uint8_t code = 0;  // the plain key, or the extended-key code
+  uint8_t code = 0;     // the plain key, or the extended-key code
+  bool pasted = false;  // it came in a bracketed paste: text, never a command
 
   bool ended() const { return kind == Kind::Ended; }
   bool extended() const { return kind == Kind::Extended; }
@@ -35,6 +36,10 @@ struct WidgetKey {
 // among them) and the next key is read. The mouse wheel moves as the Up and
 // Down keys do.
 WidgetKey ReadWidgetKey(TInput& Keyboard);
+
+// The next key the user typed, for a box that asks a question or waits for
+// a key: pasted text never answers it, it is dropped.
+WidgetKey ReadTypedKey(TInput& Keyboard);
 
 // A key byte upper-cased (ASCII letters only).
 inline uint8_t UpperKey(uint8_t key) {

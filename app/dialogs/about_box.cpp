@@ -38,7 +38,7 @@ void AboutBox(TOutput& Screen, TInput& Keyboard) {
   };
   draw();
   const TScreenLayer layer(Screen.Layers, draw);
-  ReadWidgetKey(Keyboard);
+  ReadTypedKey(Keyboard);
   box.Close();
 }
 

@@ -144,7 +144,7 @@ void ShowCompileStatus(TCompileView& view, CompileStatus& Status) {
         GotoErrorPosition(view.Ide, Status.ErrorColumn, Status.ErrorLine);
       }
       // An extended key is taken whole: its code must not reach the editor.
-      ReadWidgetKey(view.Ide.Keyboard);
+      ReadTypedKey(view.Ide.Keyboard);
       return;
     default:
       return;  // a file was opened: nothing to show yet
@@ -305,7 +305,7 @@ void RunCurrent(TIde& ide) {
   }
   completed = true;
   showCompletion(s);
-  ReadWidgetKey(keys);
+  ReadTypedKey(keys);
   s.RestoreRegion(saved);
 }
 

@@ -1,7 +1,10 @@
 #include "app/dialogs/find_replace.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "app/desktop.h"
@@ -77,6 +80,28 @@ void findFrom(TIde& ide, TTextPos from) {
   }
 }
 
+// A line number as typed: an optional sign and decimal digits, nothing
+// else; nothing for any other text.
+std::optional<int64_t> lineNumberOf(std::string_view text) {
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+  }
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A box over the window shows the window as it is now: the status line,
+// the position field, the thumb and the cursor, which the main loop would
+// bring up to date only after the box.
+void showWindowState(TIde& ide) {
+  UpdateStatusLine(ide);
+  ShowPosition(ide);
+}
+
 enum class ReplaceAnswer : uint8_t { kYes, kNo, kAll, kStop };
 
 // The match drawn over its row, as far as it is on view.
@@ -109,7 +134,8 @@ ReplaceAnswer askReplace(TIde& ide, const TEditWindow& w, TTextPos match, size_t
   const TScreenLayer layer(s.Layers, draw);
   ReplaceAnswer answer = ReplaceAnswer::kStop;
   for (bool asking = true; asking;) {
-    const WidgetKey key = ReadWidgetKey(ide.Keyboard);
+    // Pasted text answers nothing: a pasted "a" is no "all the rest".
+    const WidgetKey key = ReadTypedKey(ide.Keyboard);
     asking = false;
     if (key.ended()) {
       answer = ReplaceAnswer::kStop;
@@ -203,8 +229,7 @@ void ReplaceText(TIde& ide) {
     }
     if (!all) {
       ShowCursorAt(ide, *match, false, static_cast<int>(text->size()));
-      UpdateStatusLine(ide);
-      ShowPosition(ide);
+      showWindowState(ide);
       const ReplaceAnswer answer = askReplace(ide, *w, *match, text->size());
       DrawEditLine(ide, w->CurRow + 1, w->CurrentLine());
       if (answer == ReplaceAnswer::kStop) {
@@ -233,6 +258,7 @@ void ReplaceText(TIde& ide) {
     tellNotFound(ide, *text);
     return;
   }
+  showWindowState(ide);
   tell(ide, ReplaceReport(scan.Replaced, scan.TooLong));
 }
 
@@ -246,11 +272,20 @@ void GoToLine(TIde& ide) {
   if (!text) {
     return;
   }
-  const int64_t line = TextToInt(*text);
-  if (line < 1) {
+  const std::string typed = TrimChar(*text, ' ');
+  if (typed.empty()) {
+    return;  // nothing asked for
+  }
+  const std::optional<int64_t> line = lineNumberOf(typed);
+  if (!line) {
+    tell(ide, "Not a line number: " + typed);
     return;
   }
-  ShowCursorAt(ide, {static_cast<int>(std::min<int64_t>(line, w->LineCount)), 1}, false);
+  if (*line < 1) {
+    tell(ide, "No line " + typed + ": lines are numbered from 1");
+    return;
+  }
+  ShowCursorAt(ide, {static_cast<int>(std::min<int64_t>(*line, w->LineCount)), 1}, false);
 }
 
 }  // namespace qide

@@ -108,7 +108,7 @@ WidgetKey ShowHelpPage(TOutput& Screen, TInput& Keyboard, const THelpPage& Page)
   const TScreenLayer layer(Screen.Layers, draw);
   for (;;) {
     draw_text();
-    const WidgetKey key = ReadWidgetKey(Keyboard);
+    const WidgetKey key = ReadTypedKey(Keyboard);
     const int last_top = l.LastTop();
     if (!key.extended() || last_top <= 0) {
       box.Close();

@@ -1,11 +1,14 @@
 #include "app/dialogs/main_menu.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "app/commands.h"
 #include "app/desktop.h"
+#include "app/editor/document.h"
 #include "app/window_commands.h"
 #include "support/strings.h"
 #include "term/keys.h"
@@ -65,24 +68,33 @@ constexpr std::array<BarEntry, kMenuCount> kBar = {{
 }};
 
 // Where each menu is drawn; its entries are the command table's rows of the
-// menu, the Windows menu's the ten window slots.
+// menu, the Windows menu's the ten window slots. The box holds the entries:
+// it is one column wider than them on each side and ends on the row below
+// the last. Entries wider than Width widen the box to the right, and when
+// that would take it or its shadow past the screen's edge it moves left by
+// as much as it grew.
 struct PullDown {
   int TabX;
   std::string_view Title;
-  int X1, Y1, X2, Y2;  // the box
+  int X1, Y1;  // the box's top left corner
   int EntryX;
-  uint8_t Width;
+  uint8_t Width;  // of the entries, at the least
 };
 
 // Indexed by MenuId - 1.
 constexpr std::array<PullDown, kMenuCount> kPullDowns = {{
-    {2, "File", 3, 4, 20, 12, 4, 16},
-    {14, "Edit", 15, 4, 30, 9, 16, 14},
-    {26, "Compile", 27, 4, 42, 7, 28, 14},
-    {41, "Options", 42, 4, 61, 6, 43, 18},
-    {56, "Windows", 37, 4, 77, 15, 38, 39},
-    {70, "Help", 61, 4, 78, 9, 62, 16},
+    {2, "File", 3, 4, 4, 16},
+    {14, "Edit", 15, 4, 16, 14},
+    {26, "Compile", 27, 4, 28, 14},
+    {41, "Options", 42, 4, 43, 18},
+    {56, "Windows", 37, 4, 38, 39},
+    {70, "Help", 61, 4, 62, 16},
 }};
+constexpr int kShadowWidth = 2;
+// A row's key stands at its right end, one column in, at least this far
+// from the label.
+constexpr int kKeyGap = 2;
+constexpr int kKeyMargin = 1;
 
 const PullDown& pullDownOf(MenuId menu) {
   return kPullDowns[static_cast<size_t>(menu) - 1];
@@ -93,6 +105,32 @@ MenuId menuLeftOf(MenuId menu) {
 }
 MenuId menuRightOf(MenuId menu) {
   return menu == MenuId::kHelp ? MenuId::kFile : static_cast<MenuId>(static_cast<int>(menu) + 1);
+}
+
+// The key as a menu row shows it: "C+F" for Ctrl-F, "A+X" for Alt-X, a
+// function key as it is named.
+std::string menuKeyText(std::string_view key_name) {
+  constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kShortForms = {{
+      {"Ctrl-", "C+"},
+      {"Alt-", "A+"},
+      {"Shift-", "S+"},
+  }};
+  for (const auto& [long_form, short_form] : kShortForms) {
+    if (key_name.starts_with(long_form)) {
+      return std::string(short_form) + std::string(key_name.substr(long_form.size()));
+    }
+  }
+  return std::string(key_name);
+}
+
+// The narrowest entry width that shows the label and, for a row with a key,
+// the key after it.
+int rowWidth(const TCommand& c) {
+  const int label = static_cast<int>(c.Label.size());
+  if (c.KeyName.empty()) {
+    return label;
+  }
+  return label + kKeyGap + static_cast<int>(menuKeyText(c.KeyName).size()) + kKeyMargin;
 }
 
 char windowHotKey(int slot) {
@@ -231,26 +269,45 @@ class MenuRun {
   uint8_t runPullDown(MenuId menu) {
     const PullDown& p = pullDownOf(menu);
     TOutput& s = ide_.Screen;
+    int width = p.Width;
+    int rows = 0;
+    if (menu == MenuId::kWindows) {
+      rows = kMaxWindows;
+    } else {
+      for (const TCommand& c : CommandTable()) {
+        if (c.Menu == menu) {
+          width = std::max(width, rowWidth(c));
+          ++rows;
+        }
+      }
+    }
+    const int grown = width - p.Width;
+    const int shift = std::clamp(p.X1 + width + 1 + kShadowWidth - s.ScreenCols, 0, grown);
+    const int x1 = p.X1 - shift;
+    const int entry_x = p.EntryX - shift;
     ScreenSnapshot tab;
     TMenuBox box(s);
     const auto draw = [&] {
       DrawMenuTab(s, p.TabX, std::string(p.Title), tab);
-      box.Reopen(p.X1, p.Y1, p.X2, p.Y2);
+      box.Reopen(x1, p.Y1, x1 + width + 1, kFirstEntryRow + rows);
     };
     draw();
     // The entries are drawn over it by the form's own layer.
     const TScreenLayer layer(s.Layers, draw);
+    const auto entry_width = static_cast<uint8_t>(width);
     int row = kFirstEntryRow;
     if (menu == MenuId::kWindows) {
       for (int slot = 1; slot <= kMaxWindows; ++slot) {
         const TEditWindow* w = ide_.Windows[static_cast<size_t>(slot)].get();
-        form_.AddAction(windowHotKey(slot), WindowEntryLabel(ide_, slot), p.EntryX, row++, p.Width,
-                        w ? w->FileName : std::string("Window not opened"));
+        form_.AddAction(
+            windowHotKey(slot), WindowEntryLabel(ide_, slot), entry_x, row++, entry_width,
+            w ? FileMessageText("", w->FileName, "", kHelpWidth) : std::string("Window not opened"));
       }
     } else {
       for (const TCommand& c : CommandTable()) {
         if (c.Menu == menu) {
-          form_.AddAction(c.HotKey, std::string(c.Label), p.EntryX, row++, p.Width, std::string(c.MenuHelp));
+          form_.AddAction(c.HotKey, MenuRowText(c, width), entry_x, row++, entry_width,
+                          std::string(c.MenuHelp));
         }
       }
     }
@@ -301,11 +358,25 @@ void DrawMenuTab(TOutput& Screen, int X, const std::string& Title, ScreenSnapsho
   Screen.DrawPipeText(X, kBarBottomRow, kBarBottomColor, c, row3);
 }
 
+std::string MenuRowText(const TCommand& command, int width) {
+  std::string text(command.Label);
+  if (!command.KeyName.empty()) {
+    const std::string key = menuKeyText(command.KeyName);
+    const int key_at = width - kKeyMargin - static_cast<int>(key.size());
+    text.resize(static_cast<size_t>(std::max(key_at, static_cast<int>(text.size()) + kKeyGap)), ' ');
+    text += key;
+  }
+  text.resize(std::max(text.size(), static_cast<size_t>(std::max(width, 0))), ' ');
+  return text;
+}
+
 std::string WindowEntryLabel(const TIde& ide, int slot) {
   std::string label = std::string(" ") + windowHotKey(slot) + " " + ch(kVerticalLine) + " ";
   const TEditWindow* w =
       slot >= 1 && slot <= kMaxWindows ? ide.Windows[static_cast<size_t>(slot)].get() : nullptr;
-  return label + (w ? PadRight(w->FileName, kWindowNameWidth, ' ') : std::string("Unassigned"));
+  // The end of a long name tells the windows apart: it loses its start.
+  return label + (w ? PadRight(FileMessageText("", w->FileName, "", kWindowNameWidth), kWindowNameWidth, ' ')
+                    : std::string("Unassigned"));
 }
 
 namespace {

@@ -34,7 +34,7 @@ void DrawButtons(TOutput& Screen, int buttons_x, bool yes) {
 bool AskYesNo(TInput& Keyboard, bool& yes, const std::function<void()>& show) {
   for (;;) {
     show();
-    const WidgetKey key = ReadWidgetKey(Keyboard);
+    const WidgetKey key = ReadTypedKey(Keyboard);
     if (key.ended()) {
       return false;
     }
@@ -98,8 +98,9 @@ bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::str
     answer = AskYesNo(Keyboard, yes, [&] { DrawButtons(Screen, buttons_x, yes); });
   } else {
     // An extended key is taken whole, so its code is not left behind to
-    // arrive as a typed character in whatever reads next.
-    ReadWidgetKey(Keyboard);
+    // arrive as a typed character in whatever reads next; a paste is no
+    // answer.
+    ReadTypedKey(Keyboard);
   }
   box.Close();
   return answer;

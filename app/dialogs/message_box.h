@@ -22,6 +22,7 @@ inline constexpr MsgKind MsgYesNo = MsgKind::kYesNo;
 // True for OK or YES. Any key answers an info box; a yes/no box takes
 // Left/Right/Space to choose, Enter to answer, or Y / N, and ignores Esc.
 // When the input ends the info box answers true and the yes/no box No.
+// Neither is answered by pasted text: a paste is dropped.
 bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::string& Text);
 
 // The text entered; nothing when the user pressed Esc (even over a default)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/editor/document.h"
 #include "app/editor/editing.h"
 #include "app/language/live_check.h"
 #include "support/strings.h"
@@ -18,8 +19,14 @@ void PutTrackCell(TOutput& s, int row) {
   s.DrawText(s.ScreenCols, row, kWindowFrameAttr, std::string(1, static_cast<char>(kScrollTrackChar)));
 }
 
+// The text is drawn in columns 2 to Cols - 1: the cursor reaches column
+// Cols - 1 (CurX up to MaxCurX), so the character under it there is shown.
+int shownWidth(const TOutput& s) {
+  return std::clamp(s.ScreenCols - 2, 0, 255);
+}
+
 // Writes the visible part of the token at the cursor: the first HScroll
-// characters of the row are skipped, and nothing goes past column Cols - 2.
+// characters of the row are skipped, and nothing goes past column Cols - 1.
 // A control byte from the file is kept in its cell like any other; the
 // screen shows it by its picture.
 void EmitToken(TOutput& s, THighlightScan& scan, int hscroll) {
@@ -27,7 +34,7 @@ void EmitToken(TOutput& s, THighlightScan& scan, int hscroll) {
   const int hidden = std::clamp(hscroll - scan.VisibleCol + 1, 0, static_cast<int>(token.size()));
   scan.VisibleCol += hidden;
   token.remove_prefix(static_cast<size_t>(hidden));
-  const int room = s.ScreenCols - 1 - s.CursorCol;
+  const int room = shownWidth(s) + 2 - s.CursorCol;
   if (room <= 0 || token.empty()) {
     return;
   }
@@ -64,7 +71,7 @@ void DrawErrorMark(TIde& ide, const TEditWindow& w, int row, std::string_view te
     return;
   }
   const int column = mark->Pos - w.HScroll;
-  if (column < 1 || column > EditGeometry(ide).TextWidth()) {
+  if (column < 1 || column > shownWidth(ide.Screen)) {
     return;
   }
   const size_t at = static_cast<size_t>(mark->Pos - 1);
@@ -79,8 +86,8 @@ void DrawRow(TIde& ide, const TEditWindow* w, int row, std::string_view text, in
   } else {
     const size_t skip = static_cast<size_t>(std::max(hscroll, 0));
     const std::string_view shown = skip < text.size() ? text.substr(skip) : std::string_view();
-    const int width = std::clamp(ide.Screen.ScreenCols - 3, 0, 255);
-    ide.Screen.DrawText(2, row, ide.Settings.SynNormal, PadRight(shown, static_cast<uint8_t>(width), ' '));
+    ide.Screen.DrawText(2, row, ide.Settings.SynNormal,
+                        PadRight(shown, static_cast<uint8_t>(shownWidth(ide.Screen)), ' '));
   }
   if (w != nullptr) {
     DrawErrorMark(ide, *w, row, text);
@@ -122,8 +129,11 @@ uint8_t TokenColor(const TIdeSettings& settings, TokenClass token) {
   return settings.SynNormal;
 }
 
-std::string WindowTitle(const TEditWindow& w, int slot) {
-  return " " + w.FileName + " [" + IntToText(slot) + "] ";
+std::string WindowTitle(const TEditWindow& w, int slot, int width) {
+  std::string title = FileMessageText(" ", w.FileName, " [" + IntToText(slot) + "] ", width);
+  // A frame too narrow even for the shortened name shows what fits.
+  title.resize(std::min(title.size(), static_cast<size_t>(std::max(width, 0))));
+  return title;
 }
 
 void DrawEditWindow(TIde& ide, int slot) {
@@ -141,7 +151,7 @@ void DrawEditWindow(TIde& ide, int slot) {
   box.FrameColor = kWindowFrameAttr;
   box.TitleColor = kWindowTitleAttr;
   box.Shadow = false;
-  box.Title = WindowTitle(w, slot);
+  box.Title = WindowTitle(w, slot, s.ScreenCols - 2);  // between the corners
   box.Open(1, 1, s.ScreenCols, s.ScreenRows - 1);
   for (int y = 2; y <= s.ScreenRows - 2; ++y) {
     PutTrackCell(s, y);

@@ -15,8 +15,9 @@ inline constexpr uint8_t kWindowFrameAttr = 0x19;
 inline constexpr uint8_t kWindowTitleAttr = 0x1F;
 inline constexpr uint8_t kScrollTrackChar = 176;
 
-// The frame's title: " <file> [<slot>] ".
-std::string WindowTitle(const TEditWindow& w, int slot);
+// The frame's title: " <file> [<slot>] ", at most `width` columns: a name
+// too long loses its start, marked "...".
+std::string WindowTitle(const TEditWindow& w, int slot, int width);
 
 // Window `slot` as the current window: frame, title, scroll track, text.
 void DrawEditWindow(TIde& ide, int slot);

@@ -17,7 +17,7 @@ struct TEditGeometry {
   int V() const { return Rows - 3; }          // text rows on view
   int P() const { return Rows - 5; }          // the page step
   int MaxCurX() const { return Cols - 2; }    // the rightmost cursor column
-  int TextWidth() const { return Cols - 3; }  // characters shown per row
+  int TextWidth() const { return Cols - 3; }  // where a placed cursor stops: one short of MaxCurX
 };
 inline constexpr int kMinEditCols = 4;
 inline constexpr int kMinEditRows = 6;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/desktop.h"
 #include "app/dialogs/message_box.h"
@@ -177,6 +178,28 @@ void OpenCommandLineFile(TIde& ide, const std::string& name) {
                                 ": " + IntToText(static_cast<int64_t>(copies)), MessageWidth(ide)));
   }
   OpenFile(ide, name, MissingFile::kEmptyDocument);
+}
+
+void OpenCommandLineFiles(TIde& ide, const std::vector<std::string>& names) {
+  int first = 0;
+  size_t next = 0;
+  for (; next < names.size() && ide.WindowCount < kMaxWindows; ++next) {
+    OpenCommandLineFile(ide, names[next]);
+    if (first == 0) {
+      first = ide.CurWindow;
+    }
+  }
+  if (first != 0) {
+    ide.CurWindow = static_cast<uint8_t>(first);
+  }
+  RedrawCurrent(ide);
+  if (next < names.size()) {
+    const size_t left = names.size() - next;
+    const std::string more = left > 1 ? " and " + IntToText(static_cast<int64_t>(left - 1)) + " more" : "";
+    ShowMessage(ide.Screen, ide.Keyboard, MsgInfo,
+                FileMessageText("Not opened, " + IntToText(kMaxWindows) + " windows are open: ",
+                                NamePart(names[next]), more, MessageWidth(ide)));
+  }
 }
 
 std::string SaveFailureText(const std::string& name, const std::string& reason, int width) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/ide.h"
 
@@ -30,6 +31,10 @@ std::string OpenInWindowText(const TIde& ide, const std::string& name, int slot)
 // telling how many recovery copies it has; a name that does not exist yet
 // gets a window on an empty, unchanged document, made on the first save.
 void OpenCommandLineFile(TIde& ide, const std::string& name);
+// Every file named on the command line, in turn, as far as there are free
+// windows; the window of the first is then the current one. The names left
+// over are told about in a message.
+void OpenCommandLineFiles(TIde& ide, const std::vector<std::string>& names);
 
 // Saves the window in `slot`. With ask_if_changed an unchanged window is not
 // saved (true) and a changed one is saved only when the user agrees; with

@@ -1,7 +1,10 @@
 // qpls with the typical program (200 routines, about 80 KB): how long from
 // the framed didChange to the framed publishDiagnostics (goal: within 5 ms),
 // in process and through the real program's pipes, and how much memory an
-// open document holds beside its text (goal: a few times its size).
+// open document holds beside its text (goal: a few times its size). Then
+// one typed character in a document of about 800 KB, to its diagnostics
+// (goal: within 2 ms and no longer than qplc on the same file), beside
+// qplc's own compile of that file.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -14,10 +17,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/compiler/typical_program.h"
+#include "compiler/compile.h"
 #include "compiler/qpls/framing.h"
 #include "compiler/qpls/protocol.h"
 #include "compiler/qpls/server.h"
@@ -219,6 +225,86 @@ BENCHMARK(BM_DiagnosticsThroughThePipes)
     ->Arg(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// About 800 KB: the typical program with a note after the code of every
+// line, as a long-lived program gathers them.
+std::string LargeProgram() {
+  constexpr size_t kNotedWidth = 210;
+  const std::string program = qide::bench::TypicalProgram(200, qide::bench::ProgramSyntax::Pascal);
+  std::string text;
+  for (size_t at = 0; at < program.size();) {
+    const size_t end = std::min(program.find('\n', at), program.size());
+    std::string line = program.substr(at, end - at);
+    at = end + 1;
+    if (line.size() + 4 < kNotedWidth && line.find("//") == std::string::npos) {
+      line += " // ";
+      line.append(kNotedWidth - line.size(), 'n');
+    }
+    text += line + '\n';
+  }
+  return text;
+}
+
+std::string EditMessage(uint32_t line, uint32_t from, uint32_t to, std::string_view text, int64_t version) {
+  const Json range{{"start", {{"line", line}, {"character", from}}},
+                   {"end", {{"line", line}, {"character", to}}}};
+  return Framed({{"jsonrpc", "2.0"},
+                 {"method", "textDocument/didChange"},
+                 {"params",
+                  {{"textDocument", {{"uri", kUri}, {"version", version}}},
+                   {"contentChanges", {{{"range", range}, {"text", text}}}}}}});
+}
+
+// One character typed into the first line's note and taken out again, in
+// turns: each change is the edit of one character, and each is checked.
+void BM_TypedCharacterInALargeDocument(benchmark::State& state) {
+  const std::string program = LargeProgram();
+  InProcess qpls;
+  qpls.Feed(InitializeMessage());
+  qpls.Feed(OpenMessage(kUri, program));
+  const auto column = static_cast<uint32_t>(program.find('\n') - 1);
+  std::vector<std::string> changes;
+  for (int64_t version = 2; version < 66; version += 2) {
+    changes.push_back(EditMessage(0, column, column, "x", version));
+    changes.push_back(EditMessage(0, column, column + 1, "", version + 1));
+  }
+  size_t next = 0;
+  bool published = true;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    qpls.Out().clear();
+    qpls.Feed(changes[next++ % changes.size()]);
+    published = published && !qpls.Out().empty() &&
+                qpls.Out().back().find("textDocument/publishDiagnostics") != std::string::npos;
+  }
+  if (!published) {
+    state.SkipWithError("a change was not answered with diagnostics");
+  }
+  state.counters["document_bytes"] = static_cast<double>(program.size());
+}
+BENCHMARK(BM_TypedCharacterInALargeDocument)->Unit(benchmark::kMillisecond);
+
+// What qplc does with the same file: read it from disk, compile it and write
+// its module (the process's start and end aside).
+void BM_QplcOnTheLargeDocument(benchmark::State& state) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qpls-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string program = LargeProgram();
+  const std::string file = (dir / "large.qps").string();
+  std::ofstream(file, std::ios::binary) << program;
+  qide::CompileRequest request;
+  request.FileName = file;
+  bool compiled = true;
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    compiled = qide::Compile(request).Ok && compiled;
+  }
+  if (!compiled) {
+    state.SkipWithError("the document does not compile");
+  }
+  std::filesystem::remove_all(dir);
+  state.counters["document_bytes"] = static_cast<double>(program.size());
+}
+BENCHMARK(BM_QplcOnTheLargeDocument)->Unit(benchmark::kMillisecond);
 
 // The heap an open document holds (its text, line table, names and
 // diagnostics), measured over many open copies of the program: as they are

@@ -98,12 +98,28 @@ Document* DocumentStore::FindByPath(std::string_view path) {
   return nullptr;
 }
 
-Document& DocumentStore::Open(std::string uri, int64_t version, std::string text) {
+void DocumentStore::SetEncoding(SourceEncoding encoding) {
+  if (encoding == encoding_) {
+    return;
+  }
+  for (auto& [uri, document] : documents_) {
+    document.text =
+        TextLines(FileBytes(ClientText(document.text.Text(), encoding_), encoding), LinesEncoding(encoding));
+    document.names_known = false;
+  }
+  encoding_ = encoding;
+}
+
+TextLines DocumentStore::LinesOfClientText(std::string_view text) const {
+  return TextLines(FileBytes(text, encoding_), LinesEncoding(encoding_));
+}
+
+Document& DocumentStore::Open(std::string uri, int64_t version, std::string_view text) {
   Document document;
   document.path = PathForUri(uri);
   document.uri = uri;
   document.version = version;
-  document.text = TextLines(std::move(text));
+  document.text = LinesOfClientText(text);
   return documents_.insert_or_assign(std::move(uri), std::move(document)).first->second;
 }
 
@@ -138,14 +154,15 @@ std::string DocumentStore::UriOfFile(const Document& checked, std::string_view f
   return UriOfPath(path);
 }
 
-const TextLines& LinesOfFile(const Document& checked, std::string_view file, TextLines& storage) {
+const TextLines& LinesOfFile(const DocumentStore& store, const Document& checked, std::string_view file,
+                             TextLines& storage) {
   const std::string path = NormalPath(file);
   if (path == checked.path) {
     return checked.text;
   }
   std::ifstream in(path, std::ios::binary);
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  storage = TextLines(std::move(bytes));
+  storage = TextLines(std::move(bytes), LinesEncoding(store.Encoding()));
   return storage;
 }
 

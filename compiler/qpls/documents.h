@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/qpls/encoding.h"
 #include "compiler/qpls/language.h"
 #include "compiler/qpls/protocol.h"
 #include "compiler/qpls/text_lines.h"
@@ -59,8 +60,17 @@ class DocumentStore {
   Document* Find(std::string_view uri);
   const Document* Find(std::string_view uri) const;
   Document* FindByPath(std::string_view path);
-  // Opens `uri` with `text`, replacing a document already open under it.
-  Document& Open(std::string uri, int64_t version, std::string text);
+  // The encoding of the sources: how the client's texts map to bytes.
+  SourceEncoding Encoding() const { return encoding_; }
+  // Another encoding: the open documents' texts are mapped anew, as the
+  // client shows them.
+  void SetEncoding(SourceEncoding encoding);
+  // The client's text as a document's lines: the bytes of the file.
+  TextLines LinesOfClientText(std::string_view text) const;
+
+  // Opens `uri` with the client's `text`, replacing a document already open
+  // under it.
+  Document& Open(std::string uri, int64_t version, std::string_view text);
   bool Close(std::string_view uri);
   std::vector<Document*> All();
 
@@ -71,6 +81,7 @@ class DocumentStore {
 
  private:
   std::map<std::string, Document, std::less<>> documents_;
+  SourceEncoding encoding_ = SourceEncoding::kCp437;
 };
 
 // Diagnostics by the file they lie in and the document whose check found
@@ -80,7 +91,8 @@ class DocumentStore {
 // document's own text for its own file, what is on disk for any other (an
 // include is read from disk even while it is open), read into `storage`;
 // empty when unreadable.
-const TextLines& LinesOfFile(const Document& checked, std::string_view file, TextLines& storage);
+const TextLines& LinesOfFile(const DocumentStore& store, const Document& checked, std::string_view file,
+                             TextLines& storage);
 
 class DiagnosticBoard {
  public:

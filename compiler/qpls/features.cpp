@@ -7,6 +7,7 @@
 #include <span>
 
 #include "compiler/chars.h"
+#include "compiler/compile.h"
 #include "compiler/symbols.h"
 
 namespace qide::qpls {
@@ -273,6 +274,8 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
     return lists;
   }
   const CheckError& error = *document.check.error;
+  // The message may quote the source's bytes (an include's name).
+  const std::string message = ClientText(error.message, store.Encoding());
   // Where the error is shown: where it lies, or, for an include file that
   // cannot be read, on the directive that names it.
   SourceSpot at = error.at;
@@ -283,12 +286,16 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
     chain = chain.subspan(1);
   }
   TextLines storage;
-  const TextLines& lines = LinesOfFile(document, at.file, storage);
+  const TextLines& lines = LinesOfFile(store, document, at.file, storage);
   const size_t offset = SpotOffset(lines, at);
-  const Range range = on_directive ? LineRange(lines, offset) : lines.CharacterRange(offset);
+  // An include that cannot be followed is reported at its directive.
+  const bool about_directive =
+      error.code == qide::kErrFileNotFound || error.code == qide::kErrTooManyIncludes;
+  const Range range =
+      on_directive || about_directive ? LineRange(lines, offset) : lines.CharacterRange(offset);
   const std::string uri = store.UriOfFile(document, at.file);
   if (uri == document.uri) {
-    lists[uri].push_back(MakeDiagnostic(range, error.code, error.message, Json::array()));
+    lists[uri].push_back(MakeDiagnostic(range, error.code, message, Json::array()));
     return lists;
   }
 
@@ -297,18 +304,18 @@ std::map<std::string, Json> DiagnosticsOf(const DocumentStore& store, const Docu
   Json included = Json::array();
   for (const SourceSpot& spot : chain) {
     TextLines includer_storage;
-    const TextLines& includer = LinesOfFile(document, spot.file, includer_storage);
+    const TextLines& includer = LinesOfFile(store, document, spot.file, includer_storage);
     included.push_back(Related(store.UriOfFile(document, spot.file),
                                LineRange(includer, SpotOffset(includer, spot)), "included here"));
   }
   Json& list = lists[uri];
-  list = Json::array({MakeDiagnostic(range, error.code, error.message, std::move(included))});
+  list = Json::array({MakeDiagnostic(range, error.code, message, std::move(included))});
   const Range directive =
       chain.empty() ? Range{} : LineRange(document.text, SpotOffset(document.text, chain.back()));
   const std::string where = FileLabel(at.file) + ":" + std::to_string(range.start.line + 1) + ":" +
                             std::to_string(range.start.character + 1);
-  lists[document.uri].push_back(MakeDiagnostic(directive, error.code, error.message + " (in " + where + ")",
-                                               Json::array({Related(uri, range, error.message)})));
+  lists[document.uri].push_back(MakeDiagnostic(directive, error.code, message + " (in " + where + ")",
+                                               Json::array({Related(uri, range, message)})));
   return lists;
 }
 
@@ -371,7 +378,8 @@ Json Definition(const DocumentStore& store, const Document& document, Position p
   const std::vector<std::string>& files = document.check.files;
   const std::string file = name.declared.file < files.size() ? files[name.declared.file] : document.path;
   TextLines storage;
-  return Location(store.UriOfFile(document, file), NameRange(LinesOfFile(document, file, storage), name));
+  return Location(store.UriOfFile(document, file),
+                  NameRange(LinesOfFile(store, document, file, storage), name));
 }
 
 Json DocumentSymbols(const Document& document) {

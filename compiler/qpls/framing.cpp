@@ -12,21 +12,18 @@ constexpr std::string_view kLengthName = "content-length:";
 // More digits than this cannot be a length the reader would take.
 constexpr size_t kMaxLengthDigits = 18;
 
-// Where `name` starts in `line`, letter case ignored.
-size_t FindIgnoringCase(std::string_view line, std::string_view name) {
+// Whether `line` is the header `name`: the name whole, in any letter case,
+// at the line's start ("X-Content-Length: 3" is another header).
+bool IsHeader(std::string_view line, std::string_view name) {
   if (line.size() < name.size()) {
-    return std::string_view::npos;
+    return false;
   }
-  for (size_t at = 0; at + name.size() <= line.size(); ++at) {
-    size_t i = 0;
-    while (i < name.size() && FoldLower(line[at + i]) == name[i]) {
-      ++i;
-    }
-    if (i == name.size()) {
-      return at;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (FoldLower(line[i]) != name[i]) {
+      return false;
     }
   }
-  return std::string_view::npos;
+  return true;
 }
 
 bool IsBlank(char c) {
@@ -71,11 +68,10 @@ void MessageReader::Feed(std::string_view bytes) {
 
 void MessageReader::TakeHeaderLine(std::string_view line) {
   block_has_lines_ = true;
-  const size_t at = FindIgnoringCase(line, kLengthName);
-  if (at == std::string_view::npos) {
+  if (!IsHeader(line, kLengthName)) {
     return;  // another header (Content-Type) or garbage before a message
   }
-  if (const std::optional<size_t> length = ParseLength(line.substr(at + kLengthName.size()))) {
+  if (const std::optional<size_t> length = ParseLength(line.substr(kLengthName.size()))) {
     length_ = length;
   }
 }

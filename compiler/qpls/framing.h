@@ -21,10 +21,12 @@
 
 namespace qide::qpls {
 
-// The largest body taken: far above any source a sysop writes (10000 lines
-// of 254 bytes, escaped), and low enough that a hostile length cannot make
-// the server hold gigabytes.
-inline constexpr size_t kMaxBodyBytes = size_t{64} << 20;
+// The largest body taken: the largest document the IDE edits (10000 lines
+// of 254 bytes and their line ends) with every byte written as a six-byte
+// escape, and room for the message around it; a hostile length cannot make
+// the server hold more.
+inline constexpr size_t kMaxDocumentBytes = size_t{10000} * 256;
+inline constexpr size_t kMaxBodyBytes = kMaxDocumentBytes * 6 + (size_t{64} << 10);
 // The largest header block; real ones hold one or two short lines.
 inline constexpr size_t kMaxHeaderBytes = size_t{64} << 10;
 

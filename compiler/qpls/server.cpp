@@ -4,41 +4,41 @@
 #include <exception>
 #include <utility>
 
+#include "compiler/qpls/message.h"
 #include "support/version.h"
 
 namespace qide::qpls {
 
 namespace {
 
-constexpr int kFullSync = 1;
+// Changes come as edits of ranges.
+constexpr int kIncrementalSync = 2;
 
 bool IsValidId(const Json& id) {
   return id.is_string() || id.is_number_integer() || id.is_number_unsigned();
 }
 
-// The text of a change, applied to `text`: the whole text, or with a range
-// the part it names (a client may send ranges although qpls asks for whole
-// texts).
-std::optional<std::string> ApplyChange(const TextLines& text, const Json& change) {
-  std::optional<std::string> replacement = StringMember(change, "text");
-  if (!replacement) {
-    return std::nullopt;
+// Applies one change to `text`: a whole new text, or with a range the
+// replacement of the part it names. False when the change names no text
+// or a range that runs backwards.
+bool ApplyChange(const DocumentStore& store, TextLines& text, const Json& change) {
+  const Json* replacement = Member(change, "text");
+  if (replacement == nullptr || !replacement->is_string()) {
+    return false;
   }
+  const auto& bytes = replacement->get_ref<const std::string&>();
   const Json* range = Member(change, "range");
   if (range == nullptr) {
-    return replacement;
+    text = store.LinesOfClientText(bytes);
+    return true;
   }
   const std::optional<Position> start = PositionMember(*range, "start");
   const std::optional<Position> end = PositionMember(*range, "end");
   if (!start || !end || *end < *start) {
-    return std::nullopt;
+    return false;
   }
-  const size_t from = text.OffsetAt(*start);
-  const size_t to = text.OffsetAt(*end);
-  std::string result = text.Text().substr(0, from);
-  result += *replacement;
-  result.append(text.Text(), to);
-  return result;
+  text.Replace(text.OffsetAt(*start), text.OffsetAt(*end), FileBytes(bytes, store.Encoding()));
+  return true;
 }
 
 }  // namespace
@@ -68,12 +68,14 @@ void Server::Handle(std::string_view body) {
 }
 
 void Server::Take(std::string_view body) {
-  Json message = Json::parse(body, nullptr, false);
-  if (message.is_discarded()) {
-    Log("a message that is not JSON: answered with a parse error");
-    Send(ErrorResponse(nullptr, ErrorCode::kParseError, "the message is not valid JSON (in UTF-8)"));
+  std::string problem;
+  const std::optional<Json> parsed = ParseMessage(body, problem);
+  if (!parsed) {
+    Log(problem + ": answered with a parse error");
+    Send(ErrorResponse(nullptr, ErrorCode::kParseError, problem));
     return;
   }
+  const Json& message = *parsed;
   if (!message.is_object()) {
     Send(ErrorResponse(nullptr, ErrorCode::kInvalidRequest, "a message must be a JSON object"));
     return;
@@ -129,7 +131,7 @@ void Server::HandleRequest(const Json& id, std::string_view method, const Json& 
 
 Server::Reply Server::Dispatch(std::string_view method, const Json& params) {
   if (method == "initialize") {
-    return Initialize();
+    return Initialize(params);
   }
   if (method == "shutdown") {
     state_ = State::kShutDown;
@@ -153,15 +155,18 @@ Server::Reply Server::Dispatch(std::string_view method, const Json& params) {
   return Failure{ErrorCode::kMethodNotFound, "unknown method: " + std::string(method)};
 }
 
-Server::Reply Server::Initialize() {
+Server::Reply Server::Initialize(const Json& params) {
   if (state_ != State::kStarting) {
     return Failure{ErrorCode::kInvalidRequest, "the server is initialized already"};
   }
   state_ = State::kRunning;
+  if (const Json* options = Member(params, "initializationOptions")) {
+    TakeSettings(*options);
+  }
   return Json{{"capabilities",
                {{"positionEncoding", "utf-16"},
                 {"textDocumentSync",
-                 {{"openClose", true}, {"change", kFullSync}, {"save", {{"includeText", false}}}}},
+                 {{"openClose", true}, {"change", kIncrementalSync}, {"save", {{"includeText", false}}}}},
                 {"hoverProvider", true},
                 // After a record variable's dot come its fields.
                 {"completionProvider", {{"triggerCharacters", {"."}}, {"resolveProvider", false}}},
@@ -216,6 +221,10 @@ void Server::HandleNotification(std::string_view method, const Json& params) {
     DidClose(params);
   } else if (method == "textDocument/didSave") {
     DidSave(params);
+  } else if (method == "workspace/didChangeConfiguration") {
+    if (const Json* settings = Member(params, "settings"); settings != nullptr && TakeSettings(*settings)) {
+      CheckAll();
+    }
   } else if (method != "initialized" && !method.starts_with("$/")) {
     // Notifications qpls has no use for (configuration, workspace changes)
     // are a client's right to send.
@@ -226,13 +235,13 @@ void Server::HandleNotification(std::string_view method, const Json& params) {
 void Server::DidOpen(const Json& params) {
   const Json* item = Member(params, "textDocument");
   const std::optional<std::string> uri = item != nullptr ? StringMember(*item, "uri") : std::nullopt;
-  std::optional<std::string> text = item != nullptr ? StringMember(*item, "text") : std::nullopt;
-  if (!uri || !text) {
+  const Json* text = item != nullptr ? Member(*item, "text") : nullptr;
+  if (!uri || text == nullptr || !text->is_string()) {
     Log("didOpen without textDocument.uri and text: ignored");
     return;
   }
   const int64_t version = IntegerMember(*item, "version").value_or(0);
-  Check(documents_.Open(*uri, version, std::move(*text)));
+  Check(documents_.Open(*uri, version, text->get_ref<const std::string&>()));
 }
 
 Document* Server::OpenDocument(const Json& params, std::string_view notification) {
@@ -255,12 +264,10 @@ void Server::DidChange(const Json& params) {
     return;
   }
   for (const Json& change : *changes) {
-    std::optional<std::string> text = ApplyChange(document->text, change);
-    if (!text) {
+    if (!ApplyChange(documents_, document->text, change)) {
       Log("didChange with a change that has no text or a bad range: the rest ignored");
       break;
     }
-    document->text = TextLines(std::move(*text));
   }
   if (const std::optional<int64_t> version = IntegerMember(*Member(params, "textDocument"), "version")) {
     document->version = *version;
@@ -282,10 +289,36 @@ void Server::DidSave(const Json& params) {
   if (saved == nullptr) {
     return;
   }
-  if (std::optional<std::string> text = StringMember(params, "text")) {
-    saved->text = TextLines(std::move(*text));
+  if (const std::optional<std::string> text = StringMember(params, "text")) {
+    saved->text = documents_.LinesOfClientText(*text);
   }
   // The saved file may be included by any open document.
+  CheckAll();
+}
+
+bool Server::TakeSettings(const Json& settings) {
+  // The settings as given, or in a section of their own.
+  const Json* section = Member(settings, "qpls");
+  const Json& ours = section != nullptr ? *section : settings;
+  const Json* name = Member(ours, "encoding");
+  if (name == nullptr) {
+    return false;
+  }
+  const std::optional<SourceEncoding> encoding =
+      name->is_string() ? EncodingNamed(name->get_ref<const std::string&>()) : std::nullopt;
+  if (!encoding) {
+    Log("the setting encoding is none of cp437, latin1, utf-8: " + name->dump() + " ignored");
+    return false;
+  }
+  if (*encoding == documents_.Encoding()) {
+    return false;
+  }
+  documents_.SetEncoding(*encoding);
+  Log("sources are read as " + std::string(EncodingName(*encoding)));
+  return true;
+}
+
+void Server::CheckAll() {
   for (Document* document : documents_.All()) {
     Check(*document);
   }

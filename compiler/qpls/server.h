@@ -52,7 +52,10 @@ class Server {
   void HandleRequest(const Json& id, std::string_view method, const Json& params);
   void HandleNotification(std::string_view method, const Json& params);
   Reply Dispatch(std::string_view method, const Json& params);
-  Reply Initialize();
+  Reply Initialize(const Json& params);
+  // Takes the settings qpls knows (initializationOptions, a configuration
+  // change); whether the sources now read another way.
+  bool TakeSettings(const Json& settings);
   // A request about a document: its params give the document and position.
   Reply AtPosition(const Json& params, const std::function<Json(const Document&, Position)>& answer);
   Reply Symbols(const Json& params);
@@ -66,6 +69,7 @@ class Server {
   void DidSave(const Json& params);
   // The document's text changed: it is checked and its diagnostics sent.
   void Check(Document& document);
+  void CheckAll();
   // Sends the diagnostics of every file whose list `source` changed, and of
   // `source` itself.
   void Publish(const std::string& source, std::map<std::string, Json> lists);

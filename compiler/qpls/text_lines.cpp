@@ -77,14 +77,42 @@ TextLines::TextLines(std::string text) : TextLines(std::move(text), TextEncoding
 
 TextLines::TextLines(std::string text, TextEncoding encoding) : text_(std::move(text)), encoding_(encoding) {
   starts_.push_back(0);
+  ScanStarts(0, text_.size());
+}
+
+void TextLines::ScanStarts(size_t from, size_t to) {
   const size_t size = std::min(text_.size(), kMaxTextBytes);
-  for (size_t i = 0; i < size; ++i) {
+  to = std::min(to, size);
+  for (size_t i = from; i < to; ++i) {
     const char c = text_[i];
     if (c == '\n' || c == '\r') {
       if (c == '\r' && i + 1 < size && text_[i + 1] == '\n') {
         ++i;
       }
       starts_.push_back(static_cast<uint32_t>(i + 1));
+    }
+  }
+}
+
+void TextLines::Replace(size_t from, size_t to, std::string_view replacement) {
+  from = std::min(from, text_.size());
+  to = std::clamp(to, from, text_.size());
+  // A carriage return just before the edit may join a line feed the edit
+  // brings (or lose the one it removes): the scan starts a line earlier.
+  size_t first = LineOf(from);
+  first = first > 0 ? first - 1 : 0;
+  // Lines that start past the byte after the edit keep their breaks.
+  const auto kept = std::upper_bound(starts_.begin(), starts_.end(), to + 1);
+  std::vector<uint32_t> after(kept, starts_.end());
+  starts_.resize(first + 1);
+  text_.replace(from, to - from, replacement);
+  const size_t edited_end = from + replacement.size() + 1;
+  ScanStarts(starts_.back(), edited_end);
+  const int64_t moved = static_cast<int64_t>(replacement.size()) - static_cast<int64_t>(to - from);
+  for (const uint32_t start : after) {
+    const auto shifted = static_cast<uint32_t>(static_cast<int64_t>(start) + moved);
+    if (shifted > starts_.back()) {
+      starts_.push_back(shifted);
     }
   }
 }

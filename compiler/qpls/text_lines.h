@@ -79,6 +79,11 @@ class TextLines {
   // end of the text.
   Range CharacterRange(size_t offset) const;
 
+  // Replaces the bytes [from, to) with `replacement` (offsets past the end
+  // are the end). Only the lines the edit touches are scanned again: the
+  // starts of the lines after it are moved by the change of length.
+  void Replace(size_t from, size_t to, std::string_view replacement);
+
  private:
   // Bytes of the character at `at` (1 at an ill-formed byte or in a
   // single-byte text), and the UTF-16 units of a character of `length` bytes.
@@ -86,6 +91,9 @@ class TextLines {
   static uint32_t UnitsOf(size_t length);
   size_t LineEnd(size_t line) const;  // offset of the line's end (its line break, or the text's end)
   size_t LineOf(size_t offset) const;
+  // Appends the starts of the lines that begin in (`from`, `to`], `from`
+  // being a line's start, to starts_.
+  void ScanStarts(size_t from, size_t to);
 
   std::string text_;
   TextEncoding encoding_;

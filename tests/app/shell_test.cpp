@@ -205,7 +205,29 @@ TEST(PositionField, Layout) {
   EXPECT_EQ(PositionField(12, 7), d + d + "12:7" + d + d);
   EXPECT_EQ(PositionField(1, 1), d + d + d + "1:1" + d + d);
   EXPECT_EQ(PositionField(9999, 254), "9999:254");
-  EXPECT_EQ(PositionField(10000, 1000), "1000:100");  // longer numbers are cut to the field
+  EXPECT_EQ(PositionField(10000, 1000), "10000:1000");  // longer numbers take the cells they need
+}
+
+// At line 10000 the whole number shows, the ":" where it always is; back
+// at a shorter number the cell the fifth digit took is the frame again.
+TEST_F(Shell80x25, ThePositionFieldGrowsForLine10000) {
+  DrawDesktop(*ide_);
+  TEditWindow& w = AddWindow(std::vector<std::string>(10000, "x"));
+  const std::string d(1, static_cast<char>(kDoubleHorizontal));
+  const struct {
+    int line;
+    std::string field;  // columns 5 to 13
+  } steps[] = {
+      {10000, "10000:1" + d + d},
+      {9999, d + "9999:1" + d + d},
+      {12, d + d + d + "12:1" + d + d},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.line);
+    w.CurLine = step.line;
+    ShowPosition(*ide_);
+    EXPECT_EQ(Row(24, 5, 9), step.field);
+  }
 }
 
 TEST(Thumb, Rows) {
@@ -626,11 +648,50 @@ TEST(CommandTable, TheManualPageNamesEveryKey) {
 }
 
 TEST(CommandTable, TheHelpOptionPrintsTheKeyList) {
-  const std::string help = HelpText();
+  // With the wrapped lines joined again.
+  std::string help = HelpText();
+  const std::string wrap = "\n" + std::string(24, ' ');
+  for (size_t at = help.find(wrap); at != std::string::npos; at = help.find(wrap, at)) {
+    help.replace(at, wrap.size(), " ");
+  }
   for (const TKeyHelp& k : KeyList()) {
     EXPECT_NE(help.find(std::string(k.Key)), std::string::npos) << k.Key;
     EXPECT_NE(help.find(std::string(k.Does)), std::string::npos) << k.Does;
   }
+}
+
+// Every line of the key list fits 79 columns, every text starts in column
+// 25, and a key too long to leave a blank before it has its text below.
+TEST(CommandTable, TheHelpOptionsKeyListKeepsToItsColumns) {
+  const std::string help = HelpText();
+  const size_t keys_at = help.find("Keys:\n");
+  ASSERT_NE(keys_at, std::string::npos);
+  const std::string indent(24, ' ');
+  std::string pending_key;  // a key whose text is on the next line
+  size_t from = keys_at + 6;
+  for (size_t end = help.find('\n', from); end != std::string::npos; end = help.find('\n', from)) {
+    const std::string line = help.substr(from, end - from);
+    from = end + 1;
+    SCOPED_TRACE(line);
+    EXPECT_LE(line.size(), 79u);
+    ASSERT_GT(line.size(), 24u);
+    EXPECT_EQ(line.substr(0, 2), "  ");
+    if (line.substr(0, 24) == indent) {
+      EXPECT_NE(line[24], ' ');
+      pending_key.clear();
+      continue;
+    }
+    ASSERT_TRUE(pending_key.empty()) << "no text after " << pending_key;
+    if (line[23] != ' ') {
+      pending_key = line;  // the key alone
+    } else {
+      EXPECT_NE(line[24], ' ');
+    }
+  }
+  EXPECT_TRUE(pending_key.empty());
+  EXPECT_NE(help.find("  a change of the terminal's size\n" + indent + "everything is drawn again"),
+            std::string::npos)
+      << help;
 }
 
 // ---- cut and paste ----

@@ -208,20 +208,33 @@ TEST_F(CompileTest, AnErrorInsideIncludesNamesEveryIncludingLine) {
   EXPECT_EQ(main.Offset, 26);
 }
 
-TEST_F(CompileTest, AMissingIncludeIsPlacedInItsNameAndLedToByItsLine) {
-  const std::string text = "begin\ninclude none.qps\nend.\n";
+// The error names the file not found and lies at the directive, in the
+// file that holds it: the whole directive is its span.
+TEST_F(CompileTest, AMissingIncludeLiesAtItsDirective) {
+  Write("lib/outer.qps", "// outer\n   include none.qps  \n");
+  const std::string text = "begin\n  include lib/outer.qps\nend.\n";
   const CompileResult result = Compile(FromText(dir.File("main.qps"), text));
   EXPECT_EQ(result.Error.Code, kErrFileNotFound);
-  EXPECT_EQ(result.Error.At.File, dir.File("none.qps"));
+  EXPECT_EQ(result.Error.Message, "File not found: " + dir.File("lib/none.qps"));
+  EXPECT_EQ(result.Error.At.File, dir.File("lib/outer.qps"));
+  EXPECT_EQ(result.Status.FileName, dir.File("lib/outer.qps"));
+  EXPECT_EQ(result.Error.At.Line, 2);
+  EXPECT_EQ(result.Error.At.Column, 4);
+  EXPECT_EQ(result.Status.ErrorLine, 2);
+  EXPECT_EQ(result.Status.ErrorColumn, 4);
+  EXPECT_EQ(result.Error.At.Offset, 12);
+  EXPECT_EQ(result.Error.SpanStart.Offset, 12);
+  EXPECT_EQ(result.Error.SpanEnd.Offset, 12 + 16);
+  EXPECT_EQ(result.Error.SpanEnd.Column, 20);
   ASSERT_EQ(result.Error.IncludedFrom.size(), 1u);
   EXPECT_EQ(result.Error.IncludedFrom[0].File, dir.File("main.qps"));
   EXPECT_EQ(result.Error.IncludedFrom[0].Line, 2);
-  EXPECT_EQ(result.Error.IncludedFrom[0].Column, 1);
+  EXPECT_EQ(result.Error.IncludedFrom[0].Column, 3);
 }
 
 // The eleventh file cannot be opened: the error lies at the directive that
 // names it, in the tenth, led to by the nine directives before.
-TEST_F(CompileTest, TooManyIncludesLiesInTheFileWithTheDirective) {
+TEST_F(CompileTest, TooManyIncludesLiesAtTheDirective) {
   for (int i = 1; i <= 10; ++i) {
     Write("inc" + std::to_string(i) + ".qps", "include inc" + std::to_string(i + 1) + ".qps\n");
   }
@@ -229,7 +242,12 @@ TEST_F(CompileTest, TooManyIncludesLiesInTheFileWithTheDirective) {
   const CompileResult result = Compile(FromText(dir.File("main.qps"), text));
   EXPECT_EQ(result.Error.Code, kErrTooManyIncludes);
   EXPECT_EQ(result.Error.At.File, dir.File("inc9.qps"));
-  EXPECT_EQ(result.Status.FileName, dir.File("inc10.qps"));
+  EXPECT_EQ(result.Status.FileName, dir.File("inc9.qps"));
+  EXPECT_EQ(result.Error.At.Line, 1);
+  EXPECT_EQ(result.Error.At.Column, 1);
+  EXPECT_EQ(result.Status.ErrorLine, 1);
+  EXPECT_EQ(result.Status.ErrorColumn, 1);
+  EXPECT_EQ(result.Error.SpanEnd.Column, 18);
   EXPECT_EQ(result.Error.IncludedFrom.size(), 9u);
 }
 

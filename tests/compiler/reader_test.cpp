@@ -536,12 +536,14 @@ TEST_F(ReaderTest, IncludesEndingTogetherAreNoToken) {
   EXPECT_EQ(ErrorCode(), 0);
 }
 
+// Looked for beside the including file once the old lookup found nothing:
+// the name of that last try is the one reported.
 TEST_F(ReaderTest, MissingIncludeIsFileNotFoundAndPopped) {
   Open("include missing.qps\n x");
   ASSERT_TRUE(reader->MatchToken(Tok::Include, false));
   reader->ParseInclude();
   EXPECT_EQ(ErrorCode(), 2);
-  EXPECT_EQ(ErrorText(), "File not found: missing.qps");
+  EXPECT_EQ(ErrorText(), "File not found: " + dir.File("missing.qps"));
   EXPECT_EQ(reader->Depth, 1);
 }
 

@@ -20,7 +20,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     std::vector<std::string> shown;  // on standard output
   } cases[] = {
       {"--version", 0, {"QIDE 2.0.0\nQPL Engine: 11247C\n"}},
-      {"--help", 0, {"usage: qide [FILE]\n", "  Ctrl-Z ", "undo the last change", "  Alt-X "}},
+      {"--help", 0, {"usage: qide [FILE...]\n", "  Ctrl-Z ", "undo the last change", "  Alt-X "}},
       {"--bogus", 2, {}},
   };
   for (const auto& c : cases) {

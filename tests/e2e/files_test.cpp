@@ -106,6 +106,17 @@ TEST_F(FilesTest, OpeningAFileAlreadyOpenSwitchesToItsWindow) {
   EXPECT_EQ(session.ReadFile("a.qps"), "first file\n");
 }
 
+TEST_F(FilesTest, EveryFileNamedOnTheCommandLineOpens) {
+  session.WriteFile("a.qps", "first file\n");
+  session.WriteFile("c.qps", "second file\n");
+  ASSERT_TRUE(session.Start(SessionOptions().Args({"a.qps", "c"})));
+  ASSERT_TRUE(session.WaitForText(session.Path("a.qps") + " [1]")) << session.Capture();
+  EXPECT_TRUE(Contains(session.Lines(), "first file"));
+  session.Key("M-2", session.Path("c.qps") + " [2]");
+  EXPECT_TRUE(Contains(session.Lines(), "second file"));
+  session.Quit();
+}
+
 TEST_F(FilesTest, ANameThatDoesNotExistOpensAnEmptyDocumentMadeOnTheFirstSave) {
   ASSERT_TRUE(session.Start(SessionOptions().Args({"fresh"})));
   ASSERT_TRUE(session.WaitForText(session.Path("fresh.qps") + " [1]")) << session.Capture();

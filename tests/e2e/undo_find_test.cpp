@@ -63,12 +63,12 @@ TEST_F(UndoFindTest, UndoAndRedoFromTheEditMenu) {
   session.SendKeys({"C-y"});
   ASSERT_TRUE(session.WaitForGone("one")) << session.Capture();
   session.Menu("e");
-  ASSERT_TRUE(session.WaitForText("Undo    C+Z")) << session.Capture();
-  ASSERT_TRUE(session.WaitForText("Redo    C+R")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("Undo        C+Z")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("Redo        C+R")) << session.Capture();
   session.SendKeys({"u"});
   ASSERT_TRUE(session.WaitForText("one")) << session.Capture();
   session.Menu("e");
-  ASSERT_TRUE(session.WaitForText("Redo    C+R")) << session.Capture();
+  ASSERT_TRUE(session.WaitForText("Redo        C+R")) << session.Capture();
   session.SendKeys({"e"});  // Redo
   ASSERT_TRUE(session.WaitForGone("one")) << session.Capture();
   session.SendKeys({"F2"});

@@ -19,7 +19,13 @@ grep -q "QPL" <<<"$description" || { echo "no description"; exit 1; }
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for f in ./usr/bin/qide ./usr/bin/qplc ./usr/bin/qpls ./usr/share/man/man1/qide.1.gz \
-         ./usr/share/man/man1/qplc.1.gz ./usr/share/man/man1/qpls.1.gz ./usr/share/doc/qide/qide.ini; do
+         ./usr/share/man/man1/qplc.1.gz ./usr/share/man/man1/qpls.1.gz ./usr/share/doc/qide/qide.ini \
+         ./usr/share/vim/vimfiles/syntax/qpl.vim ./usr/share/vim/vimfiles/ftdetect/qpl.vim \
+         ./usr/share/nvim/site/syntax/qpl.vim ./usr/share/nvim/site/lua/qpl/init.lua \
+         ./usr/share/emacs/site-lisp/qpl-mode.el ./etc/emacs/site-start.d/50qide.el; do
   grep -qx "$f" <<<"$files" || { echo "package lacks $f"; echo "$files"; exit 1; }
 done
+# Debian keeps a changed start file of Emacs on an upgrade.
+conffiles=$(dpkg-deb -I "$deb" conffiles)
+grep -qx /etc/emacs/site-start.d/50qide.el <<<"$conffiles" || { echo "conffiles: $conffiles"; exit 1; }
 echo "package $deb is complete"

@@ -64,6 +64,8 @@ TEST(MenuForm, MenuBarKeys) {
       {"unknown keys are ignored", 2, false, false, "", "", "x" + kPgDn + kEnter, 'E', 2, false, false,
        false},
       {"the end of input counts as Esc", 2, false, false, "", "", "", 27, 2, false, false, false},
+      {"a pasted hot key or line break chooses nothing", 2, false, false, "", "",
+       kPasteStart + "o\n" + kPasteEnd + kEnter, 'E', 2, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "term/keys.h"
 #include "ui/widget_test_kit.h"
 
 namespace qide {
@@ -88,6 +89,38 @@ struct WordCase {
   std::string keys;    // keys before the marker "|" is typed
   std::string result;  // the text with the marker where the cursor was
 };
+
+// A paste is text: its first line goes into the field, its line break and
+// all after it are dropped until the user types again, and no pasted key
+// ends the edit, whatever the exit keys are.
+TEST(MenuInput, APasteTypesItsFirstLineAndRunsNothing) {
+  const struct {
+    const char* name;
+    uint8_t mode;
+    std::string keys;
+    std::string result;
+  } cases[] = {
+      {"the line break and the rest are dropped", 1,
+       kPasteStart + "sysop\nGARBAGE" + kPasteEnd + "!" + kEnter, "sysop!"},
+      {"CR LF is one line break", 1, kPasteStart + "ab\r\ncd" + kPasteEnd + kEnter, "ab"},
+      {"a paste that starts with a line break types nothing", 1, kPasteStart + "\nabc" + kPasteEnd + kEnter,
+       ""},
+      {"a pasted Tab is a blank and ends nothing", 1, kPasteStart + "a\tb" + kPasteEnd + kEnter, "a b"},
+      {"the mode's filter applies", 0, kPasteStart + "12a-3" + kPasteEnd + kEnter, "12-3"},
+      {"a second paste after typing is taken again", 1,
+       kPasteStart + "a\nb" + kPasteEnd + "-" + kPasteStart + "c" + kPasteEnd + kEnter, "a-c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenAndKeys t;
+    TMenuInput input(t.screen, t.keyboard);
+    input.ExitKeys = "\r\t";
+    t.Type(c.keys);
+    EXPECT_EQ(input.GetString(kX, kY, 20, 40, c.mode, ""), c.result);
+    EXPECT_EQ(input.ExitKey, kKeyEnter);
+    EXPECT_FALSE(input.InputEnded());
+  }
+}
 
 TEST(MenuInput, WordJumps) {
   const WordCase cases[] = {

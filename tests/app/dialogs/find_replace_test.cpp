@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop.h"
 #include "app/editor/editor_harness.h"
 #include "ui/widget_test_kit.h"
 
@@ -34,6 +35,10 @@ TEST(Find, WhereTheCursorLands) {
       {"not found: the cursor stays", kDown + kCtrlF + "repeat" + kEnter, {2, 1}, "Not found: repeat"},
       {"ESC finds nothing", kDown + kCtrlF + "end" + kEsc, {2, 1}, ""},
       {"an empty text finds nothing", kDown + kCtrlF + kEnter, {2, 1}, ""},
+      {"a pasted line break runs no search and types nothing into the text",
+       kCtrlF + kPasteStart + "writeln\nGARBAGE" + kPasteEnd + kEnter,
+       {3, 3},
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +108,10 @@ TEST(Replace, EachMatchIsAskedAbout) {
       {"ESC stops", "Y" + kEsc, {"z := x + 1;", "y := x;"}, "1 match replaced"},
       {"other keys are not answers",
        "q" + kDown + "Y" + kEsc,
+       {"z := x + 1;", "y := x;"},
+       "1 match replaced"},
+      {"a pasted A is no answer",
+       kPasteStart + "a" + kPasteEnd + "Y" + kEsc,
        {"z := x + 1;", "y := x;"},
        "1 match replaced"},
   };
@@ -195,19 +204,52 @@ TEST(Replace, TheQuestionLeavesTheMatchInSight) {
   }
 }
 
+// The report comes up over the window as the replacing left it: the
+// status line, the position field, the thumb and the cursor at the last
+// replacement, not where the first question had them.
+TEST(Replace, TheWindowBehindTheReportIsUpToDate) {
+  Lines doc(60, "....");
+  doc[2] = "key";
+  doc[49] = "   key";
+  EditorHarness h(80, 25);
+  const TEditWindow& w = h.AddWindow(doc);
+  const std::string d(1, static_cast<char>(kDoubleHorizontal));
+  bool seen = false;
+  h.AtWait = [&] {
+    if (seen || h.Text(1, 12, 80).find("matches replaced") == std::string::npos) {
+      return;
+    }
+    seen = true;
+    EXPECT_EQ(h.Text(6, 24, 8), d + d + "50:4" + d + d);
+    EXPECT_EQ(h.screen.CellChar(80, w.ThumbRow), kFullBlock);
+    EXPECT_EQ(w.ThumbRow, ThumbRowFor(50, 60, 25));
+    EXPECT_EQ(h.Text(16, 25, 8), "Modified");
+    EXPECT_EQ(h.screen.CursorCol, w.CurX + 1);
+    EXPECT_EQ(h.screen.CursorRow, w.CurRow + 1);
+  };
+  h.Run(kCtrlE + "key" + kEnter + "lock" + kEnter + "A");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(CursorPlace(w), (TTextPos{50, 4}));
+}
+
+// A number that names no line says why; nothing typed does nothing.
 TEST(GoToLine, WhereTheCursorGoes) {
   const std::string to_line_4 = kDown + kDown + kDown + kEnd + kLeft + kLeft + kCtrlG;
   const struct {
     const char* name;
     std::string typed;
     TTextPos place;
+    const char* told;
   } cases[] = {
-      {"a line", "3", {3, 1}},
-      {"spaces around it", " 2 ", {2, 1}},
-      {"past the end: the last line", "999", {5, 1}},
-      {"zero: nowhere", "0", {4, 3}},
-      {"not a number: nowhere", "three", {4, 3}},
-      {"nothing: nowhere", "", {4, 3}},
+      {"a line", "3", {3, 1}, ""},
+      {"spaces around it", " 2 ", {2, 1}, ""},
+      {"a plus sign", "+2", {2, 1}, ""},
+      {"past the end: the last line", "999", {5, 1}, ""},
+      {"zero", "0", {4, 3}, "No line 0: lines are numbered from 1"},
+      {"below zero", "-3", {4, 3}, "No line -3: lines are numbered from 1"},
+      {"not a number", "abc", {4, 3}, "Not a line number: abc"},
+      {"a number with more after it", "3x", {4, 3}, "Not a line number: 3x"},
+      {"nothing: nowhere, without a word", "", {4, 3}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,6 +260,7 @@ TEST(GoToLine, WhereTheCursorGoes) {
     keys += kEnter;
     h.Run(keys);
     EXPECT_EQ(CursorPlace(w), c.place);
+    EXPECT_EQ(h.Prompts.empty() ? "" : h.Prompts.back(), c.told);
   }
   EditorHarness esc;
   const TEditWindow& w = esc.AddWindow({"1", "2"});

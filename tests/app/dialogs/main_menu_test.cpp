@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/dialogs/ide_fixture.h"
 #include "app/main_loop.h"
 #include "support/strings.h"
@@ -122,23 +123,31 @@ TEST_F(MenuTest, TheBarWithTheHelpOfItsTitleOnTheStatusLine) {
   EXPECT_EQ(t.Text(1, 25, 13), " QIDE v2.0.0 ");
 }
 
+// Each row shows the key that runs its command without the menu, at its
+// right end; a menu wider than its rows were grows to the right, or to the
+// left where the screen's edge would cut its shadow.
 TEST_F(MenuTest, EveryMenuHasItsEntriesAndHelpTexts) {
   const struct {
     std::string keys;
-    int x, first_row;
+    int x, width;
     std::vector<std::string> labels;
     const char* first_help;
   } cases[] = {
       {"F",
        4,
-       5,
-       {"  New", "  Open...    F3", "  Close      F4", "  Save       F2", "  Save as...  ", "  Save all  ",
+       16,
+       {"  New", "  Open...    F3", "  Close      F4", "  Save       F2", "  Save as...", "  Save all",
         "  Exit      A+X"},
        "Create a new file"},
-      {"E", 16, 5, {"  Find  ", "  Replace  ", "  Undo    C+Z ", "  Redo    C+R "}, "Search for text"},
-      {"C", 28, 5, {"  Run      F8 ", "  Compile  F9 "}, "Compile and then execute QPL program"},
-      {"O", 43, 5, {"  Editor Options  "}, ""},
-      {"H", 62, 5, {"  About  ", "  Index  ", "  Under Cursor  ", "  Help on Help  "}, "About"},
+      {"E",
+       16,
+       18,
+       {"  Find        C+F", "  Find again  C+L", "  Replace     C+E", "  Undo        C+Z",
+        "  Redo        C+R", "  Go to line  C+G", "  Complete    C+N"},
+       "Search for text"},
+      {"C", 28, 14, {"  Run      F8", "  Compile  F9"}, "Compile and then execute QPL program"},
+      {"O", 43, 18, {"  Editor Options"}, ""},
+      {"H", 59, 19, {"  About", "  Index", "  Under Cursor  F1", "  Help on Help"}, "About"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -153,16 +162,37 @@ TEST_F(MenuTest, EveryMenuHasItsEntriesAndHelpTexts) {
     keys.Type(c.keys);
     MainMenu(menu_ide);
     ASSERT_FALSE(image.empty());
-    const int width = c.keys == "F" ? 16 : c.keys == "O" ? 18 : c.keys == "H" ? 16 : 14;
     for (size_t i = 0; i < c.labels.size(); ++i) {
-      EXPECT_EQ(TextIn(image, c.x, c.first_row + static_cast<int>(i), width),
-                PadRight(c.labels[i], width, ' '));
+      EXPECT_EQ(TextIn(image, c.x, 5 + static_cast<int>(i), c.width), PadRight(c.labels[i], c.width, ' '));
     }
     EXPECT_EQ(TextIn(image, 16, 25, 52), PadRight(c.first_help, 52, ' '));
-    // The box holds every row: its bottom line is just below the last.
-    const int bottom = c.first_row + static_cast<int>(c.labels.size());
+    // The box holds every row: its bottom line is just below the last, its
+    // right side just after the rows, and its shadow stays on the screen.
+    const int bottom = 5 + static_cast<int>(c.labels.size());
     EXPECT_EQ(CellIn(image, c.x - 1, bottom).ch, 0xDF);
     EXPECT_EQ(CellIn(image, c.x - 1, bottom - 1).ch, 0xDB);
+    EXPECT_EQ(CellIn(image, c.x + c.width, 5).ch, 0xDB);
+    EXPECT_LE(c.x + c.width + 2, 80);
+  }
+}
+
+// Every row of the table that has a key shows it in its menu, once.
+TEST(MenuRows, EveryRowWithAKeyShowsItOnce) {
+  for (const TCommand& c : CommandTable()) {
+    if (c.Menu == MenuId::kNone || c.Menu == MenuId::kWindows || c.KeyName.empty()) {
+      continue;
+    }
+    SCOPED_TRACE(c.Description);
+    std::string key(c.KeyName);
+    if (key.starts_with("Ctrl-")) {
+      key = "C+" + key.substr(5);
+    } else if (key.starts_with("Alt-")) {
+      key = "A+" + key.substr(4);
+    }
+    const std::string row = MenuRowText(c, 18);
+    const size_t at = row.find(key);
+    ASSERT_NE(at, std::string::npos) << row;
+    EXPECT_EQ(row.find(key, at + 1), std::string::npos) << row;
   }
 }
 
@@ -306,6 +336,20 @@ TEST_F(MenuTest, TheWindowsMenuListsTheSlots) {
   EXPECT_EQ(TextIn(menu, 38, 5, 39), WindowEntryLabel(ide, 1));
   EXPECT_EQ(TextIn(menu, 38, 14, 39), PadRight(WindowEntryLabel(ide, 10), 39, ' '));
   EXPECT_EQ(TextIn(menu, 16, 25, 52), PadRight("Window not opened", 52, ' '));
+}
+
+// A name too long for the entry, or for the help on the status line, keeps
+// its end, which tells the windows apart, and loses its start.
+TEST_F(MenuTest, ALongNameInTheWindowsMenuKeepsItsEnd) {
+  const std::string dir = "/home/u/a-rather-long-directory-name/and-another-nested-one/";
+  AddWindow(dir + "first.qps");
+  const std::string bar(1, static_cast<char>(179));
+  EXPECT_EQ(WindowEntryLabel(ide, 1), " 1 " + bar + " ..." + (dir + "first.qps").substr(38));
+  EXPECT_EQ(WindowEntryLabel(ide, 1).size(), 39u);
+  t.Type("W");
+  EXPECT_FALSE(MainMenu(ide));
+  ASSERT_FALSE(waits.empty());
+  EXPECT_EQ(TextIn(waits.front(), 16, 25, 52), "..." + (dir + "first.qps").substr(20));
 }
 
 TEST_F(MenuTest, ChoosingAWindowMakesItCurrent) {

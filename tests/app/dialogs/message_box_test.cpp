@@ -54,6 +54,13 @@ TEST(ShowMessage, AnyKeyAnswersAnInfoBoxAndAnExtendedKeyIsTakenWhole) {
   EXPECT_EQ(t.keyboard.NextKey(), 'x');
 }
 
+TEST(ShowMessage, APasteDoesNotAnswerAnInfoBox) {
+  ScreenAndKeys t;
+  t.Type(kPasteStart + "ab\n" + kPasteEnd + "xy");
+  EXPECT_TRUE(ShowMessage(t.screen, t.keyboard, MsgInfo, "Saved."));
+  EXPECT_EQ(t.keyboard.NextKey(), 'y');  // the typed x answered it
+}
+
 struct YesNoCase {
   const char* name;
   std::string keys;
@@ -74,6 +81,8 @@ TEST(ShowMessage, YesNoKeys) {
       {"other keys are ignored", "x" + kUp + "1" + kEnter, true},
       {"Esc at the end is ignored too and the box answers No", kEsc, false},
       {"the end of input answers No", "", false},
+      {"a pasted y is no answer", kPasteStart + "y" + kPasteEnd + "n", false},
+      {"nor is a pasted line break", kPasteStart + "x\n" + kPasteEnd + "n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

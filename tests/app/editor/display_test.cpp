@@ -11,6 +11,7 @@
 #include "app/editor/display.h"
 #include "app/editor/editor_harness.h"
 #include "app/editor/highlighter.h"
+#include "app/language/live_check.h"
 #include "ui/widget_test_kit.h"
 
 namespace qide {
@@ -147,27 +148,94 @@ TEST_F(DisplayTest, HorizontalScrollStartsWithTheEleventhCharacter) {
   EXPECT_EQ(h.screen.CellAttr(4, 2), h.ide->Settings.SynNumber);
 }
 
-TEST_F(DisplayTest, NoRowPassesColumnColsMinusTwo) {
+TEST_F(DisplayTest, RowsEndAtColumnColsMinusOne) {
   h.AddWindow({std::string(200, 'w')});
-  EXPECT_EQ(h.Text(2, 2, 77), std::string(77, 'w'));
-  EXPECT_EQ(h.screen.CellChar(79, 2), ' ');
+  EXPECT_EQ(h.Text(2, 2, 78), std::string(78, 'w'));
   EXPECT_EQ(h.screen.CellChar(80, 2), kScrollTrackChar);
 }
 
 TEST_F(DisplayTest, PlainRowsArePaddedInTheNormalColour) {
   h.ide->Settings.SyntaxHighlight = false;
   h.AddWindow({kSample, std::string(100, 'p')});
-  EXPECT_EQ(h.Text(2, 2, 77), kSample + std::string(77 - kSample.size(), ' '));
-  for (int x = 2; x <= 78; ++x) {
+  EXPECT_EQ(h.Text(2, 2, 78), kSample + std::string(78 - kSample.size(), ' '));
+  for (int x = 2; x <= 79; ++x) {
     ASSERT_EQ(h.screen.CellAttr(x, 2), h.ide->Settings.SynNormal) << x;
   }
-  EXPECT_EQ(h.Text(2, 3, 77), std::string(77, 'p'));
-  // Column Cols - 1 belongs to the frame's inside, not to the text.
-  EXPECT_EQ(h.screen.CellAttr(79, 3), kWindowFrameAttr);
+  EXPECT_EQ(h.Text(2, 3, 78), std::string(78, 'p'));
+  EXPECT_EQ(h.screen.CellChar(80, 3), kScrollTrackChar);
   h.W().HScroll = 90;
   DrawTextArea(*h.ide);
-  EXPECT_EQ(h.Text(2, 3, 77), std::string(10, 'p') + std::string(67, ' '));
-  EXPECT_EQ(h.Text(2, 2, 77), std::string(77, ' '));
+  EXPECT_EQ(h.Text(2, 3, 78), std::string(10, 'p') + std::string(68, ' '));
+  EXPECT_EQ(h.Text(2, 2, 78), std::string(78, ' '));
+}
+
+// The cursor goes as far as column Cols - 1; the character under it there
+// is drawn, coloured or plain.
+TEST(Display, TheCharacterUnderTheCursorInTheLastColumnIsDrawn) {
+  std::string digits;
+  for (int i = 0; i < 89; ++i) {
+    digits += static_cast<char>('0' + (i + 1) % 10);
+  }
+  for (const auto& [cols, rows] : {std::pair{80, 25}, std::pair{120, 40}}) {
+    for (const bool highlight : {true, false}) {
+      SCOPED_TRACE(testing::Message() << cols << " x " << rows << (highlight ? " coloured" : " plain"));
+      EditorHarness h(cols, rows);
+      h.ide->Settings.SyntaxHighlight = highlight;
+      const std::string line = digits + " " + digits;
+      TEditWindow& w = h.AddWindow({line});
+      std::string keys;
+      for (int i = 0; i < cols - 3; ++i) {
+        keys += kRight;
+      }
+      h.Run(keys);
+      ASSERT_EQ(w.CurX + w.HScroll, cols - 2);
+      EXPECT_EQ(h.screen.CursorCol, cols - 1);
+      EXPECT_EQ(h.screen.CellChar(cols - 1, 2), static_cast<uint8_t>(line[static_cast<size_t>(cols - 3)]));
+    }
+  }
+}
+
+// A name too long for the frame's top line keeps its end, marked "...",
+// so that the title still fits between the corners.
+TEST(Display, ATitleTooLongForTheFrameLosesTheStartOfTheName) {
+  const std::string dirs = "a-rather-long-directory-name/and-another-nested-one/";
+  const struct {
+    int cols;
+    std::string name;
+    std::string title;
+  } cases[] = {
+      {80, dirs + "program-with-long-name.qps",
+       " ..." + (dirs + "program-with-long-name.qps").substr(9) + " [1] "},
+      {80, std::string(72, 'n'), " " + std::string(72, 'n') + " [1] "},  // just fits
+      {80, std::string(73, 'n'), " ..." + std::string(69, 'n') + " [1] "},
+      {120, dirs + "program-with-long-name.qps", " " + dirs + "program-with-long-name.qps [1] "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness h(c.cols, 25);
+    h.AddWindow({"x"}, c.name);
+    ASSERT_LE(static_cast<int>(c.title.size()), c.cols - 2);
+    const int start = 2 + (c.cols - 2 - static_cast<int>(c.title.size())) / 2;
+    EXPECT_EQ(h.Text(start, 1, static_cast<int>(c.title.size())), c.title);
+    EXPECT_EQ(h.screen.CellChar(1, 1), 0xC9);
+    EXPECT_EQ(h.screen.CellChar(c.cols, 1), 0xBB);
+  }
+}
+
+// The error mark goes as far as the text does: into column Cols - 1.
+TEST(Display, AnErrorMarkInTheLastColumnIsDrawn) {
+  for (const int cols : {80, 120}) {
+    SCOPED_TRACE(cols);
+    EditorHarness h(cols, 25);
+    const std::string line(200, 'x');
+    TEditWindow& w = h.AddWindow({line});
+    w.Check.Marked = true;
+    w.Check.Mark = {1, cols - 2};
+    DrawTextArea(*h.ide);
+    EXPECT_EQ(h.screen.CellAttr(cols - 1, 2), kErrorMarkAttr);
+    EXPECT_EQ(h.screen.CellChar(cols - 1, 2), 'x');
+    EXPECT_EQ(h.screen.CellChar(cols, 2), kScrollTrackChar);
+  }
 }
 
 TEST_F(DisplayTest, FrameTitleAndTrack) {
@@ -175,7 +243,7 @@ TEST_F(DisplayTest, FrameTitleAndTrack) {
   h.AddWindow({"b"});
   h.AddWindow({"c"}, "/src/test.qps");
   const std::string title = " /src/test.qps [3] ";
-  EXPECT_EQ(WindowTitle(h.W(), 3), title);
+  EXPECT_EQ(WindowTitle(h.W(), 3, 78), title);
   const int start = 1 + 1 + (78 - static_cast<int>(title.size())) / 2;
   EXPECT_EQ(h.Text(start, 1, static_cast<int>(title.size())), title);
   EXPECT_EQ(h.screen.CellAttr(start, 1), kWindowTitleAttr);

@@ -109,6 +109,54 @@ TEST_F(OpenTest, ACommandLineNameThatDoesNotExistIsAnEmptyDocument) {
   EXPECT_EQ(h.ide->WindowCount, 1);
 }
 
+// Every file named opens in a window of its own while windows are free,
+// the first one's window in front; what is left over is named in a message.
+TEST_F(OpenTest, EveryFileNamedOnTheCommandLineOpens) {
+  const struct {
+    const char* name;
+    int files;
+    int windows;
+    std::string told;
+  } cases[] = {
+      {"one", 1, 1, ""},
+      {"two", 2, 2, ""},
+      {"ten", 10, 10, ""},
+      {"eleven", 11, 10, "Not opened, 10 windows are open: f11.qps"},
+      {"thirteen", 13, 10, "Not opened, 10 windows are open: f11.qps and 2 more"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir files;
+    EditorHarness ide(80, 25);
+    std::vector<std::string> names;
+    for (int i = 1; i <= c.files; ++i) {
+      names.push_back(files.Write("f" + std::to_string(i) + ".qps", "line " + std::to_string(i) + "\n"));
+    }
+    ide.EndInput();
+    OpenCommandLineFiles(*ide.ide, names);
+    ASSERT_EQ(ide.ide->WindowCount, c.windows);
+    for (int slot = 1; slot <= c.windows; ++slot) {
+      EXPECT_EQ(ide.ide->Windows[static_cast<size_t>(slot)]->FileName, names[static_cast<size_t>(slot - 1)]);
+    }
+    EXPECT_EQ(ide.ide->CurWindow, 1);
+    EXPECT_EQ(ide.Text(2, 2, 6), "line 1");  // the first one's window is drawn
+    EXPECT_EQ(ide.Prompts.empty() ? "" : ide.Prompts.back(), c.told);
+  }
+}
+
+// A file that does not open takes no window; the same file twice is one.
+TEST_F(OpenTest, CommandLineNamesThatOpenNoNewWindow) {
+  const std::string a = dir.Write("a.qps", "a\n");
+  std::filesystem::create_directory(dir.File("sub.qps"));
+  const std::string b = dir.Write("b.qps", "b\n");
+  h.EndInput();
+  OpenCommandLineFiles(*h.ide, {dir.File("sub.qps"), a, a, b});
+  ASSERT_EQ(h.ide->WindowCount, 2);
+  EXPECT_EQ(h.ide->Windows[1]->FileName, a);
+  EXPECT_EQ(h.ide->Windows[2]->FileName, b);
+  EXPECT_EQ(h.ide->CurWindow, 1);
+}
+
 TEST_F(OpenTest, TheEmptyDocumentIsCreatedOnTheFirstSave) {
   const std::string name = dir.File("new.qps");
   OpenCommandLineFile(*h.ide, name);

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "compiler/qpls/framing.h"
+#include "compiler/qpls/message.h"
 #include "compiler/qpls/protocol.h"
 #include "compiler/qpls/server.h"
 #include "compiler/qpls/text_lines.h"
@@ -166,7 +167,9 @@ class Session {
       // crash, and need not answer.
       return true;
     }
-    const Json message = Json::parse(body, nullptr, false);
+    // Read as the server reads it: a body its limits refuse is no request.
+    std::string problem;
+    const Json message = qide::qpls::ParseMessage(body, problem).value_or(Json());
     const bool is_request = message.is_object() && message.contains("method") &&
                             message["method"].is_string() && message.contains("id") &&
                             (message["id"].is_string() || message["id"].is_number_integer() ||

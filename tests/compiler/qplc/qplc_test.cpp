@@ -132,7 +132,7 @@ TEST_F(QplcTest, ReportsTheFirstErrorAsOneLine) {
       {"control bytes of an include name stay on the line",
        {{"ctl.qps", "begin\ninclude a\x1b[2Jb\nend.\n"}},
        "ctl.qps",
-       "a\\x1b[2jb:1:0: error 2: File not found: a\\x1b[2jb\n"},
+       "ctl.qps:2:1: error 2: File not found: a\\x1b[2Jb\n"},
   };
   for (const DiagnosticCase& c : cases) {
     for (const auto& [name, content] : c.files) {
@@ -492,7 +492,8 @@ TEST_F(QplcTest, OnlyRegularFilesAreSources) {
     std::string line;
   } cases[] = {
       {"pipe.qps", "pipe.qpx", "pipe.qps:1:0: error 2: File not found: pipe.qps\n"},
-      {"main.qps", "main.qpx", "pipe.qps:1:0: error 2: File not found: pipe.qps\n"},
+      // A missing include is reported at its directive.
+      {"main.qps", "main.qpx", "main.qps:2:1: error 2: File not found: pipe.qps\n"},
       {"zero.qps", "zero.qpx", "zero.qps:1:0: error 2: File not found: zero.qps\n"},
       {"folder.qps", "folder.qpx", "folder.qps:1:0: error 2: File not found: folder.qps\n"},
   };
@@ -502,6 +503,44 @@ TEST_F(QplcTest, OnlyRegularFilesAreSources) {
     EXPECT_EQ(run.err, c.line) << c.argument;
     EXPECT_FALSE(Exists(c.module)) << c.argument;
   }
+}
+
+}  // namespace
+}  // namespace qide::testing
+
+namespace qide::testing {
+namespace {
+
+// However the main file is named, its includes are the same files and the
+// module the same bytes.
+TEST_F(QplcTest, IncludesAreFoundHoweverTheMainFileIsNamed) {
+  Write("t/main.qps", "include sub/util.qps\ninclude Up.qps\nbegin\n  hello; there;\nend.\n");
+  Write("t/sub/util.qps", "procedure hello; begin end;\n");
+  Write("t/Up.qps", "procedure there; begin end;\n");
+  ASSERT_EQ(RunIn(dir.File("t"), {}, {"main.qps"}).err, "");
+  const std::string module = Read("t/main.qpx");
+  ASSERT_FALSE(module.empty());
+  for (const std::string& name : {std::string("./main.qps"), dir.File("t/main.qps")}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(dir.File("t/main.qpx"));
+    const Outcome run = RunIn(dir.File("t"), {}, {name});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Read("t/main.qpx"), module);
+  }
+  const Outcome from_above = Run({"t/main.qps"});
+  EXPECT_EQ(from_above.err, "");
+  EXPECT_EQ(Read("t/main.qpx"), module);
+}
+
+// The depth error lies at the directive that was one too deep.
+TEST_F(QplcTest, TheDepthErrorIsAtTheDirective) {
+  for (int i = 1; i <= 10; ++i) {
+    Write("d" + std::to_string(i) + ".qps", "// level\n  include d" + std::to_string(i + 1) + ".qps\n");
+  }
+  Write("main.qps", "include d1.qps\nbegin end.\n");
+  const Outcome run = Run({"main.qps"});
+  EXPECT_EQ(run.err, "d9.qps:2:3: error 3: Too many include files: Max 10\n");
 }
 
 }  // namespace

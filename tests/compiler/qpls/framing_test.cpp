@@ -61,7 +61,21 @@ TEST(FramingTest, StreamsGiveTheirBodies) {
        "Content-Length: 99999999999999999999999\r\n\r\nContent-Length: 2\r\n\r\n{}",
        {"{}"},
        1},
-      {"garbage before a header line", "xx{}Content-Length: 2\r\n\r\n{}", {"{}"}, 0},
+      {"garbage on a line before the header", "xx{}\r\nContent-Length: 2\r\n\r\n{}", {"{}"}, 0},
+      // Only a header named Content-Length gives the length.
+      {"another header that ends in the name, after",
+       "Content-Length: 2\r\nX-Content-Length: 3\r\n\r\n{}Content-Length: 2\r\n\r\n[]",
+       {"{}", "[]"},
+       0},
+      {"another header that ends in the name, before",
+       "X-Content-Length: 3\r\nContent-Length: 2\r\n\r\n{}",
+       {"{}"},
+       0},
+      {"only another header that ends in the name",
+       "X-Content-Length: 3\r\n\r\n{}\r\nContent-Length: 2\r\n\r\n[]",
+       {"[]"},
+       1},
+      {"a longer name that starts with it", "Content-Lengthy: 3\r\nContent-Length: 2\r\n\r\n{}", {"{}"}, 0},
   };
   for (const FramingCase& c : cases) {
     for (const size_t step : {c.stream.size(), size_t{1}, size_t{3}}) {

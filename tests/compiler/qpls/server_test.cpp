@@ -49,7 +49,7 @@ TEST(ServerLifecycleTest, InitializeAnnouncesWhatIsServed) {
   ASSERT_TRUE(response.contains("result")) << response;
   const Json& capabilities = response["result"]["capabilities"];
   EXPECT_EQ(capabilities["positionEncoding"], "utf-16");
-  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 1) << "whole documents";
+  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 2) << "edits by range";
   EXPECT_EQ(capabilities["textDocumentSync"]["openClose"], true);
   for (const char* provider : {"hoverProvider", "definitionProvider", "documentSymbolProvider"}) {
     EXPECT_EQ(capabilities[provider], true) << provider;
@@ -136,12 +136,16 @@ TEST(ServerMessagesTest, BadMessagesGetErrorResponses) {
        R"({"jsonrpc":"2.0","id":14,"method":"textDocument/hover",)" + hover_at +
            R"({"line":0,"character":0}}})",
        kRequestFailed, 14},
-      {"deeply nested", std::string(100000, '[') + std::string(100000, ']'), kInvalidRequest, nullptr},
-      // Read in place, never copied: a copy would recurse as deep.
+      // Nesting deeper than any message of the protocol is refused unread.
+      {"deeply nested", std::string(100000, '[') + std::string(100000, ']'), kParseError, nullptr},
       {"deeply nested params",
        R"({"jsonrpc":"2.0","id":15,"method":"textDocument/hover","params":)" + Repeat(R"({"a":)", 100000) +
            "1" + std::string(100000, '}') + "}",
-       kInvalidParams, 15},
+       kParseError, nullptr},
+      {"params nested as deep as taken",
+       R"({"jsonrpc":"2.0","id":16,"method":"textDocument/hover","params":)" + Repeat(R"({"a":)", 63) + "1" +
+           std::string(63, '}') + "}",
+       kInvalidParams, 16},
       {"deeply nested and unclosed", std::string(100000, '{'), kParseError, nullptr},
   };
   LspSession session;
@@ -253,8 +257,33 @@ TEST(ServerDiagnosticsTest, EveryOpenAndChangePublishes) {
   EXPECT_EQ(ErrorCodeOf(session.Request("textDocument/hover", LspSession::At(kUri, 0, 0))), kRequestFailed);
 }
 
+Json Edit(Position from, Position to, std::string_view text) {
+  return {{"range", {{"start", ToJson(from)}, {"end", ToJson(to)}}}, {"text", text}};
+}
+
+TEST(ServerDiagnosticsTest, EditsApplyInTheirOrderAtUtf16Positions) {
+  LspSession session;
+  session.Initialize();
+  // "\xF0\x9F\x98\x80" is two UTF-16 units, four bytes.
+  session.Open(kUri, "var x: integer;\nbegin\n  writeln('\xF0\x9F\x98\x80'); x := 1\nend.\n", 1);
+  EXPECT_EQ(session.LastDiagnostics(kUri), Json::array());
+  // The x after the emoji, then a line joined and split again in the same
+  // message: each edit counts on the text the one before left.
+  session.Notify("textDocument/didChange",
+                 {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+                  {"contentChanges", Json::array({Edit({2, 17}, {2, 18}, "yy"), Edit({1, 5}, {2, 0}, ""),
+                                                  Edit({1, 5}, {1, 5}, "\n")})}});
+  // Code page 437 has no byte for the emoji: a '?' for each of its units.
+  EXPECT_EQ(session.Raw().Documents().Find(kUri)->text.Text(),
+            "var x: integer;\nbegin\n  writeln('?"
+            "?'); yy := 1\nend.\n");
+  const Json list = session.LastDiagnostics(kUri);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["message"], "Unknown identifier: yy");
+  EXPECT_EQ(list[0]["range"]["start"]["line"], 2);
+}
+
 TEST(ServerDiagnosticsTest, RangeChangesAreAppliedToo) {
-  // qpls asks for whole texts, but a client that sends ranges is served.
   LspSession session;
   session.Initialize();
   session.Open(kUri, "var x: integer;\nbegin\n  x := 1\nend.\n", 1);
@@ -284,6 +313,76 @@ TEST(ServerDiagnosticsTest, AHugeDocumentIsChecked) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]["range"]["start"]["line"], 10002);
   EXPECT_EQ(list[0]["message"], "Unknown identifier: t");
+}
+
+}  // namespace
+}  // namespace qide::qpls::testing
+
+namespace qide::qpls::testing {
+namespace {
+
+// The line "  s := '...' + t;" with 130 characters in the string: the
+// error's column, just after the t.
+constexpr int kAfterT = 8 + 130 + 4 + 1;
+
+struct EncodingCase {
+  const char* name;
+  Json options;           // initializationOptions
+  std::string character;  // what the client shows of byte 0xC4
+  const char* message;    // of the error on the string's line
+};
+
+// A string of 130 times byte 0xC4 compiles (a string holds 255 bytes): in
+// the file's encoding the client's characters are single bytes, in UTF-8
+// two each. The unknown name after the string is placed by UTF-16 units.
+TEST(ServerEncodingTest, LengthsAndPositionsAreThoseOfTheFile) {
+  const EncodingCase cases[] = {
+      {"cp437 by default", Json::object(), "\xE2\x94\x80", "Unknown identifier: t"},
+      {"cp437 named", {{"encoding", "cp437"}}, "\xE2\x94\x80", "Unknown identifier: t"},
+      {"latin1", {{"encoding", "latin1"}}, "\xC3\x84", "Unknown identifier: t"},
+      {"latin1 in a section", {{"qpls", {{"encoding", "LATIN1"}}}}, "\xC3\x84", "Unknown identifier: t"},
+      {"utf-8", {{"encoding", "utf-8"}}, "\xC3\x84", "String too long"},
+  };
+  for (const EncodingCase& c : cases) {
+    LspSession session;
+    session.Request("initialize", {{"capabilities", Json::object()}, {"initializationOptions", c.options}});
+    session.Notify("initialized");
+    session.Open(kUri, "var s: string;\nbegin\n  s := '" + Repeat(c.character, 130) + "' + t;\nend.\n");
+    const Json list = session.LastDiagnostics(kUri);
+    ASSERT_EQ(list.size(), 1u) << c.name;
+    EXPECT_EQ(list[0]["message"].get<std::string>().substr(0, std::string_view(c.message).size()), c.message)
+        << c.name;
+    if (std::string_view(c.message).starts_with("Unknown")) {
+      EXPECT_EQ(list[0]["range"]["start"], Json({{"line", 2}, {"character", kAfterT}})) << c.name;
+    }
+  }
+}
+
+TEST(ServerEncodingTest, AConfigurationChangeRereadsTheOpenDocuments) {
+  LspSession session;
+  session.Initialize();
+  session.Open(kUri, "var s: string;\nbegin\n  s := '" + Repeat("\xC3\x84", 130) + "';\nend.\n");
+  EXPECT_EQ(session.LastDiagnostics(kUri), Json::array()) << "130 bytes in cp437";
+  session.Notify("workspace/didChangeConfiguration", {{"settings", {{"qpls", {{"encoding", "utf-8"}}}}}});
+  const Json list = session.LastDiagnostics(kUri);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["message"].get<std::string>().substr(0, 15), "String too long");
+  session.Notify("workspace/didChangeConfiguration", {{"settings", {{"encoding", "ebcdic"}}}});
+  EXPECT_TRUE(session.TakeDiagnostics(kUri).empty()) << "an unknown encoding changes nothing";
+}
+
+TEST(ServerEncodingTest, RawBytesInADidOpenAreTheFilesBytes) {
+  LspSession session;
+  session.Initialize();
+  // The file's own bytes, not UTF-8: 130 times 0xC4, then an unknown name.
+  session.Send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
+               kUri + R"(","languageId":"qpl","version":1,"text":"var s: string;\nbegin\n  s := ')" +
+               std::string(130, '\xC4') + R"(' + t;\nend.\n"}}})");
+  ASSERT_NE(session.Raw().Documents().Find(kUri), nullptr) << "the document is open";
+  const Json list = session.LastDiagnostics(kUri);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["message"], "Unknown identifier: t");
+  EXPECT_EQ(list[0]["range"]["start"], Json({{"line", 2}, {"character", kAfterT}}));
 }
 
 }  // namespace

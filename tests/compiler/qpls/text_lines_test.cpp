@@ -120,3 +120,50 @@ TEST(TextLinesTest, LinesWithoutTheirEnds) {
 
 }  // namespace
 }  // namespace qide::qpls
+
+namespace qide::qpls {
+namespace {
+
+// Every line of `edited` as a text scanned afresh has them.
+void ExpectSameLines(const TextLines& edited, const std::string& what) {
+  const TextLines fresh(edited.Text(), edited.Encoding());
+  ASSERT_EQ(edited.LineCount(), fresh.LineCount()) << what;
+  for (size_t line = 0; line < fresh.LineCount(); ++line) {
+    EXPECT_EQ(edited.Line(line).data(),
+              edited.Text().data() + (fresh.Line(line).data() - fresh.Text().data()))
+        << what << ", line " << line;
+    EXPECT_EQ(edited.Line(line), fresh.Line(line)) << what << ", line " << line;
+  }
+}
+
+TEST(TextLinesEditTest, EveryEditOfMixedLineEndsGivesTheLinesOfTheResult) {
+  // Each kind of line end, and line ends that an edit can split or join.
+  const std::string text = "ab\r\ncd\ref\n\ngh\r\r\nij";
+  const std::string_view replacements[] = {"", "x", "\n", "\r", "\r\n", "\nx\r", "y\r\nz\n"};
+  for (size_t from = 0; from <= text.size(); ++from) {
+    for (size_t to = from; to <= text.size(); ++to) {
+      for (const std::string_view replacement : replacements) {
+        TextLines lines(text, TextEncoding::kUtf8);
+        lines.Replace(from, to, replacement);
+        std::string expected = text;
+        expected.replace(from, to - from, replacement);
+        ASSERT_EQ(lines.Text(), expected);
+        ExpectSameLines(lines, "[" + std::to_string(from) + ", " + std::to_string(to) + ") <- " +
+                                   std::string(replacement));
+      }
+    }
+  }
+}
+
+TEST(TextLinesEditTest, EditsInSuccessionAndPastTheEnd) {
+  TextLines lines("begin\nend.\n");
+  lines.Replace(lines.OffsetAt({1, 0}), lines.OffsetAt({1, 0}), "  x := 1;\n");
+  lines.Replace(100, 200, "// tail");
+  lines.Replace(0, 0, "\r\n");
+  EXPECT_EQ(lines.Text(), "\r\nbegin\n  x := 1;\nend.\n// tail");
+  ExpectSameLines(lines, "in succession");
+  EXPECT_EQ(lines.OffsetAt({2, 2}), lines.Text().find("x :="));
+}
+
+}  // namespace
+}  // namespace qide::qpls

@@ -1,0 +1,2 @@
+" QPL board scripts.
+autocmd BufRead,BufNewFile *.qps setfiletype qpl
