@@ -8,13 +8,19 @@
 #include "app/dialogs/compile_run.h"
 #include "app/dialogs/find_replace.h"
 #include "app/dialogs/main_menu.h"
+#include "app/editor/clipboard_commands.h"
+#include "app/editor/display.h"
 #include "app/editor/document.h"
 #include "app/editor/editing.h"
 #include "app/editor/editor_commands.h"
+#include "app/editor/selection.h"
+#include "app/editor/selection_commands.h"
+#include "app/editor/window_text.h"
 #include "app/editor/windows.h"
 #include "app/language/completion.h"
 #include "app/language/help_commands.h"
 #include "app/window_commands.h"
+#include "app/window_files.h"
 #include "term/keys.h"
 
 namespace qide {
@@ -22,6 +28,7 @@ namespace {
 
 constexpr uint8_t kFirstPrintable = 32;
 constexpr uint8_t kLastPrintable = 254;  // 255 is no character
+constexpr uint8_t kKeyCtrlA = 1;
 constexpr uint8_t kKeyCtrlE = 5;
 constexpr uint8_t kKeyCtrlF = 6;
 constexpr uint8_t kKeyCtrlG = 7;
@@ -31,6 +38,8 @@ constexpr uint8_t kKeyCtrlL = 12;
 // key alone.
 constexpr uint8_t kKeyCtrlN = 14;
 constexpr uint8_t kKeyCtrlR = 18;
+constexpr uint8_t kKeyCtrlV = 22;
+constexpr uint8_t kKeyCtrlX = 24;
 constexpr uint8_t kKeyCtrlZ = 26;
 
 // A command function that takes no key, or returns what no caller here needs.
@@ -45,6 +54,15 @@ void deleteLine(TIde& ide, uint8_t /*key*/) {
 void scrollWheel(TIde& ide, uint8_t key) {
   ScrollView(ide, key == kScanWheelUp ? -kWheelLines : kWheelLines);
 }
+void unindent(TIde& ide, uint8_t /*key*/) {
+  IndentLines(ide, true);
+}
+// ESC ends a selection; without one it opens the menu bar.
+void escape(TIde& ide, uint8_t /*key*/) {
+  if (!EndSelection(ide)) {
+    MainMenu(ide);
+  }
+}
 void about(TIde& ide, uint8_t /*key*/) {
   AboutBox(ide.Screen, ide.Keyboard);
 }
@@ -53,6 +71,7 @@ using K = TKey::Kind;
 using M = MenuId;
 using N = Needs;
 using U = UndoRecord;
+using S = SelectionRule;
 
 // One row per command. Rows that share a menu appear in it in this order.
 constexpr auto kTable = std::to_array<TCommand>({
@@ -75,7 +94,8 @@ constexpr auto kTable = std::to_array<TCommand>({
      .KeyName = "Tab",
      .Need = N::kWindow,
      .Undo = U::kTyping,
-     .Description = "insert tab_spaces spaces",
+     .Selection = S::kOwnedByCommand,
+     .Description = "insert tab_spaces spaces; with a selection over several lines, indent them",
      .Run = Call<InsertTab>},
     {.Id = CommandId::kBackspace,
      .Key = PlainKey(kKeyBackspace),
@@ -95,50 +115,73 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Key = ExtendedKey(kScanUp),
      .KeyName = "Up",
      .Need = N::kWindow,
+     .Selection = S::kEndedByMove,
      .Description = "cursor up a line",
      .Run = Call<CursorUp>},
     {.Id = CommandId::kCursorDown,
      .Key = ExtendedKey(kScanDown),
      .KeyName = "Down",
      .Need = N::kWindow,
+     .Selection = S::kEndedByMove,
      .Description = "cursor down a line",
      .Run = Call<CursorDown>},
     {.Id = CommandId::kCursorLeft,
      .Key = ExtendedKey(kScanLeft),
      .KeyName = "Left",
      .Need = N::kWindow,
+     .Selection = S::kEndedByMove,
      .Description = "cursor left a character",
      .Run = Call<CursorLeft>},
     {.Id = CommandId::kCursorRight,
      .Key = ExtendedKey(kScanRight),
      .KeyName = "Right",
      .Need = N::kWindow,
+     .Selection = S::kEndedByMove,
      .Description = "cursor right a character",
      .Run = Call<CursorRight>},
     {.Id = CommandId::kCursorHome,
      .Key = ExtendedKey(kScanHome),
      .KeyName = "Home",
      .Need = N::kWindow,
+     .Selection = S::kEndedByMove,
      .Description = "cursor to the start of the line",
      .Run = Call<CursorHome>},
     {.Id = CommandId::kCursorEnd,
      .Key = ExtendedKey(kScanEnd),
      .KeyName = "End",
      .Need = N::kWindow,
+     .Selection = S::kEndedByMove,
      .Description = "cursor to the end of the line",
      .Run = Call<CursorEnd>},
     {.Id = CommandId::kPageUp,
      .Key = ExtendedKey(kScanPgUp),
      .KeyName = "PgUp",
      .Need = N::kWindow,
+     .Selection = S::kEndedByMove,
      .Description = "a page up",
      .Run = Call<PageUp>},
     {.Id = CommandId::kPageDown,
      .Key = ExtendedKey(kScanPgDn),
      .KeyName = "PgDn",
      .Need = N::kWindow,
+     .Selection = S::kEndedByMove,
      .Description = "a page down",
      .Run = Call<PageDown>},
+    {.Id = CommandId::kExtendSelection,
+     .Key = ExtendedKey(kScanShiftUp, kScanShiftCtrlEnd),
+     .KeyName = "Shift + movement keys",
+     .Need = N::kWindow,
+     .Description = "select: the selection runs from where the cursor was to where the key moves it; a "
+                    "movement without Shift or ESC ends it",
+     .Run = ExtendSelection},
+    {.Id = CommandId::kUnindent,
+     .Key = ExtendedKey(kScanShiftTab),
+     .KeyName = "Shift-Tab",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Selection = S::kOwnedByCommand,
+     .Description = "take up to tab_spaces spaces off the start of the selected lines (or the current one)",
+     .Run = unindent},
     {.Id = CommandId::kScrollWheel,
      .Key = ExtendedKey(kScanWheelUp, kScanWheelDown),
      .KeyName = "mouse wheel",
@@ -216,6 +259,50 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Need = N::kWindow,
      .Description = "redo the change undone last",
      .Run = Call<RedoChange>},
+    {.Id = CommandId::kCut,
+     .Key = PlainKey(kKeyCtrlX),
+     .KeyName = "Ctrl-X",
+     .Menu = M::kEdit,
+     .HotKey = 'T',
+     .Label = "  Cut",
+     .MenuHelp = "Cut the selection (or the line) to the clipboard",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "cut the selection to the clipboard; without one, the current line",
+     .Run = Call<CutToClipboard>},
+    {.Id = CommandId::kCopy,
+     .Key = PlainKey(kKeyCtrlC),
+     .KeyName = "Ctrl-C",
+     .Menu = M::kEdit,
+     .HotKey = 'C',
+     .Label = "  Copy",
+     .MenuHelp = "Copy the selection (or the line) to the clipboard",
+     .Need = N::kWindow,
+     .Description = "copy the selection to the clipboard (and the terminal's, see osc52); without one, the "
+                    "current line",
+     .Run = Call<CopyToClipboard>},
+    {.Id = CommandId::kPaste,
+     .Key = PlainKey(kKeyCtrlV),
+     .KeyName = "Ctrl-V",
+     .Menu = M::kEdit,
+     .HotKey = 'P',
+     .Label = "  Paste",
+     .MenuHelp = "Paste the clipboard at the cursor",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "paste the clipboard at the cursor, in the place of a selection; whole lines (a line "
+                    "copied without a selection, Ctrl-K's lines) go in above the current line",
+     .Run = Call<PasteClipboard>},
+    {.Id = CommandId::kSelectAll,
+     .Key = PlainKey(kKeyCtrlA),
+     .KeyName = "Ctrl-A",
+     .Menu = M::kEdit,
+     .HotKey = 'S',
+     .Label = "  Select All",
+     .MenuHelp = "Select the whole text",
+     .Need = N::kWindow,
+     .Description = "select the whole text",
+     .Run = Call<SelectAll>},
     {.Id = CommandId::kGotoLine,
      .Key = PlainKey(kKeyCtrlG),
      .KeyName = "Ctrl-G",
@@ -241,8 +328,8 @@ constexpr auto kTable = std::to_array<TCommand>({
     {.Id = CommandId::kMainMenu,
      .Key = PlainKey(kKeyEscape),
      .KeyName = "ESC",
-     .Description = "the menu bar",
-     .Run = Call<MainMenu>},  // Exit sets QuitRequested
+     .Description = "the menu bar; with a selection, end it",
+     .Run = escape},  // Exit sets QuitRequested
     {.Id = CommandId::kNewFile,
      .Menu = M::kFile,
      .HotKey = 'N',
@@ -446,17 +533,46 @@ void RunCommand(TIde& ide, const TCommand& command, uint8_t key) {
     return;
   }
   TEditWindow* w = ide.Current();
-  if (w != nullptr && command.Undo != UndoRecord::kTyping && command.Undo != UndoRecord::kLeavesCursor) {
-    w->Undo.CloseGroup();
-  }
-  if (w == nullptr || command.Undo == UndoRecord::kNone || command.Undo == UndoRecord::kLeavesCursor) {
+  if (w == nullptr) {
     command.Run(ide, key);
     return;
   }
-  w->Undo.BeginStep(CursorPlace(*w),
-                    command.Undo == UndoRecord::kTyping ? StepKind::kTyping : StepKind::kCommand);
-  command.Run(ide, key);
-  w->Undo.EndStep(CursorPlace(*w));
+  const bool had_selection = HasSelection(*w);
+  if (command.Selection == SelectionRule::kEndedByMove) {
+    ClearSelection(*w);
+  }
+  const uint64_t revision = w->Undo.Revision();
+  const bool was_modified = w->Modified;
+  if (command.Undo != UndoRecord::kTyping && command.Undo != UndoRecord::kLeavesCursor) {
+    w->Undo.CloseGroup();
+  }
+  if (command.Undo == UndoRecord::kNone || command.Undo == UndoRecord::kLeavesCursor) {
+    command.Run(ide, key);
+  } else {
+    w->Undo.BeginStep(CursorPlace(*w),
+                      command.Undo == UndoRecord::kTyping ? StepKind::kTyping : StepKind::kCommand);
+    command.Run(ide, key);
+    // A command's change is refused whole: what it changed before it met
+    // the limit (a selection it typed over, say) is taken back.
+    if (w->Undo.Refused() != ChangeResult::kChanged && w->Undo.StepChanged()) {
+      const std::string why = ide.StatusNotice;
+      ShowCursorAt(ide, AbandonChanges(*w, was_modified), true);
+      ide.StatusNotice = why;
+    } else {
+      w->Undo.EndStep(CursorPlace(*w));
+    }
+  }
+  // The command may have closed the window or opened another.
+  if (ide.Current() != w) {
+    return;
+  }
+  // A selection does not outlive a change of the text it was made on.
+  if (command.Selection != SelectionRule::kOwnedByCommand && w->Undo.Revision() != revision) {
+    ClearSelection(*w);
+  }
+  if (had_selection && !HasSelection(*w)) {
+    DrawTextArea(ide);
+  }
 }
 
 std::vector<TKeyHelp> KeyList() {

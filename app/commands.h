@@ -33,6 +33,8 @@ enum class CommandId : uint8_t {
   kCursorEnd,
   kPageUp,
   kPageDown,
+  kExtendSelection,
+  kUnindent,
   kScrollWheel,
   kCutLine,
   kPasteLines,
@@ -42,6 +44,10 @@ enum class CommandId : uint8_t {
   kReplace,
   kUndo,
   kRedo,
+  kCut,
+  kCopy,
+  kPaste,
+  kSelectAll,
   kGotoLine,
   kComplete,
   kMainMenu,
@@ -112,6 +118,13 @@ enum class UndoRecord : uint8_t {
                   // run of typing goes on across it
 };
 
+// What becomes of the current window's selection around the command.
+enum class SelectionRule : uint8_t {
+  kKeptUnlessChanged,  // it stays while the text does not change
+  kEndedByMove,        // a movement without Shift: it ends first
+  kOwnedByCommand,     // the command leaves it as it wants, changed text or not
+};
+
 // What the menu does with its row.
 enum class MenuFlow : uint8_t {
   kLeave,      // the bar goes, then the command runs
@@ -139,6 +152,7 @@ struct TCommand {
   std::string_view MenuHelp{};  // shown on the status line while the row is highlighted
   Needs Need = Needs::kNothing;
   UndoRecord Undo = UndoRecord::kNone;
+  SelectionRule Selection = SelectionRule::kKeptUnlessChanged;
   std::string_view Description{};  // one line for the key list
   CommandFn Run = nullptr;
   // New and Open: the dialog that names the file runs while the bar is

@@ -40,6 +40,8 @@ struct TIdeSettings {
   uint8_t SynComment = 23;
   uint8_t SynHex = 28;
   uint8_t SynCharStr = 27;
+  uint8_t SynSelect = 48;  // the selected text, over the token colours
+  bool Osc52 = true;       // copy and cut also set the terminal's clipboard
 };
 
 // The screen and the keyboard outlive the IDE object: it puts its layer on
@@ -68,6 +70,15 @@ class TIde {
   std::vector<std::string> CutBuffer;  // lines removed with Ctrl-K, at most kMaxCutLines
   bool CutPasted = false;              // the buffer was pasted since the last cut
   uint16_t CutCount() const { return static_cast<uint16_t>(CutBuffer.size()); }
+
+  // The IDE's clipboard, shared by every window: what Ctrl-C or Ctrl-X took
+  // last, or the lines Ctrl-K collected. Whole lines (lines joined by '\n')
+  // go in above the current line, as Ctrl-U puts them.
+  struct TClipboard {
+    std::string Text;
+    bool WholeLines = false;
+  };
+  TClipboard Clipboard;
 
   std::string RunData;  // last optional data given to Run, at most kMaxRunData
 

@@ -6,6 +6,7 @@
 #include "app/editor/window_text.h"
 #include "app/editor/windows.h"
 #include "app/language/live_check.h"
+#include "app/window_files.h"
 #include "support/version.h"
 #include "term/keys.h"
 

@@ -33,6 +33,7 @@ TIdeSettings LoadSettings(std::string_view file_name) {
   s.AutoIndent = isTrue(ini.ReadString("General", "auto_indent", "true"));
   s.SyntaxHighlight = isTrue(ini.ReadString("General", "syntax_highlight", "true"));
   s.LiveCheck = isTrue(ini.ReadString("General", "live_check", "true"));
+  s.Osc52 = isTrue(ini.ReadString("General", "osc52", "true"));
   s.RootPath = cut(WithSlash(ini.ReadString("Execute", "rootpath", "")), kMaxRootPath);
   s.UserName = cut(ini.ReadString("Execute", "username", "Guest"), kMaxUserName);
   s.Password = cut(ini.ReadString("Execute", "password", "Tulip"), kMaxPassword);
@@ -42,6 +43,7 @@ TIdeSettings LoadSettings(std::string_view file_name) {
   s.SynComment = lowByte(ini.ReadInteger("Colors", "syn_comment", 23));
   s.SynHex = lowByte(ini.ReadInteger("Colors", "syn_hex", 28));
   s.SynCharStr = lowByte(ini.ReadInteger("Colors", "syn_charstr", 27));
+  s.SynSelect = lowByte(ini.ReadInteger("Colors", "syn_select", 48));
   return s;
 }
 

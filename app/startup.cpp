@@ -15,6 +15,7 @@
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "app/window_commands.h"
+#include "app/window_files.h"
 #include "support/files.h"
 #include "support/strings.h"
 #include "term/input.h"

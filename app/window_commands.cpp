@@ -7,6 +7,7 @@
 #include "app/editor/file_save.h"
 #include "app/editor/windows.h"
 #include "app/settings.h"
+#include "app/window_files.h"
 #include "support/files.h"
 #include "term/keys.h"
 

@@ -8,6 +8,7 @@
 #include "app/dialogs/board_process.h"
 #include "app/dialogs/message_box.h"
 #include "app/editor/windows.h"
+#include "app/window_files.h"
 #include "support/files.h"
 #include "support/strings.h"
 #include "term/input.h"

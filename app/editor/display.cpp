@@ -6,6 +6,7 @@
 
 #include "app/editor/document.h"
 #include "app/editor/editing.h"
+#include "app/editor/selection.h"
 #include "app/language/live_check.h"
 #include "support/strings.h"
 #include "ui/menu_box.h"
@@ -79,6 +80,34 @@ void DrawErrorMark(TIde& ide, const TEditWindow& w, int row, std::string_view te
   ide.Screen.DrawText(column + 1, row, kErrorMarkAttr, std::string_view(&c, 1));
 }
 
+// The selected part of the row, over its colours: the characters of the
+// line, and past its end one blank for the line break when the selection
+// goes on to the next line.
+void DrawSelection(TIde& ide, const TEditWindow& w, int row, std::string_view text) {
+  if (!HasSelection(w)) {
+    return;
+  }
+  const TTextRange range = SelectionRange(w);
+  const int line = w.TopLine + row - 2;
+  if (line < range.Start.Line || line > range.End.Line) {
+    return;
+  }
+  const int length = static_cast<int>(text.size());
+  const int from = line == range.Start.Line ? range.Start.Pos : 1;
+  const int to = line == range.End.Line ? range.End.Pos : length + 2;  // up to, not including
+  // Clipped to the columns the cursor reaches.
+  const int first = std::max(from, w.HScroll + 1);
+  const int last = std::min(to - 1, w.HScroll + EditGeometry(ide).MaxCurX());
+  if (first > last) {
+    return;
+  }
+  std::string cells;
+  for (int pos = first; pos <= last; ++pos) {
+    cells += pos <= length ? text[static_cast<size_t>(pos - 1)] : ' ';
+  }
+  ide.Screen.DrawText(first - w.HScroll + 1, row, ide.Settings.SynSelect, cells);
+}
+
 // `w` is the window the row belongs to (none for a row of no window).
 void DrawRow(TIde& ide, const TEditWindow* w, int row, std::string_view text, int hscroll) {
   if (ide.Settings.SyntaxHighlight) {
@@ -90,6 +119,7 @@ void DrawRow(TIde& ide, const TEditWindow* w, int row, std::string_view text, in
                         PadRight(shown, static_cast<uint8_t>(shownWidth(ide.Screen)), ' '));
   }
   if (w != nullptr) {
+    DrawSelection(ide, *w, row, text);
     DrawErrorMark(ide, *w, row, text);
   }
 }

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <optional>
 
-#include "app/dialogs/message_box.h"
 #include "app/editor/source_tabs.h"
 #include "support/files.h"
 
@@ -19,7 +18,6 @@ namespace {
 
 constexpr size_t kReadChunk = size_t{64} * 1024;
 constexpr size_t kMinNameShown = 8;
-constexpr int kMessageMargin = 4;  // a message box is as wide as its text plus four columns
 
 // What a name is when it is not a regular file, in the system's own words.
 std::string NotAFileReason(mode_t mode) {
@@ -221,43 +219,37 @@ std::string FileMessageText(std::string_view head, const std::string& name, std:
   return std::string(head) + shown + std::string(tail);
 }
 
-bool LoadFile(TIde& ide, TEditWindow& w) {
+LoadResult LoadFile(TEditWindow& w, uint8_t tab_spaces, std::string* reason) {
   std::vector<std::string> lines;
-  if (!LoadLines(ide, w.FileName, lines, &w.LineEnds)) {
+  const LoadResult result = ReadSourceFile(w.FileName, tab_spaces, lines, reason, &w.LineEnds);
+  if (result != LoadResult::kOk) {
     ClearLines(w);
-    return false;
+    return result;
   }
   w.Lines = std::move(lines);
   w.LineCount = static_cast<uint16_t>(w.Lines.size());
-  return true;
+  return result;
 }
 
-bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines, LineEnd* line_end) {
-  std::string reason;
-  const LoadResult result = ReadSourceFile(file_name, ide.Settings.TabSpaces, lines, &reason, line_end);
+std::string LoadFailureText(LoadResult result, const std::string& name, const std::string& reason,
+                            int width) {
   switch (result) {
     case LoadResult::kOk:
-      return true;
+      break;
     case LoadResult::kLineTooLong:
-      ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, std::string(kLineTooLongMessage));
-      break;
+      return std::string(kLineTooLongMessage);
     case LoadResult::kTooManyLines:
-      ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, std::string(kTooManyLinesMessage));
-      break;
+      return std::string(kTooManyLinesMessage);
     case LoadResult::kUnreadable:
     case LoadResult::kNotAFile:
       // A missing file is the caller's to handle; a file that is there but
       // cannot be had is not something to pass over in silence.
       if (result == LoadResult::kNotAFile || LastIoError != kIoFileNotFound) {
-        const int32_t code = LastIoError;
-        ShowMessage(ide.Screen, ide.Keyboard, MsgInfo,
-                    FileMessageText("Cannot open ", file_name, ": " + reason,
-                                    ide.Screen.ScreenCols - kMessageMargin));
-        LastIoError = code;
+        return FileMessageText("Cannot open ", name, ": " + reason, width);
       }
       break;
   }
-  return false;
+  return std::string();
 }
 
 }  // namespace qide

@@ -8,7 +8,6 @@
 #include "app/editor/edit_window.h"
 #include "app/editor/line_end.h"
 #include "app/editor/window_text.h"
-#include "app/ide.h"
 
 // A document's lines: reading a source file into them, and the line
 // operations every editing command is built from.
@@ -42,13 +41,15 @@ std::string FileMessageText(std::string_view head, const std::string& name, std:
 // Releases every line of the window: LineCount 0.
 void ClearLines(TEditWindow& w);
 
-// Reads w.FileName into w, with the way its lines end (w.LineEnds). The two limits are reported in an
-// information box, and so is a name that exists but cannot be read or is no regular file ("Cannot open NAME:
-// ..."); a missing file fails silently, with LastIoError kIoFileNotFound. On false w holds no lines.
-bool LoadFile(TIde& ide, TEditWindow& w);
-// The same for a file read into `lines` instead of a window; `line_end`,
-// when given, gets how its lines end.
-bool LoadLines(TIde& ide, const std::string& file_name, std::vector<std::string>& lines,
-               LineEnd* line_end = nullptr);
+// Reads w.FileName into w, as ReadSourceFile reads it, with the way its
+// lines end (w.LineEnds); on anything but kOk
+// w holds no lines and `reason`, when given, says why.
+LoadResult LoadFile(TEditWindow& w, uint8_t tab_spaces, std::string* reason = nullptr);
+
+// What the user is told about a file that did not load: the message of a
+// limit, or "Cannot open NAME: REASON" kept to `width` columns. Empty for
+// kOk and for a file that does not exist (LastIoError kIoFileNotFound),
+// which is the caller's to handle.
+std::string LoadFailureText(LoadResult result, const std::string& name, const std::string& reason, int width);
 
 }  // namespace qide

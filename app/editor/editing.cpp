@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/editor/display.h"
+#include "app/editor/selection.h"
+#include "app/editor/selection_commands.h"
 #include "app/editor/window_text.h"
 
 namespace qide {
@@ -298,9 +300,19 @@ void insertAtCursor(TIde& ide, TEditWindow& w, std::string_view text) {
   }
 }
 
+// Typing, Enter and Tab with a selection put their text in its place: the
+// selection goes first, in the same step. False when it could not go.
+bool clearSelection(TIde& ide) {
+  const TEditWindow* w = ide.Current();
+  return !w || !HasSelection(*w) || (DeleteSelection(ide) && !HasSelection(*w));
+}
+
 }  // namespace
 
 void InsertChar(TIde& ide, uint8_t c) {
+  if (!clearSelection(ide)) {
+    return;
+  }
   if (TEditWindow* w = ide.Current()) {
     const char ch = static_cast<char>(c);
     insertAtCursor(ide, *w, std::string_view(&ch, 1));
@@ -308,6 +320,13 @@ void InsertChar(TIde& ide, uint8_t c) {
 }
 
 void InsertTab(TIde& ide) {
+  if (const TEditWindow* w = ide.Current(); w && SelectionSpansLines(*w)) {
+    IndentLines(ide, false);
+    return;
+  }
+  if (!clearSelection(ide)) {
+    return;
+  }
   if (TEditWindow* w = ide.Current()) {
     insertAtCursor(ide, *w, std::string(ide.Settings.TabSpaces, ' '));
   }
@@ -335,7 +354,7 @@ void DeleteLine(TIde& ide, bool redraw) {
 
 void DeleteChar(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) {
+  if (!w || DeleteSelection(ide)) {
     return;
   }
   const std::string& line = w->CurrentLine();
@@ -356,7 +375,7 @@ void DeleteChar(TIde& ide) {
 
 void BackspaceKey(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) {
+  if (!w || DeleteSelection(ide)) {
     return;
   }
   const TEditGeometry g = EditGeometry(ide);
@@ -408,7 +427,7 @@ void BackspaceKey(TIde& ide) {
 
 void NewLine(TIde& ide) {
   TEditWindow* w = ide.Current();
-  if (!w) {
+  if (!w || !clearSelection(ide)) {
     return;
   }
   const TEditGeometry g = EditGeometry(ide);

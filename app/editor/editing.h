@@ -47,6 +47,16 @@ void CursorHome(TIde& ide);
 void CursorEnd(TIde& ide);
 void PageUp(TIde& ide);
 void PageDown(TIde& ide);
+// Word moves: to the start of the word before the cursor (from the start of
+// a line, the end of the line above), and to the start of the next word
+// (past the last one, the end of the line; from the end of a line, the
+// start of the next one). Words are runs of identifier and number
+// characters.
+void CursorWordLeft(TIde& ide);
+void CursorWordRight(TIde& ide);
+// The start and the end of the whole text.
+void CursorTextStart(TIde& ide);
+void CursorTextEnd(TIde& ide);
 
 void InsertChar(TIde& ide, uint8_t c);
 void InsertTab(TIde& ide);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/editor/clipboard_commands.h"
 #include "app/editor/display.h"
 #include "app/editor/editing.h"
 #include "app/editor/window_text.h"
@@ -22,6 +23,7 @@ void CutLine(TIde& ide) {
     return;
   }
   ide.CutBuffer.push_back(w->CurrentLine());
+  ClipboardTakesCutLines(ide);
   DeleteLine(ide, true);
 }
 

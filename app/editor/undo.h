@@ -53,6 +53,8 @@ class TUndoHistory {
   // redone are dropped.
   void EndStep(TTextPos cursor);
   bool StepUnderWay() const { return depth_ > 0; }
+  // Whether the step under way has made an edit yet.
+  bool StepChanged() const { return !open_.Edits.empty(); }
   // Adds an edit just made to the step under way; outside a step it is a
   // step of its own, the cursor before it at its start and after it at its
   // end.

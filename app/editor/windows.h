@@ -3,50 +3,55 @@
 #include <string>
 #include <vector>
 
+#include "app/editor/document.h"
 #include "app/ide.h"
 
-// The window table and its files: opening a file into a new window, saving
-// a window with its questions, closing one, and keeping changed windows when
-// the IDE is ended from outside.
+// The window table and its files: putting a window for a file in a free
+// slot, taking one out, marking one saved, and keeping changed windows when
+// the IDE is ended from outside. Nothing here asks or tells the user: what
+// happened is returned, and the commands (app/window_files.h) speak.
 namespace qide {
-
-// Adds a window for the file and loads it; on failure no window is added.
-// A file already shown in a window (the same device and inode) is not
-// opened twice: that window becomes the current one. Only a regular file
-// opens; for anything else, and for a file that exists but cannot be read,
-// an information box says why. When a save in place of the file was killed
-// part-way, or the file has a recovery copy newer than itself, the user is
-// told and asked whether to open that text instead (recovery_offers.h):
-// yes puts it in the window under the file's name, marked as changed.
-// Does nothing else when every slot is taken.
-void OpenWindow(TIde& ide, const std::string& name);
 
 // The window that shows the file `name` stands for, 0 when none does: the
 // same device and inode, or for a file not made yet the same name.
 int WindowOfFile(const TIde& ide, const std::string& name);
-// "NAME is open in window N.", fitted to a message box.
-std::string OpenInWindowText(const TIde& ide, const std::string& name, int slot);
+// "NAME is open in window N.", kept to `width` columns.
+std::string OpenInWindowText(const std::string& name, int slot, int width);
 
-// Opens the file named on the command line as OpenWindow does, after
-// telling how many recovery copies it has; a name that does not exist yet
-// gets a window on an empty, unchanged document, made on the first save.
-void OpenCommandLineFile(TIde& ide, const std::string& name);
-// Every file named on the command line, in turn, as far as there are free
-// windows; the window of the first is then the current one. The names left
-// over are told about in a message.
-void OpenCommandLineFiles(TIde& ide, const std::vector<std::string>& names);
+// What becomes of a name that does not exist.
+enum class MissingFile : uint8_t {
+  kNoWindow,
+  kEmptyDocument,
+};
 
-// Saves the window in `slot`. With ask_if_changed an unchanged window is not
-// saved (true) and a changed one is saved only when the user agrees; with
-// ask_name the user may give another name. True when the window was saved.
-// When the file cannot be written, or another window shows the file of the
-// new name, the user is told why and the window stays marked as changed
-// under its old name.
-bool SaveWindow(TIde& ide, int slot, bool ask_if_changed, bool ask_name);
+// How putting a file in a window went: the window's slot (0: none was
+// added), and when the file was not read, why.
+struct TWindowLoad {
+  int Slot = 0;
+  LoadResult Result = LoadResult::kOk;
+  std::string Reason;  // the system's words for an unreadable file
+};
 
-// Closes the current window, offering to save it first; later windows move
-// down one slot.
-void CloseWindow(TIde& ide);
+// Adds a window for the file in the next slot, current, and loads it; when
+// it does not load no window is added, except for a missing file with
+// kEmptyDocument, which gets one empty, unchanged line. A file already
+// shown in a window (the same device and inode) is not opened twice: that
+// window becomes the current one and its slot is returned. Adds nothing
+// when every slot is taken.
+TWindowLoad AddFileWindow(TIde& ide, const std::string& name, MissingFile missing);
+
+// The window shows the text of a recovery copy instead of its file's: it
+// counts as changed, and no undo leads back to the file's text. `copy`,
+// when not empty, is removed once the window has been saved.
+void TakeRecoveryText(TEditWindow& w, std::vector<std::string> lines, const std::string& copy);
+
+// The window's text is on disk under `name`: it is saved, and the recovery
+// copy it was opened from has served its purpose.
+void MarkSaved(TEditWindow& w, const std::string& name);
+
+// Takes window `slot` out of the table; the later windows move down one
+// slot, and the current one is the one before it (or the last).
+void RemoveWindow(TIde& ide, int slot);
 
 // On the way out after a hang-up, a termination or the end of the input:
 // the text of every changed window goes to a recovery copy beside its file

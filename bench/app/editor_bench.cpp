@@ -57,7 +57,7 @@ void BM_LoadLargestFileIntoWindow(benchmark::State& state) {
   TEditWindow w;
   w.FileName = Largest().Path();
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
-    if (!LoadFile(t.ide, w)) {
+    if (LoadFile(w, t.ide.Settings.TabSpaces) != LoadResult::kOk) {
       state.SkipWithError("the file did not load");
     }
     benchmark::DoNotOptimize(w.Lines.data());

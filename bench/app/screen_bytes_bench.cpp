@@ -18,6 +18,7 @@
 #include "app/editor/windows.h"
 #include "app/ide.h"
 #include "app/main_loop.h"
+#include "app/window_files.h"
 #include "bench/app/bench_ide.h"
 #include "bench/app/screen_text.h"
 

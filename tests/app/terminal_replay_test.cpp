@@ -20,6 +20,7 @@
 #include "app/editor/windows.h"
 #include "app/ide.h"
 #include "app/main_loop.h"
+#include "app/window_files.h"
 #include "support/scratch_dir.h"
 #include "term/fd_helpers.h"
 #include "term/terminal_emulator.h"

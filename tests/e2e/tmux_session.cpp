@@ -85,11 +85,13 @@ TmuxSession::TmuxSession() {
   // Where the temporary directory lies behind a link, qide still names
   // its files by the resolved path.
   dir_ = std::filesystem::canonical(templ).string();
-  // No status line (the pane gets every row) and no wait after ESC.
+  // No status line (the pane gets every row) and no wait after ESC; a
+  // program's OSC 52 sets tmux's paste buffer.
   WriteFile(".tmux.conf",
             "set -g status off\n"
             "set -sg escape-time 0\n"
-            "set -g history-limit 0\n");
+            "set -g history-limit 0\n"
+            "set -g set-clipboard on\n");
 }
 
 TmuxSession::~TmuxSession() {
@@ -110,6 +112,12 @@ std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status)
   std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", dir_ + "/.tmux.conf"};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProgram(argv, status);
+}
+
+std::string TmuxSession::Buffer() const {
+  int status = -1;
+  std::string text = tmux({"show-buffer"}, &status);
+  return status == 0 ? text : std::string();
 }
 
 void TmuxSession::WriteFile(const std::string& name, const std::string& content) const {

@@ -99,6 +99,9 @@ class TmuxSession {
   void Paste(const std::string& text) const;
   // Makes the pane cols x rows; the program gets SIGWINCH.
   void Resize(int cols, int rows) const;
+  // tmux's newest paste buffer (what a program's OSC 52 put there); empty
+  // when there is none.
+  std::string Buffer() const;
   // A tmux format of the pane, e.g. "#{mouse_standard_flag}".
   std::string Format(const std::string& format) const;
 

@@ -15,6 +15,7 @@
 #include "app/editor/windows.h"
 #include "app/ide.h"
 #include "app/main_loop.h"
+#include "app/window_files.h"
 #include "support/scratch_dir.h"
 #include "term/keys.h"
 #include "ui/widget_test_kit.h"

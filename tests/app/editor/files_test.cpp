@@ -15,6 +15,7 @@
 #include "app/editor/editor_harness.h"
 #include "app/editor/file_save.h"
 #include "app/editor/windows.h"
+#include "app/window_files.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 

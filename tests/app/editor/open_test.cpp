@@ -12,6 +12,7 @@
 #include "app/editor/ordinary_user.h"
 #include "app/editor/windows.h"
 #include "app/window_commands.h"
+#include "app/window_files.h"
 #include "support/scratch_dir.h"
 #include "ui/widget_test_kit.h"
 

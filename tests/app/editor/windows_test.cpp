@@ -10,6 +10,7 @@
 #include "app/editor/ordinary_user.h"
 #include "app/editor/recovery_copies.h"
 #include "app/editor/windows.h"
+#include "app/window_files.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
 #include "ui/widget_test_kit.h"
