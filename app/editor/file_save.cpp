@@ -259,7 +259,23 @@ bool ReplaceFile(const std::string& target, const struct stat* old, const std::v
   return true;
 }
 
-int GiveNameIfFree(const std::string& temp, const std::string& name);
+// Gives the whole copy `temp` the name `name`, unless the name is taken
+// (by anything, a link included): 0, or the system's error number.
+int GiveNameIfFree(const std::string& temp, const std::string& name) {
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    return errno;
+  }
+  // A file system that cannot rename without replacing: a second name,
+  // which is never given over an existing one, then the first one goes.
+  if (link(temp.c_str(), name.c_str()) != 0) {
+    return errno;
+  }
+  unlink(temp.c_str());
+  return 0;
+}
 
 // Writes `text` over the whole file, which is cut to its length; in
 // batches, telling `progress` after each.
@@ -383,24 +399,6 @@ bool RewriteInPlace(const std::string& target, const std::vector<std::string>& l
     reason += "; the old text is in " + SystemNameOf(old_copy);
   }
   return false;
-}
-
-// Gives the whole copy `temp` the name `name`, unless the name is taken
-// (by anything, a link included): 0, or the system's error number.
-int GiveNameIfFree(const std::string& temp, const std::string& name) {
-  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-    return 0;
-  }
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-    return errno;
-  }
-  // A file system that cannot rename without replacing: a second name,
-  // which is never given over an existing one, then the first one goes.
-  if (link(temp.c_str(), name.c_str()) != 0) {
-    return errno;
-  }
-  unlink(temp.c_str());
-  return 0;
 }
 
 bool IsOwnRegularFile(const struct stat& info) {
