@@ -39,7 +39,7 @@ done
 # The editors find QPL support where Debian's vim, Neovim and Emacs look,
 # given the installed tree in place of /usr.
 editor_files=(share/vim/vimfiles/ftdetect/qpl.vim share/vim/vimfiles/syntax/qpl.vim share/vim/vimfiles/indent/qpl.vim
-  share/vim/vimfiles/ftplugin/qpl.vim share/nvim/site/ftdetect/qpl.vim share/nvim/site/syntax/qpl.vim
+  share/vim/vimfiles/ftplugin/qpl.vim share/vim/vimfiles/autoload/qpl/lsp.vim share/nvim/site/ftdetect/qpl.vim share/nvim/site/syntax/qpl.vim
   share/nvim/site/indent/qpl.vim share/nvim/site/ftplugin/qpl.vim share/nvim/site/lua/qpl/init.lua
   share/emacs/site-lisp/qpl-mode.el etc/emacs/site-start.d/50qide.el)
 [ ! -e "$build/editors/vscode/qpl-2.0.0.vsix" ] || editor_files+=(share/qide/qpl-2.0.0.vsix)

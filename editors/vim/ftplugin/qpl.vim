@@ -1,5 +1,6 @@
-" Vim filetype plugin for QPL: comments, the IDE's indentation step, and in
-" Neovim 0.7 and later the qpls language server (lua/qpl).
+" Vim filetype plugin for QPL: comments, the IDE's indentation step, and the
+" qpls language server: in Neovim 0.7 and later through lua/qpl, in vim 9
+" through autoload/qpl/lsp.vim.
 
 if exists('b:did_ftplugin')
   finish
@@ -15,6 +16,10 @@ setlocal suffixesadd=.qps
 let b:undo_ftplugin = 'setlocal commentstring< comments< formatoptions< shiftwidth< softtabstop< expandtab< suffixesadd<'
 
 " g:qpl_lsp = 0 leaves the language server to the user's own set-up.
-if has('nvim-0.7') && get(g:, 'qpl_lsp', 1)
-  lua require('qpl').attach(vim.api.nvim_get_current_buf())
+if get(g:, 'qpl_lsp', 1)
+  if has('nvim-0.7')
+    lua require('qpl').attach(vim.api.nvim_get_current_buf())
+  elseif !has('nvim') && v:version >= 900 && has('job') && has('channel')
+    call qpl#lsp#attach(bufnr())
+  endif
 endif
