@@ -1,25 +1,13 @@
 ;;; emacs_autostart.el --- opening a .qps starts eglot with qpls by itself
 
 ;; PATH=<dir of qpls>:$PATH emacs --batch -q -L <build>/editors/emacs \
-;;   -l <build>/editors/emacs/50qide.el -l emacs_autostart.el prog.qps notes.txt
+;;   -l <build>/editors/emacs/50qide.el -l qpls_test_kit.el -l emacs_autostart.el prog.qps notes.txt
 ;; Nothing but the installed files is loaded: no eglot, no hooks of our
 ;; own.  A file opened from the command loop is followed by the loop's
 ;; post-command-hook, which batch mode does not run, so it is run here
 ;; after each find-file as the loop would.  The server and its diagnostic
 ;; are awaited as events with a generous bound.  Ends with status 0 when
 ;; every check holds.
-
-(defvar qpl-test-failures 0)
-(defun qpl-test-check (ok what)
-  (princ (format "%s: %s\n" (if ok "ok" "FAILED") what))
-  (unless ok (setq qpl-test-failures (1+ qpl-test-failures))))
-
-(defun qpl-test-await (condition)
-  "Take in the server's messages until CONDITION holds, for 30 seconds at most."
-  (let ((deadline (+ (float-time) 30)))
-    (while (and (not (funcall condition)) (< (float-time) deadline))
-      (accept-process-output nil 0.05))
-    (funcall condition)))
 
 (defun qpl-test-open (file)
   "Visit FILE as a user's command would, and end the command."
@@ -67,4 +55,4 @@
                         "with qpl-eglot-start nil a .qps starts no server")
         (kill-buffer))
     (delete-file copy)))
-(kill-emacs (if (= qpl-test-failures 0) 0 1))
+(qpl-test-finish)

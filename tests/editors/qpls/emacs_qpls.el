@@ -1,7 +1,7 @@
 ;;; emacs_qpls.el --- qpl-mode and qpls through eglot, as registered
 
 ;; PATH=<dir of qpls>:$PATH emacs --batch -q -L <build>/editors/emacs \
-;;   -l <build>/editors/emacs/50qide.el -l emacs_qpls.el prog.qps
+;;   -l <build>/editors/emacs/50qide.el -l qpls_test_kit.el -l emacs_qpls.el prog.qps
 ;; -q, not -Q: Debian's start files load eglot's package. The program is
 ;; opened as a user opens it, eglot is started with the contact it guesses
 ;; for the buffer (what M-x eglot does), and qpls must publish the program's
@@ -10,18 +10,6 @@
 
 (require 'eglot)
 (require 'flymake)
-
-(defvar qpl-test-failures 0)
-(defun qpl-test-check (ok what)
-  (princ (format "%s: %s\n" (if ok "ok" "FAILED") what))
-  (unless ok (setq qpl-test-failures (1+ qpl-test-failures))))
-
-(defun qpl-test-await (condition)
-  "Take in the server's messages until CONDITION holds, for 30 seconds at most."
-  (let ((deadline (+ (float-time) 30)))
-    (while (and (not (funcall condition)) (< (float-time) deadline))
-      (accept-process-output nil 0.05))
-    (funcall condition)))
 
 (let ((file (car command-line-args-left)))
   (setq command-line-args-left nil)
@@ -52,4 +40,4 @@
         (qpl-test-check (and (member "write" labels) (member "writeln" labels))
                         (format "completion after wri offers write and writeln: %S" labels)))
       (eglot-shutdown server))))
-(kill-emacs (if (= qpl-test-failures 0) 0 1))
+(qpl-test-finish)
