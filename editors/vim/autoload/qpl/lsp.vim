@@ -123,6 +123,10 @@ function! s:start(root) abort
   endif
   let server.channel = job_getchannel(server.job)
   let s:servers[a:root] = server
+  augroup qpl_lsp_exit
+    autocmd!
+    autocmd VimLeavePre * call s:shutdown_all()
+  augroup END
   let params = {'processId': getpid(), 'rootUri': s:uri(a:root),
         \ 'capabilities': {'general': {'positionEncodings': ['utf-16']}},
         \ 'initializationOptions': {'encoding': get(g:, 'qpl_lsp_encoding', 'cp437')},
@@ -130,6 +134,16 @@ function! s:start(root) abort
   call ch_sendexpr(server.channel, {'method': 'initialize', 'params': params},
         \ {'callback': {_, reply -> s:on_initialized(server)}})
   return server
+endfunction
+
+" Ends each server as the protocol asks, before vim stops the jobs.
+function! s:shutdown_all() abort
+  for server in values(s:servers)
+    if ch_status(server.channel) ==# 'open'
+      call ch_evalexpr(server.channel, {'method': 'shutdown'}, {'timeout': 1000})
+      call s:send(server, {'method': 'exit'})
+    endif
+  endfor
 endfunction
 
 function! s:on_exit(root) abort
@@ -212,12 +226,25 @@ endfunction
 
 " --- Diagnostics -----------------------------------------------------------
 
+" The attached buffer the server names by uri, or -1. Matched by uri, not
+" with bufnr(), which would take the path's wildcards as a pattern.
+function! s:buffer_of(uri) abort
+  for info in getbufinfo({'bufloaded': 1})
+    if has_key(info.variables, 'qpl_lsp_root') && s:uri(info.name) ==# a:uri
+      return info.bufnr
+    endif
+  endfor
+  return -1
+endfunction
+
 function! s:on_diagnostics(params) abort
-  let bufnr = bufnr(s:path(a:params.uri))
-  if bufnr < 0 || getbufvar(bufnr, 'qpl_lsp_root', '') ==# ''
+  let bufnr = s:buffer_of(a:params.uri)
+  if bufnr < 0
     return
   endif
   let s:diagnostics[bufnr] = a:params.diagnostics
+  " The cursor's line may have a message now, or lose one.
+  call setbufvar(bufnr, 'qpl_lsp_echoed', 0)
   call s:define_signs()
   call sign_unplace('qpl', {'buffer': bufnr})
   for diagnostic in a:params.diagnostics
