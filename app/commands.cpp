@@ -14,12 +14,14 @@
 #include "app/editor/document.h"
 #include "app/editor/editing.h"
 #include "app/editor/editor_commands.h"
+#include "app/editor/line_commands.h"
 #include "app/editor/selection.h"
 #include "app/editor/selection_commands.h"
 #include "app/editor/window_text.h"
 #include "app/editor/windows.h"
 #include "app/language/completion.h"
 #include "app/language/help_commands.h"
+#include "app/mouse_commands.h"
 #include "app/window_commands.h"
 #include "app/window_files.h"
 #include "term/keys.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr uint8_t kFirstPrintable = 32;
 constexpr uint8_t kLastPrintable = 254;  // 255 is no character
 constexpr uint8_t kKeyCtrlA = 1;
+constexpr uint8_t kKeyCtrlD = 4;
 constexpr uint8_t kKeyCtrlE = 5;
 constexpr uint8_t kKeyCtrlF = 6;
 constexpr uint8_t kKeyCtrlG = 7;
@@ -38,8 +41,11 @@ constexpr uint8_t kKeyCtrlL = 12;
 // cannot tell from the start of an extended key, so completion has this
 // key alone.
 constexpr uint8_t kKeyCtrlN = 14;
+constexpr uint8_t kKeyCtrlQ = 17;
 constexpr uint8_t kKeyCtrlR = 18;
+constexpr uint8_t kKeyCtrlS = 19;
 constexpr uint8_t kKeyCtrlV = 22;
+constexpr uint8_t kKeyCtrlW = 23;
 constexpr uint8_t kKeyCtrlX = 24;
 constexpr uint8_t kKeyCtrlZ = 26;
 
@@ -59,8 +65,10 @@ void unindent(TIde& ide, uint8_t /*key*/) {
   IndentLines(ide, true);
 }
 // ESC ends a selection; without one it opens the menu bar.
+// ESC ends a selection and Find's marks first; with neither it is the menu.
 void escape(TIde& ide, uint8_t /*key*/) {
-  if (!EndSelection(ide)) {
+  const bool marks = EndSearchMarks(ide);
+  if (!EndSelection(ide) && !marks) {
     MainMenu(ide);
   }
 }
@@ -112,6 +120,35 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Undo = U::kOneStep,
      .Description = "delete at the cursor; at the end of a line, join the next line to it",
      .Run = Call<DeleteChar>},
+    {.Id = CommandId::kToggleOverwrite,
+     .Key = ExtendedKey(kScanInsert),
+     .KeyName = "Insert",
+     .Need = N::kWindow,
+     .Description =
+         "overwrite mode on or off (the status line says Overwrite): typing replaces the character "
+         "at the cursor",
+     .Run = Call<ToggleOverwrite>},
+    {.Id = CommandId::kDeleteWordLeft,
+     .Key = ExtendedKey(kScanCtrlBackspace),
+     .KeyName = "Ctrl-Backspace",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "delete the word left of the cursor; at the start of a line, join it to the line above",
+     .Run = Call<DeleteWordLeft>},
+    {.Id = CommandId::kDeleteWordLeftKey,
+     .Key = PlainKey(kKeyCtrlW),
+     .KeyName = "Ctrl-W",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "the same (for terminals that send Ctrl-Backspace as Backspace)",
+     .Run = Call<DeleteWordLeft>},
+    {.Id = CommandId::kDeleteWordRight,
+     .Key = ExtendedKey(kScanCtrlDelete),
+     .KeyName = "Ctrl-Delete",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Description = "delete up to the next word; at the end of a line, join the next line to it",
+     .Run = Call<DeleteWordRight>},
     {.Id = CommandId::kCursorUp,
      .Key = ExtendedKey(kScanUp),
      .KeyName = "Up",
@@ -168,6 +205,34 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Selection = S::kEndedByMove,
      .Description = "a page down",
      .Run = Call<PageDown>},
+    {.Id = CommandId::kWordLeft,
+     .Key = ExtendedKey(kScanCtrlLeft),
+     .KeyName = "Ctrl-Left",
+     .Need = N::kWindow,
+     .Selection = S::kEndedByMove,
+     .Description = "cursor to the start of the word before it (words: names and numbers)",
+     .Run = Call<WordLeft>},
+    {.Id = CommandId::kWordRight,
+     .Key = ExtendedKey(kScanCtrlRight),
+     .KeyName = "Ctrl-Right",
+     .Need = N::kWindow,
+     .Selection = S::kEndedByMove,
+     .Description = "cursor to the start of the next word",
+     .Run = Call<WordRight>},
+    {.Id = CommandId::kTextStart,
+     .Key = ExtendedKey(kScanCtrlHome),
+     .KeyName = "Ctrl-Home",
+     .Need = N::kWindow,
+     .Selection = S::kEndedByMove,
+     .Description = "cursor to the start of the text",
+     .Run = Call<TextStart>},
+    {.Id = CommandId::kTextEnd,
+     .Key = ExtendedKey(kScanCtrlEnd),
+     .KeyName = "Ctrl-End",
+     .Need = N::kWindow,
+     .Selection = S::kEndedByMove,
+     .Description = "cursor to the end of the text",
+     .Run = Call<TextEnd>},
     {.Id = CommandId::kExtendSelection,
      .Key = ExtendedKey(kScanShiftUp, kScanShiftCtrlEnd),
      .KeyName = "Shift + movement keys",
@@ -189,6 +254,13 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Need = N::kWindow,
      .Description = "scroll the view three lines; the cursor stays on view, on its column",
      .Run = scrollWheel},
+    {.Id = CommandId::kMouse,
+     .Key = ExtendedKey(kScanMouse),
+     .KeyName = "mouse",
+     .Description = "click: the cursor there; drag: select; double click: select the word; on the scroll "
+                    "track a page up or down, on the position field Go to line, on ESC/Menu the menu bar "
+                    "(Shift with the mouse: the terminal's own selection)",
+     .Run = Call<MouseCommand>},
     {.Id = CommandId::kCutLine,
      .Key = PlainKey(kKeyCtrlK),
      .KeyName = "Ctrl-K",
@@ -210,6 +282,30 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Undo = U::kOneStep,
      .Description = "delete the current line",
      .Run = deleteLine},
+    {.Id = CommandId::kMoveLinesUp,
+     .Key = ExtendedKey(kScanAltUp),
+     .KeyName = "Alt-Up",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Selection = S::kOwnedByCommand,
+     .Description = "move the current line (or the selected lines) up a line",
+     .Run = Call<MoveLinesUp>},
+    {.Id = CommandId::kMoveLinesDown,
+     .Key = ExtendedKey(kScanAltDown),
+     .KeyName = "Alt-Down",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Selection = S::kOwnedByCommand,
+     .Description = "move the current line (or the selected lines) down a line",
+     .Run = Call<MoveLinesDown>},
+    {.Id = CommandId::kDuplicate,
+     .Key = PlainKey(kKeyCtrlD),
+     .KeyName = "Ctrl-D",
+     .Need = N::kWindow,
+     .Undo = U::kOneStep,
+     .Selection = S::kOwnedByCommand,
+     .Description = "duplicate the current line below it (or the selected text after it)",
+     .Run = Call<DuplicateLineOrSelection>},
     {.Id = CommandId::kFind,
      .Key = PlainKey(kKeyCtrlF),
      .KeyName = "Ctrl-F",
@@ -386,6 +482,12 @@ constexpr auto kTable = std::to_array<TCommand>({
      .MenuHelp = "Save all opened files",
      .Description = "save every window, changed or not",
      .Run = Call<SaveAll>},
+    {.Id = CommandId::kSaveKey,
+     .Key = PlainKey(kKeyCtrlS),
+     .KeyName = "Ctrl-S",
+     .Need = N::kWindow,
+     .Description = "save the current window, as F2 does",
+     .Run = Call<SaveCurrent>},
     {.Id = CommandId::kQuit,
      .Key = ExtendedKey(kScanAltX),
      .KeyName = "Alt-X",
@@ -394,6 +496,11 @@ constexpr auto kTable = std::to_array<TCommand>({
      .Label = "  Exit",
      .MenuHelp = "Exit QIDE",
      .Description = "quit: every changed window offers to be saved first",
+     .Run = Call<Quit>},
+    {.Id = CommandId::kQuitKey,
+     .Key = PlainKey(kKeyCtrlQ),
+     .KeyName = "Ctrl-Q",
+     .Description = "quit, as Alt-X does",
      .Run = Call<Quit>},
     {.Id = CommandId::kRun,
      .Key = ExtendedKey(kScanF8),
@@ -579,7 +686,11 @@ void RunCommand(TIde& ide, const TCommand& command, uint8_t key) {
   if (ide.Current() != w) {
     return;
   }
-  // A selection does not outlive a change of the text it was made on.
+  // A selection does not outlive a change of the text it was made on, nor
+  // do Find's marks.
+  if (w->Undo.Revision() != revision) {
+    EndSearchMarks(ide);
+  }
   if (command.Selection != SelectionRule::kOwnedByCommand && w->Undo.Revision() != revision) {
     ClearSelection(*w);
   }

@@ -31,6 +31,7 @@ constexpr int kStatusFixedWidth = 25;
 constexpr int kStatusTextColumn = 16;
 constexpr int kStatusTextMargin = 27;  // columns of the line that the middle's text leaves free
 constexpr std::string_view kModifiedText = "Modified";
+constexpr std::string_view kOverwriteText = "Overwrite";
 constexpr std::string_view kSavedText = "Saved ";
 constexpr std::string_view kCutMark = "...";
 constexpr std::string_view kLiveGap = "  ";
@@ -67,6 +68,9 @@ std::string StatusText(const TIde& ide, int width) {
              w->FileName.substr(w->FileName.size() - std::min(keep, w->FileName.size()));
     }
   }
+  if (ide.Overwrite) {
+    text = std::string(kOverwriteText) + (text.empty() ? "" : std::string(kLiveGap)) + text;
+  }
   if (!live.empty()) {
     text += (text.empty() ? "" : std::string(kLiveGap)) + live;
   }
@@ -84,7 +88,7 @@ void drawStatusLine(TIde& ide, std::string text) {
   line += static_cast<char>(kVerticalLine);
   line.append(static_cast<size_t>(std::max(s.ScreenCols - kStatusFixedWidth, 0)), ' ');
   line += static_cast<char>(kVerticalLine);
-  line += " ESC/Menu ";
+  line += kMenuKeyText;
   s.DrawText(1, s.ScreenRows, kStatusAttr, line);
   ide.StatusShown = std::move(text);
   s.DrawText(kStatusTextColumn, s.ScreenRows, kStatusAttr, ide.StatusShown);
@@ -141,11 +145,6 @@ namespace {
 // The position field on the window's bottom frame line, and the scroll
 // thumb's rows: the first text row for line 1, the last for the last line,
 // and in between a share of the Rows - 5 rows from the third on.
-// The line's part grows to the left as the number needs (the ":" stays at
-// column 10), so the field is drawn from where the widest line number,
-// kMaxLines's, would start: the cells a longer number took are the frame
-// line again once the number is shorter.
-constexpr int kPositionColumn = 6;
 constexpr uint8_t kLineFieldWidth = 4;
 constexpr uint8_t kColumnFieldWidth = 3;
 constexpr int kColonColumn = kPositionColumn + kLineFieldWidth;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/ide.h"
 
@@ -16,6 +17,15 @@ inline constexpr uint8_t kLightShade = 176;
 inline constexpr uint8_t kVerticalLine = 179;
 inline constexpr uint8_t kFullBlock = 219;
 inline constexpr uint8_t kDoubleHorizontal = 205;
+// The status line's last field, the menu's key (a click on it opens the
+// menu bar).
+inline constexpr std::string_view kMenuKeyText = " ESC/Menu ";
+// The column of the position field on the frame's last row. The line's
+// part grows to the left as the number needs (the ":" stays at column 10),
+// so the field is drawn from where the widest line number, kMaxLines's,
+// would start: the cells a longer number took are the frame line again once
+// the number is shorter.
+inline constexpr int kPositionColumn = 6;
 
 // Light shade over rows 1..Rows-1, then the status line.
 void DrawDesktop(TIde& ide);

@@ -41,6 +41,7 @@ struct TIdeSettings {
   uint8_t SynHex = 28;
   uint8_t SynCharStr = 27;
   uint8_t SynSelect = 48;  // the selected text, over the token colours
+  uint8_t SynSearch = 96;  // the other matches on view of the text Find found
   bool Osc52 = true;       // copy and cut also set the terminal's clipboard
 };
 
@@ -90,6 +91,7 @@ class TIde {
   // Tests that replay keys in bursts shorten it so that each pause checks at once.
   int LiveCheckPauseMs = 300;
 
+  bool Overwrite = false;      // Insert toggles it: a typed character replaces the one at the cursor
   bool QuitRequested = false;  // Alt-X or File/Exit: the main loop ends
   bool Exiting = false;        // the way out has begun; nothing starts it again
   std::string StatusShown;     // the middle of the status line as last drawn

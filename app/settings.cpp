@@ -44,6 +44,7 @@ TIdeSettings LoadSettings(std::string_view file_name) {
   s.SynHex = lowByte(ini.ReadInteger("Colors", "syn_hex", 28));
   s.SynCharStr = lowByte(ini.ReadInteger("Colors", "syn_charstr", 27));
   s.SynSelect = lowByte(ini.ReadInteger("Colors", "syn_select", 48));
+  s.SynSearch = lowByte(ini.ReadInteger("Colors", "syn_search", 96));
   return s;
 }
 

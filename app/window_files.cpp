@@ -8,8 +8,8 @@
 #include "app/editor/document.h"
 #include "app/editor/file_save.h"
 #include "app/editor/recovery_copies.h"
-#include "app/editor/recovery_offers.h"
 #include "app/editor/windows.h"
+#include "app/recovery_offers.h"
 #include "support/files.h"
 #include "support/strings.h"
 

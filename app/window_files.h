@@ -14,8 +14,9 @@ namespace qide {
 // A file already shown in a window (the same device and inode) is not
 // opened twice: that window becomes the current one. Only a regular file
 // opens; for anything else, and for a file that exists but cannot be read,
-// an information box says why. When the file has a recovery copy newer
-// than itself, the user is asked whether to open the copy's text instead:
+// an information box says why. When a save in place of the file was killed
+// part-way, or the file has a recovery copy newer than itself, the user is
+// told and asked whether to open that text instead (app/recovery_offers.h):
 // yes puts it in the window under the file's name, marked as changed.
 // Does nothing else when every slot is taken.
 void OpenWindow(TIde& ide, const std::string& name);

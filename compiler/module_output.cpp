@@ -4,46 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <random>
+#include <string_view>
 
 #include "compiler/module.h"
 #include "support/files.h"
+#include "support/temp_files.h"
 
 namespace qide {
 
 namespace {
 
-// A temporary name must stay within a file name's 255 bytes.
-constexpr size_t kMaxTempStem = 200;
-constexpr int kTempNameTries = 100;
-constexpr int kTempSuffixLength = 6;
-constexpr mode_t kNewFileMode = 0666;  // less the umask, as any new file
+// A module's temporary beside it: ".NAME.qpx.qplc-" and six letters or
+// digits, locked while it is written.
+constexpr std::string_view kModuleTempMarker = ".qplc-";
 
 std::string DirectoryOf(const std::string& path) {
   const std::string dir = SystemDirectoryOf(path);
   return dir.empty() ? std::string(".") : dir;
-}
-
-// A new file beside `path`, named ".NAME.XXXXXX", created exclusively (so
-// nothing that exists, a link least of all, is opened) with the mode every
-// new file gets. -1 when none can be created.
-int CreateTemp(const std::string& path, std::string& temp) {
-  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device random;
-  std::uniform_int_distribution<size_t> pick(0, sizeof kChars - 2);
-  const std::string stem = SystemDirectoryOf(path) + "." + SystemNameOf(path).substr(0, kMaxTempStem) + ".";
-  for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
-    temp = stem;
-    for (int i = 0; i < kTempSuffixLength; ++i) {
-      temp += kChars[pick(random)];
-    }
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-    if (fd >= 0 || errno != EEXIST) {
-      return fd;
-    }
-  }
-  return -1;
 }
 
 }  // namespace
@@ -74,8 +51,10 @@ bool ModuleOutput::Flush(std::string& Failure) {
   if (path_.empty()) {
     return false;
   }
+  // What a compile killed while writing left beside the module goes first.
+  RemoveStaleTemps(path_, kModuleTempMarker);
   std::string temp;
-  const int fd = CreateTemp(path_, temp);
+  const int fd = CreateLockedTemp(path_, kModuleTempMarker, temp);
   if (fd < 0) {
     return false;
   }
@@ -85,9 +64,12 @@ bool ModuleOutput::Flush(std::string& Failure) {
   // A module written before keeps its permission bits, as writing it over
   // in place would; a new one has those of any new file.
   struct stat old {};
-  if (ok && ::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid()) {
-    ok = ::fchmod(fd, old.st_mode & 0777) == 0;
-  }
+  const bool replaces =
+      ::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_uid == ::geteuid();
+  ok = ok && ::fchmod(fd, replaces ? old.st_mode & 0777 : NewFileMode()) == 0;
+  // The bytes are on the disk before the name points to them: a crash
+  // leaves the old module or the new one, never an empty file.
+  ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok && ::rename(temp.c_str(), path_.c_str()) != 0) {
     // The name is not ours to replace (another user's, in a directory

@@ -194,8 +194,10 @@ void SourceReader::ReportErrorAt(int32_t Position, int N, std::string_view Text)
   // stops, and no second error is told.
   // The end of the file met while passing text after an error is no error
   // of its own: the error that started the pass stands for it.
+  // A text read again after a block was closed late raises its errors again.
   const bool repeated =
-      Recovering() && ((N == kErrUnknownIdent && IsKnownUnknown(Text)) || (N == kErrEndOfFile && QuietEnd));
+      Recovering() && ((N == kErrUnknownIdent && IsKnownUnknown(Text)) || (N == kErrEndOfFile && QuietEnd) ||
+                       IsReported(N, std::max<int32_t>(Position - 1, 0), Status.FileName));
   if (!repeated && (errors_.empty() || static_cast<int>(errors_.size()) < max_errors_)) {
     CompileFailure& error = errors_.emplace_back(DescribeError(Position, N, Text));
     if (errors_.size() == 1) {
@@ -250,15 +252,15 @@ CompileFailure SourceReader::PlaceError(int32_t Position, int N, std::string_vie
 }
 
 void SourceReader::AddLaterError(CompileFailure Error) {
-  if (!errors_.empty() && static_cast<int>(errors_.size()) < max_errors_) {
+  if (!IsReported(Error.Code, Error.At.Offset, Error.At.File) && !errors_.empty() &&
+      static_cast<int>(errors_.size()) < max_errors_) {
     errors_.push_back(std::move(Error));
   }
 }
 
-bool SourceReader::IsReported(int N, int32_t Position) const {
-  const int32_t offset = std::max<int32_t>(Position - 1, 0);
+bool SourceReader::IsReported(int N, int32_t Offset, const std::string& File) const {
   return std::any_of(errors_.begin(), errors_.end(), [&](const CompileFailure& e) {
-    return e.Code == N && e.At.Offset == offset && e.At.File == Status.FileName;
+    return e.Code == N && e.At.Offset == Offset && e.At.File == File;
   });
 }
 

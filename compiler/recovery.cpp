@@ -101,6 +101,11 @@ TParserEngine::Resync TParserEngine::SkipToSyncPoint(const BlockModes& Modes) {
     if (IncludeEnds != ends) {
       return Resync::Resume;  // the including file goes on with its next item
     }
+    if (Ch == 0) {
+      // A NUL byte is never source text (a binary or sparse file): the rest
+      // is not read, as the compile without recovery would not read it.
+      return Resync::Stop;
+    }
     const bool line_start = ReadAtLineStart();
     const char first = Ch;
     UnreadChar();
@@ -114,8 +119,9 @@ TParserEngine::Resync TParserEngine::SkipToSyncPoint(const BlockModes& Modes) {
       }
       RestorePosition();
       if (StartsToken(Tok::Begin, first)) {
-        NoteResume();
+        const ResumePoint here{SourceSwitches, Depth, CurPosition()};
         if (MatchToken(Tok::Begin, false)) {
+          resumed_ = here;
           // The block's own opener, or one that opens a body its "end" closes.
           if (!Modes.InBegin) {
             RestorePosition();

@@ -404,7 +404,7 @@ class SourceReader : public TObject {
   void ParseDirective();
 
   bool IsKnownUnknown(std::string_view Name) const;
-  bool IsReported(int N, int32_t Position) const;
+  bool IsReported(int N, int32_t Offset, const std::string& File) const;
   CompileFailure DescribeError(int32_t Position, int N, std::string_view Text);
 
   const NameIndex* known_names_ = nullptr;

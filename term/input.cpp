@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,8 @@ void SetKeyboardModes(int fd, bool on) {
 
 TInputLinux::TInputLinux(int fd) : fd_(fd) {
   DelIsBackspace = TerminalReportsSize(1);
+  termios settings{};
+  CtrlHIsCtrlBackspace = fd >= 0 && tcgetattr(fd, &settings) == 0 && settings.c_cc[VERASE] == kKeyDelByte;
 }
 
 TInputLinux::~TInputLinux() = default;
@@ -53,7 +56,33 @@ void TInputLinux::queue(uint8_t key, bool pasted) {
   }
   key_queue_[key_in_] = key;
   key_queue_pasted_[key_in_] = pasted;
+  key_queue_is_mouse_[key_in_] = false;
   key_in_ = next;
+}
+
+void TInputLinux::queueMouse(TMouseEvent event) {
+  using Clock = std::chrono::steady_clock;
+  if (event.Type == TMouseEvent::Kind::kPress && event.Button == TMouseEvent::kLeft) {
+    const Clock::time_point now = Clock::now();
+    if (last_press_ && last_press_->Col == event.Col && last_press_->Row == event.Row &&
+        now - last_press_time_ < std::chrono::milliseconds(DoubleClickMs)) {
+      // A third press starts counting again.
+      event.Type = TMouseEvent::Kind::kDoubleClick;
+      last_press_.reset();
+    } else {
+      last_press_ = event;
+      last_press_time_ = now;
+    }
+  }
+  const int32_t free = (key_out_ - key_in_ - 1) & (kKeyQueueSize - 1);
+  if (free < 2) {
+    return;
+  }
+  QueueKey(kKeyExtended);
+  const int32_t slot = key_in_;
+  QueueKey(kScanMouse);
+  key_queue_is_mouse_[slot] = true;
+  key_queue_mouse_[slot] = event;
 }
 
 void TInputLinux::QueueExtKey(uint8_t scan_code) {
@@ -72,6 +101,9 @@ uint8_t TInputLinux::DequeueKey() {
   }
   const uint8_t key = key_queue_[key_out_];
   key_pasted_ = key_queue_pasted_[key_out_];
+  if (key_queue_is_mouse_[key_out_]) {
+    mouse_ = key_queue_mouse_[key_out_];
+  }
   key_out_ = (key_out_ + 1) & (kKeyQueueSize - 1);
   return key;
 }
@@ -281,7 +313,11 @@ int TInputLinux::decoderWait() const {
 void TInputLinux::queueDecoded(const TDecodedKeys& keys) {
   for (int i = 0; i < keys.Count; ++i) {
     const TDecodedKeys::Entry& key = keys.Keys[static_cast<size_t>(i)];
-    if (key.Extended) {
+    if (key.IsMouse) {
+      queueMouse(keys.Mouse);
+    } else if (key.Code == kKeyBackspace && !key.Extended && !key.Pasted && CtrlHIsCtrlBackspace) {
+      QueueExtKey(kScanCtrlBackspace);
+    } else if (key.Extended) {
       QueueExtKey(key.Code);
     } else if (key.Code != kKeyDelByte) {
       queue(key.Code, key.Pasted);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "support/object.h"
 #include "term/key_decoder.h"
+#include "term/mouse.h"
 #include "term/terminal_size.h"
 
 // The keyboard: raw bytes from a descriptor decoded into PC key codes.
@@ -24,6 +27,7 @@ inline constexpr int kEscapeWaitMs = 50;
 // How long the rest of a sequence that the escape wait cut off is still
 // recognised (and dropped) as that rest rather than taken as typing.
 inline constexpr int kLateRestWaitMs = 1000;
+inline constexpr int kDoubleClickMs = 400;
 static_assert((kRawBufSize & (kRawBufSize - 1)) == 0 && (kKeyQueueSize & (kKeyQueueSize - 1)) == 0,
               "the rings wrap by masking");
 
@@ -63,6 +67,17 @@ class TInputLinux : public TObject {
   // Byte 127 is delivered as Backspace (8) rather than as Delete (0 83).
   // Set at construction from whether standard output reports a size.
   bool DelIsBackspace = false;
+  // Byte 8 (Ctrl-H) is delivered as Ctrl-Backspace (0 kScanCtrlBackspace)
+  // rather than as Backspace: so it is when the terminal's erase character
+  // is 127, since terminals that send 127 for Backspace send 8 for it with
+  // Ctrl. Set at construction from the input descriptor's settings.
+  bool CtrlHIsCtrlBackspace = false;
+
+  // The mouse event of the kScanMouse key NextKey delivered last.
+  const TMouseEvent& Mouse = mouse_;
+  // A press of the left button on the cell of the one before, less than
+  // this many milliseconds after it, is a double click (0: never).
+  int DoubleClickMs = kDoubleClickMs;
 
   // How long (milliseconds) the decoder waits for the next byte of an escape
   // sequence before taking what it has.
@@ -95,6 +110,7 @@ class TInputLinux : public TObject {
   WaitResult waitReadable(int timeout_ms);
   bool fetch(uint8_t& byte);
   void queue(uint8_t key, bool pasted);
+  void queueMouse(TMouseEvent event);
   void queueDecoded(const TDecodedKeys& keys);
   int decoderWait() const;  // milliseconds, -1 for no limit
   void endInput();
@@ -106,6 +122,13 @@ class TInputLinux : public TObject {
   int32_t raw_out_ = 0;
   std::array<uint8_t, kKeyQueueSize> key_queue_{};
   std::array<bool, kKeyQueueSize> key_queue_pasted_{};
+  // The event of a kScanMouse code byte, kept in the code byte's slot.
+  std::array<bool, kKeyQueueSize> key_queue_is_mouse_{};
+  std::array<TMouseEvent, kKeyQueueSize> key_queue_mouse_{};
+  TMouseEvent mouse_;
+  // The last press of the left button not yet taken into a double click.
+  std::optional<TMouseEvent> last_press_;
+  std::chrono::steady_clock::time_point last_press_time_;
   int32_t key_in_ = 0;
   int32_t key_out_ = 0;
   TKeyDecoder decoder_;
@@ -121,12 +144,14 @@ class TInput : public TInputLinux {
   using TInputLinux::TInputLinux;
 };
 
-// What the keyboard asks of the terminal beyond raw mode: bracketed paste
-// and mouse reports (for the wheel). The keyboard object never sends them;
-// the IDE turns them on at start, and off at exit and while another program
-// has the terminal.
-inline constexpr char kKeyboardModesOn[] = "\x1b[?1000h\x1b[?2004h";
-inline constexpr char kKeyboardModesOff[] = "\x1b[?2004l\x1b[?1000l";
+// What the keyboard asks of the terminal beyond raw mode: bracketed paste,
+// and mouse reports of presses, releases and drags (1002) in the SGR form
+// (1006), whose numbers have no limit and whose bytes are never control
+// bytes. The keyboard object never sends them; the IDE turns them on at
+// start, and off at exit, while another program has the terminal and in
+// the crash rescue. Shift with the mouse stays the terminal's own selection.
+inline constexpr char kKeyboardModesOn[] = "\x1b[?1002h\x1b[?1006h\x1b[?2004h";
+inline constexpr char kKeyboardModesOff[] = "\x1b[?2004l\x1b[?1006l\x1b[?1002l";
 void SetKeyboardModes(int fd, bool on);
 
 }  // namespace qide

@@ -38,10 +38,66 @@ constexpr int kMouseReportBytes = 3;  // button, column + 32, row + 32
 constexpr uint16_t kPasteStart = 200;
 constexpr uint16_t kPasteEnd = 201;
 
-// Terminals report Shift, Alt and Ctrl with a key by a parameter: the key
-// comes out as if pressed alone, except Ctrl-Left and Ctrl-Right, which the
-// line input uses to move by words.
-constexpr uint16_t kModifierCtrl = 4;  // bit of (m - 1)
+// Terminals report Shift, Alt and Ctrl with a key by a parameter m: the
+// bits of m - 1.
+constexpr uint16_t kModifierShift = 1;
+constexpr uint16_t kModifierAlt = 2;
+constexpr uint16_t kModifierCtrl = 4;
+
+// SGR mouse reports: the bits of the button number.
+constexpr uint16_t kMouseButtonBits = 3;
+constexpr uint16_t kMouseShiftBit = 4;
+constexpr uint16_t kMouseAltBit = 8;
+constexpr uint16_t kMouseCtrlBit = 16;
+constexpr uint16_t kMouseMotionBit = 32;
+constexpr uint16_t kMouseWheelBit = 64;
+constexpr uint16_t kMouseExtraButtonBit = 128;
+constexpr int kX10Offset = 32;  // X10 reports add 32 to every number
+
+// The codes a movement or editing key has with each modifier; a form the
+// PC keyboard has no code for takes the nearest one.
+struct ModifiedForms {
+  uint8_t Key;
+  uint8_t Shift;
+  uint8_t Ctrl;
+  uint8_t ShiftCtrl;
+  uint8_t Alt;
+};
+constexpr ModifiedForms kModifiedForms[] = {
+    {kScanUp, kScanShiftUp, kScanCtrlUp, kScanShiftUp, kScanAltUp},
+    {kScanDown, kScanShiftDown, kScanCtrlDown, kScanShiftDown, kScanAltDown},
+    {kScanLeft, kScanShiftLeft, kScanCtrlLeft, kScanShiftCtrlLeft, kScanAltLeft},
+    {kScanRight, kScanShiftRight, kScanCtrlRight, kScanShiftCtrlRight, kScanAltRight},
+    {kScanHome, kScanShiftHome, kScanCtrlHome, kScanShiftCtrlHome, kScanAltHome},
+    {kScanEnd, kScanShiftEnd, kScanCtrlEnd, kScanShiftCtrlEnd, kScanAltEnd},
+    {kScanPgUp, kScanShiftPgUp, kScanCtrlPgUp, kScanShiftPgUp, kScanAltPgUp},
+    {kScanPgDn, kScanShiftPgDn, kScanCtrlPgDn, kScanShiftPgDn, kScanAltPgDn},
+    {kScanInsert, kScanInsert, kScanCtrlInsert, kScanCtrlInsert, kScanAltInsert},
+    {kScanDelete, kScanDelete, kScanCtrlDelete, kScanCtrlDelete, kScanAltDelete},
+};
+
+// `key` pressed with the modifier parameter m (1 or none: alone).
+uint8_t withModifiers(uint8_t key, uint16_t modifier) {
+  if (modifier < 2) {
+    return key;
+  }
+  const uint16_t bits = modifier - 1;
+  for (const ModifiedForms& f : kModifiedForms) {
+    if (f.Key != key) {
+      continue;
+    }
+    const bool shift = (bits & kModifierShift) != 0;
+    const bool ctrl = (bits & kModifierCtrl) != 0;
+    if ((bits & kModifierAlt) != 0) {
+      return f.Alt;
+    }
+    if (ctrl) {
+      return shift ? f.ShiftCtrl : f.Ctrl;
+    }
+    return shift ? f.Shift : key;
+  }
+  return key;  // a function key: as pressed alone
+}
 
 bool isFinal(uint8_t c) {
   return c >= kFirstFinal && c <= kLastFinal;
@@ -62,6 +118,10 @@ uint8_t tildeKey(uint16_t n) {
       return kScanPgUp;
     case 6:
       return kScanPgDn;
+    case 7:  // the rxvt family's Home and End
+      return kScanHome;
+    case 8:
+      return kScanEnd;
     case 11:
     case 12:
     case 13:
@@ -96,28 +156,36 @@ uint8_t tildeKey(uint16_t n) {
 
 // The cursor keys, Home, End and F1..F4 as ESC [ 1 ; m X and ESC O X send them.
 uint8_t modifiedKey(uint8_t c, uint16_t modifier) {
-  const bool ctrl = modifier >= 1 && ((modifier - 1) & kModifierCtrl) != 0;
+  uint8_t key = 0;
   switch (c) {
     case 'A':
-      return kScanUp;
+      key = kScanUp;
+      break;
     case 'B':
-      return kScanDown;
+      key = kScanDown;
+      break;
     case 'C':
-      return ctrl ? kScanCtrlRight : kScanRight;
+      key = kScanRight;
+      break;
     case 'D':
-      return ctrl ? kScanCtrlLeft : kScanLeft;
+      key = kScanLeft;
+      break;
     case 'F':
-      return kScanEnd;
+      key = kScanEnd;
+      break;
     case 'H':
-      return kScanHome;
+      key = kScanHome;
+      break;
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-      return static_cast<uint8_t>(kScanF1 + (c - 'P'));
+      key = static_cast<uint8_t>(kScanF1 + (c - 'P'));
+      break;
     default:
       return 0;
   }
+  return withModifiers(key, modifier);
 }
 
 // ESC [ X with no parameters: VT100 cursor keys and the SCO-console scheme.
@@ -145,8 +213,11 @@ uint8_t csiLetterKey(uint8_t c) {
     case 'X':
       return kScanF12;
     case 'Y':
+      return kScanShiftF1;
     case 'Z':
-      return static_cast<uint8_t>(kScanShiftF1 + (c - 'Y'));
+      // The SCO console's Shift-F2; every terminal of today sends it for
+      // Shift-Tab, which is what it is taken for.
+      return kScanShiftTab;
     case 'i':
     case 'j':
       return static_cast<uint8_t>(kScanShiftF11 + (c - 'i'));
@@ -196,6 +267,13 @@ void TDecodedKeys::Key(uint8_t key, bool pasted) {
 void TDecodedKeys::ExtKey(uint8_t code, bool pasted) {
   if (Count < kCapacity) {
     Keys[static_cast<size_t>(Count++)] = {code, true, pasted};
+  }
+}
+
+void TDecodedKeys::MouseKey(const TMouseEvent& event) {
+  if (Count < kCapacity) {
+    Keys[static_cast<size_t>(Count++)] = {kScanMouse, true, false, true};
+    Mouse = event;
   }
 }
 
@@ -287,9 +365,7 @@ void TKeyDecoder::Feed(uint8_t byte, TDecodedKeys& out) {
       report_[static_cast<size_t>(report_count_++)] = byte;
       if (report_count_ == kMouseReportBytes) {
         state_ = State::kGround;
-        if (const uint8_t wheel = wheelKey(report_[0]); wheel != 0) {
-          emitKey(wheel, out);
-        }
+        finishX10Mouse(out);
         cut_ = false;
       }
       return;
@@ -384,12 +460,7 @@ void TKeyDecoder::finishCsi(uint8_t final_byte, TDecodedKeys& out) {
     return;
   }
   if (marker_ == '<') {
-    // SGR mouse report: ESC [ < button ; column ; row M (m on release).
-    if (final_byte == 'M' && param_count_ >= 1) {
-      if (const uint8_t wheel = wheelKey(params_[0]); wheel != 0) {
-        emitKey(wheel, out);
-      }
-    }
+    finishSgrMouse(final_byte, out);
     return;
   }
   if (marker_ != 0) {
@@ -406,8 +477,16 @@ void TKeyDecoder::finishCsi(uint8_t final_byte, TDecodedKeys& out) {
       paste_cr_ = false;
     } else if (params_[0] == kPasteEnd) {
       in_paste_ = false;
-    } else if (const uint8_t key = tildeKey(params_[0]); key != 0) {
-      emitKey(key, out);
+    } else if (const uint8_t key = tildeKey(params_[0]); key != 0 && param_count_ <= 2) {
+      emitKey(withModifiers(key, param_count_ == 2 ? params_[1] : 1), out);
+    }
+    return;
+  }
+  if ((final_byte == '^' || final_byte == '@') && param_count_ == 1) {
+    // The rxvt family: ESC [ n ^ with Ctrl, ESC [ n @ with Ctrl and Shift.
+    const uint16_t modifier = 1 + kModifierCtrl + (final_byte == '@' ? kModifierShift : 0);
+    if (const uint8_t key = tildeKey(params_[0]); key != 0) {
+      emitKey(withModifiers(key, modifier), out);
     }
     return;
   }
@@ -434,8 +513,58 @@ void TKeyDecoder::finishSs3(uint8_t final_byte, TDecodedKeys& out) {
   if (param_count_ == 2) {
     modifier = params_[1];
   }
+  if (param_count_ == 0 && final_byte >= 'a' && final_byte <= 'd') {
+    // The rxvt family's Ctrl with the arrows.
+    modifier = 1 + kModifierCtrl;
+    final_byte = static_cast<uint8_t>(final_byte - 'a' + 'A');
+  }
   if (const uint8_t key = modifiedKey(final_byte, modifier); key != 0) {
     emitKey(key, out);
+  }
+}
+
+void TKeyDecoder::finishSgrMouse(uint8_t final_byte, TDecodedKeys& out) {
+  // ESC [ < button ; column ; row M, with m for a release.
+  if ((final_byte == 'M' || final_byte == 'm') && param_count_ == 3) {
+    mouseReport(params_[0], params_[1], params_[2], final_byte == 'm', out);
+  }
+}
+
+// ESC [ M and three bytes, each its number + 32; a release does not say
+// which button (it is button 3). Cells past column 223 cannot be told.
+void TKeyDecoder::finishX10Mouse(TDecodedKeys& out) {
+  const auto b = static_cast<uint16_t>((report_[0] - kX10Offset) & 0xFF);
+  mouseReport(b, report_[1] - kX10Offset, report_[2] - kX10Offset, (b & kMouseButtonBits) == 3, out);
+}
+
+// A report in either form: `b` the button number with its modifier, motion
+// and wheel bits, the cell 1-based.
+void TKeyDecoder::mouseReport(uint16_t b, int col, int row, bool released, TDecodedKeys& out) {
+  if ((b & kMouseWheelBit) != 0) {
+    if (const uint8_t wheel = wheelKey(b); wheel != 0 && !released) {
+      emitKey(wheel, out);
+    }
+    return;
+  }
+  const auto button = static_cast<uint8_t>(b & kMouseButtonBits);
+  if ((b & kMouseExtraButtonBit) != 0 || col < 1 || row < 1 ||
+      (button == TMouseEvent::kUnknownButton && !released)) {
+    return;  // buttons 8 and up, a cell outside the screen, a move with no button held
+  }
+  TMouseEvent event;
+  event.Button = button;
+  if (released) {
+    event.Type = TMouseEvent::Kind::kRelease;
+  } else if ((b & kMouseMotionBit) != 0) {
+    event.Type = TMouseEvent::Kind::kDrag;
+  }
+  event.Col = col;
+  event.Row = row;
+  event.Shift = (b & kMouseShiftBit) != 0;
+  event.Alt = (b & kMouseAltBit) != 0;
+  event.Ctrl = (b & kMouseCtrlBit) != 0;
+  if (!cut_ && !in_paste_) {
+    out.MouseKey(event);
   }
 }
 
@@ -475,6 +604,10 @@ void TKeyDecoder::Expire(TDecodedKeys& out) {
       return;
     }
     case State::kCsi:
+      if (inSgrReport()) {
+        return;  // a report waits for its bytes, as ESC [ M does
+      }
+      [[fallthrough]];
     case State::kSs3:
     case State::kConsoleFKey:
       if (!cut_) {
@@ -489,7 +622,7 @@ void TKeyDecoder::Expire(TDecodedKeys& out) {
 
 void TKeyDecoder::Finish(TDecodedKeys& out) {
   while (state_ != State::kGround) {
-    if (state_ == State::kMouse) {
+    if (state_ == State::kMouse || inSgrReport()) {
       state_ = State::kGround;
       cut_ = false;
       break;
@@ -508,6 +641,10 @@ TKeyDecoder::Wait TKeyDecoder::Pending() const {
     case State::kEscEsc:
       return Wait::kSequence;
     case State::kCsi:
+      if (inSgrReport()) {
+        return Wait::kReport;
+      }
+      [[fallthrough]];
     case State::kSs3:
     case State::kConsoleFKey:
       return cut_ ? Wait::kLateRest : Wait::kSequence;

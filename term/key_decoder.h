@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "support/object.h"
+#include "term/mouse.h"
 
 // The key decoder on its own: terminal bytes in, PC key codes out. It reads
 // no descriptor and keeps no clock; the keyboard (term/input.h) feeds it the
@@ -23,10 +24,19 @@
 //   the grammar and dropped whole, so a split arrow or function key is lost
 //   rather than typed or taken for another key. Paste markers are honoured
 //   even then. After the late wait, bytes are decoded as new input.
+// - Keys pressed with Shift, Alt or Ctrl arrive with a modifier parameter m
+//   (ESC [ 1 ; m A, ESC [ 3 ; m ~, ESC O m A; m - 1 holds Shift 1, Alt 2,
+//   Ctrl 4): the movement and editing keys give their own codes for them
+//   (kScanShiftUp, kScanCtrlLeft, kScanAltUp, kScanCtrlDelete ...); a
+//   combination without a code of its own gives the nearest one (Alt before
+//   Ctrl before Shift), and the function keys come out as pressed alone.
+//   ESC [ Z is Shift-Tab, as every terminal of today sends it.
 // - A mouse report ESC [ M takes its three bytes whatever they are, waiting
-//   for them as long as it takes, so its coordinates never become keys. The
-//   wheel is delivered as kScanWheelUp / kScanWheelDown; SGR reports
-//   (ESC [ < ... M) give the same keys, every other report gives none.
+//   for them as long as it takes, so its coordinates never become keys. An
+//   SGR report (ESC [ < button ; column ; row M, or m on release) waits for
+//   its bytes in the same way once the '<' has come. The wheel is delivered
+//   as kScanWheelUp / kScanWheelDown; a press, drag or release as kScanMouse
+//   with the event in TDecodedKeys::Mouse; every other report gives none.
 // - ESC [ 200 ~ and ESC [ 201 ~ open and close a bracketed paste and are no
 //   keys. Inside a paste every byte is text: printable bytes and Tab as they
 //   are, CR, LF and CR LF as one Enter, other control bytes dropped, and an
@@ -49,6 +59,7 @@ struct TDecodedKeys {
     uint8_t Code = 0;       // the plain key, or the extended key's code
     bool Extended = false;  // delivered as 0 and Code
     bool Pasted = false;    // arrived inside a bracketed paste
+    bool IsMouse = false;   // kScanMouse: the event is in Mouse
   };
   static constexpr int kCapacity = 4;
   std::array<Entry, kCapacity> Keys{};
@@ -56,6 +67,10 @@ struct TDecodedKeys {
 
   void Key(uint8_t key, bool pasted);
   void ExtKey(uint8_t code, bool pasted);
+  void MouseKey(const TMouseEvent& event);
+
+  // The event of the entry that IsMouse (one report gives one at most).
+  TMouseEvent Mouse;
 };
 
 class TKeyDecoder : public TObject {
@@ -98,6 +113,10 @@ class TKeyDecoder : public TObject {
   bool sequenceByte(uint8_t byte);  // false when the byte cannot continue it
   void finishCsi(uint8_t final_byte, TDecodedKeys& out);
   void finishSs3(uint8_t final_byte, TDecodedKeys& out);
+  void finishSgrMouse(uint8_t final_byte, TDecodedKeys& out);
+  void finishX10Mouse(TDecodedKeys& out);
+  void mouseReport(uint16_t b, int col, int row, bool released, TDecodedKeys& out);
+  bool inSgrReport() const { return state_ == State::kCsi && marker_ == '<'; }
   void emitKey(uint8_t code, TDecodedKeys& out) const;  // unless cut off or pasted
   void escapes(int count, TDecodedKeys& out);
 

@@ -88,6 +88,9 @@ inline constexpr uint8_t kScanShiftCtrlLeft = 178;
 inline constexpr uint8_t kScanShiftCtrlRight = 179;
 inline constexpr uint8_t kScanShiftCtrlHome = 180;
 inline constexpr uint8_t kScanShiftCtrlEnd = 181;
+// Ctrl-Backspace, where the terminal tells it from Backspace (see
+// TInputLinux::CtrlHIsCtrlBackspace).
+inline constexpr uint8_t kScanCtrlBackspace = 182;
 
 // Alt combinations (see AltScanCode for the whole table).
 inline constexpr uint8_t kScanAltX = 45;

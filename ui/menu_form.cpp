@@ -384,8 +384,20 @@ uint16_t TMenuForm::NearestOnRow(bool ToTheRight) const {
   return best;
 }
 
+uint16_t TMenuForm::ItemAt(int X, int Y) const {
+  for (uint16_t i = 1; i <= Count; ++i) {
+    const FormItem& f = *Items[i - 1];
+    const bool on_label = Y == f.Y && X >= f.X && X < f.X + f.LabelWidth;
+    const bool on_field = f.Kind != kAction && Y == f.FieldY && X >= f.FieldX && X < f.FieldX + f.FieldWidth;
+    if (on_label || on_field) {
+      return i;
+    }
+  }
+  return 0;
+}
+
 uint8_t TMenuForm::Execute() {
-  ExitedByKey = ExitedAtTop = ExitedAtBottom = false;
+  ExitedByKey = ExitedAtTop = ExitedAtBottom = ClickedOutside = false;
   input_ended_ = false;
   Count = static_cast<uint16_t>(std::min<std::size_t>(Count, Items.size()));
   if (Current > Count) {
@@ -431,6 +443,28 @@ uint8_t TMenuForm::Execute() {
       } else if (code == kScanLeft || code == kScanRight) {
         if (const uint16_t target = NearestOnRow(code == kScanRight)) {
           MoveTo(target);
+        }
+      } else if (code == kScanMouse) {
+        // A left click on an entry is the entry's hot key: an action is
+        // chosen, a field edited.
+        const TMouseEvent& click = Input.Keyboard.Mouse;
+        if (click.Button != TMouseEvent::kLeft || click.Type != TMouseEvent::Kind::kPress) {
+          continue;
+        }
+        if (const uint16_t target = ItemAt(click.Col, click.Row)) {
+          MoveTo(target);
+          if (Item(target).Kind == kAction) {
+            result = static_cast<uint8_t>(Item(target).HotKey);
+            break;
+          }
+          EditField();
+          if (input_ended_) {
+            break;
+          }
+        } else if (ClickOutsideExits) {
+          ClickedOutside = true;
+          result = kKeyEscape;
+          break;
         }
       }
       continue;

@@ -120,6 +120,10 @@ class TMenuForm : public TObject {
   bool ExitedByKey = false;
   bool ExitedAtTop = false;
   bool ExitedAtBottom = false;
+  // A left click outside every entry ends Execute as Escape does, with
+  // ClickedOutside set (the menus: a click elsewhere closes them).
+  bool ClickOutsideExits = false;
+  bool ClickedOutside = false;
   std::string ExitKeys;
   std::string ExitExtKeys;
   int HelpX = 5;
@@ -140,6 +144,7 @@ class TMenuForm : public TObject {
   void DrawFields();  // every label and value, then the current field
   void MoveTo(uint16_t N);
   uint16_t NearestOnRow(bool ToTheRight) const;
+  uint16_t ItemAt(int X, int Y) const;  // the entry whose label or field has the cell; 0: none
   void EditField();
   // Reads through the form's input and notes when the input has ended.
   WidgetKey ReadFormKey();

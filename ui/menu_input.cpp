@@ -275,6 +275,18 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
   field_y_ = ClampCoord(Y);
   LineEdit edit(*this, field_x_, field_y_, width, max_length,
                 Default.substr(0, static_cast<std::size_t>(max_length)));
+  const uint8_t text_color = TextColor;
+  bool replace_pending = FirstKeyReplaces && !edit.text().empty();
+  if (replace_pending) {
+    TextColor = ReplaceColor;
+  }
+  const auto end_replace = [&] {
+    if (replace_pending) {
+      replace_pending = false;
+      TextColor = text_color;
+      edit.RedrawField();
+    }
+  };
   Screen.MoveCursor(X, Y);
   Screen.ChangeColor(TextColor);
   edit.RedrawField();
@@ -285,14 +297,13 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
     edit.RedrawField();
   });
 
-  // Pasted text is typed, never run: the first line of a paste goes in as
-  // printable keys, and its line break and all that follows are dropped up
-  // to the next key the user types, so a paste neither ends the edit nor
-  // reaches what reads the keys after it. A pasted Tab is a blank, as the
-  // field holds one line.
+  // Pasted text is typed, never run: the first line of a paste goes in, and
+  // its line break and all that follows are dropped up to the next key the
+  // user types, so a paste neither ends the edit nor reaches what reads the
+  // keys after it. A pasted Tab is a blank, as the field holds one line.
   bool paste_cut = false;
   for (;;) {
-    WidgetKey key = ReadWidgetKey(Keyboard);
+    const WidgetKey key = ReadWidgetKey(Keyboard);
     if (key.ended()) {
       Ended = true;
       ExitKey = kKeyEscape;
@@ -300,16 +311,22 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
     }
     if (key.pasted) {
       paste_cut = paste_cut || key.code == kKeyEnter;
-      if (key.code == kKeyTab) {
-        key.code = kKeySpace;
+      const uint8_t k = key.code == kKeyTab ? kKeySpace : key.code;
+      if (!paste_cut && !key.extended() && k >= kKeySpace && k <= kLastTyped) {
+        // A paste takes the offered text's place as typing does.
+        if (replace_pending) {
+          edit.Clear();
+        }
+        end_replace();
+        edit.Type(k, Mode);
       }
-      if (paste_cut || key.extended() || key.code < kKeySpace || key.code > kLastTyped) {
-        continue;
-      }
-    } else {
-      paste_cut = false;
+      continue;
     }
+    paste_cut = false;
     if (key.extended()) {
+      if (key.code != kScanMouse) {
+        end_replace();
+      }
       bool done = false;
       switch (key.code) {
         case kScanHome:
@@ -346,6 +363,10 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
       continue;
     }
     const uint8_t k = key.code;
+    if (replace_pending && k >= 32 && k <= 254) {
+      edit.Clear();
+    }
+    end_replace();
     if (k == kKeyBackspace) {
       edit.Backspace();
     } else if (k == kKeyCtrlY) {
@@ -357,6 +378,7 @@ std::string TMenuInput::GetString(int X, int Y, int FieldWidth, int MaxLength, u
       break;
     }
   }
+  TextColor = text_color;
   Changed = edit.text() != Default;
   return edit.text();
 }

@@ -53,6 +53,11 @@ class TMenuInput : public TObject {
   uint8_t PadChar = 0xB0;
   uint8_t PadColor = 0x17;
   bool Changed = false;
+  // The text the edit opens with is shown in ReplaceColor and the first
+  // printable key (typed or pasted) replaces it whole; any other key first
+  // turns the colour back and then edits it as usual.
+  bool FirstKeyReplaces = false;
+  uint8_t ReplaceColor = 0x71;
 
  private:
   bool Ended = false;

@@ -62,7 +62,12 @@ void findFrom(TIde& ide, TTextPos from) {
     return;
   }
   if (const auto found = FindForward(w->Lines, ide.LastFind, from)) {
-    ShowCursorAt(ide, *found, false, static_cast<int>(ide.LastFind.size()));
+    // The match is the selection (Ctrl-C copies it, typing replaces it),
+    // the cursor at its start; its other matches on view stand out.
+    const int length = static_cast<int>(ide.LastFind.size());
+    w->SelAnchor = TTextPos{found->Line, found->Pos + length};
+    w->SearchMarks = ide.LastFind;
+    ShowCursorAt(ide, *found, true, length);
   } else {
     tellNotFound(ide, ide.LastFind);
   }
@@ -249,6 +254,16 @@ void ReplaceText(TIde& ide) {
   }
   showWindowState(ide);
   tell(ide, ReplaceReport(scan.Replaced, scan.TooLong));
+}
+
+bool EndSearchMarks(TIde& ide) {
+  TEditWindow* w = ide.Current();
+  if (!w || w->SearchMarks.empty()) {
+    return false;
+  }
+  w->SearchMarks.clear();
+  DrawTextArea(ide);
+  return true;
 }
 
 void GoToLine(TIde& ide) {

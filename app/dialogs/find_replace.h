@@ -27,6 +27,10 @@ void ReplaceText(TIde& ide);
 // number past the last line: the last line).
 void GoToLine(TIde& ide);
 
+// Find's marks on the current window's other matches go (redrawn without
+// them); false when there were none.
+bool EndSearchMarks(TIde& ide);
+
 // The final count of a Replace.
 std::string ReplaceReport(int replaced, int too_long);
 

@@ -186,6 +186,15 @@ class MenuRun {
         continue;
       }
       const uint8_t key = runPullDown(menu);
+      if (form_.ClickedOutside) {
+        // A click on another title opens its menu; anywhere else closes.
+        if (const MenuId clicked = barEntryAt(ide_.Keyboard.Mouse.Col, ide_.Keyboard.Mouse.Row);
+            clicked != MenuId::kNone) {
+          menu = clicked;
+          continue;
+        }
+        return std::nullopt;
+      }
       if (form_.ExitedByKey) {
         menu = key == kScanLeft ? menuLeftOf(menu) : menuRightOf(menu);
         continue;
@@ -231,6 +240,7 @@ class MenuRun {
   void prepare(MenuId menu) {
     form_.Clear();
     form_.ExitAtTop = true;
+    form_.ClickOutsideExits = true;
     form_.Current = 1;
     if (menu == MenuId::kNone) {
       form_.ExitExtKeys = std::string(1, static_cast<char>(kScanDown));
@@ -257,6 +267,15 @@ class MenuRun {
   uint8_t runBar() {
     AddBarEntries(form_);
     return form_.Execute();
+  }
+
+  static MenuId barEntryAt(int x, int y) {
+    for (size_t i = 0; i < kBar.size(); ++i) {
+      if (y == kBarRow && x >= kBar[i].X && x < kBar[i].X + kBar[i].Width) {
+        return static_cast<MenuId>(i + 1);
+      }
+    }
+    return MenuId::kNone;
   }
 
   static MenuId menuOfHotKey(uint8_t key, MenuId otherwise) {

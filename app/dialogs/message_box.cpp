@@ -99,8 +99,15 @@ bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::str
   } else {
     // An extended key is taken whole, so its code is not left behind to
     // arrive as a typed character in whatever reads next; a paste is no
-    // answer.
-    ReadTypedKey(Keyboard);
+    // answer. Of the mouse only a press counts: the release of the click
+    // that led here, or a drag, must not close the box before it was seen.
+    for (;;) {
+      const WidgetKey key = ReadTypedKey(Keyboard);
+      if (!key.extended() || key.code != kScanMouse || Keyboard.Mouse.Type == TMouseEvent::Kind::kPress ||
+          Keyboard.Mouse.Type == TMouseEvent::Kind::kDoubleClick) {
+        break;
+      }
+    }
   }
   box.Close();
   return answer;
@@ -114,6 +121,9 @@ std::optional<std::string> AskForText(TOutput& Screen, TInput& Keyboard, const s
   box.Title = " " + Title + " ";
   TMenuInput input(Screen, Keyboard);
   input.ExitKeys = {static_cast<char>(kKeyEnter), static_cast<char>(kKeyEscape)};
+  // The text offered (the one looked for last, say) goes when the user
+  // types a new one, and stays to be edited when the first key is another.
+  input.FirstKeyReplaces = true;
   int x = 0;
   const auto draw = [&] {
     x = CentredLeft(Screen, w - 2);

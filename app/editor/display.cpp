@@ -6,6 +6,7 @@
 
 #include "app/editor/document.h"
 #include "app/editor/editing.h"
+#include "app/editor/search.h"
 #include "app/editor/selection.h"
 #include "app/language/live_check.h"
 #include "support/strings.h"
@@ -124,6 +125,26 @@ void DrawSelection(TIde& ide, const TEditWindow& w, int row, std::string_view te
   ide.Screen.DrawText(first - w.HScroll + 1, row, ide.Settings.SynSelect, cells);
 }
 
+// Every match on the row of the text Find found, in the search colour,
+// clipped to the columns the cursor reaches.
+void DrawSearchMarks(TIde& ide, const TEditWindow& w, int row, std::string_view text) {
+  const std::string_view needle = w.SearchMarks;
+  if (needle.empty()) {
+    return;
+  }
+  const int lo = w.HScroll + 1;
+  const int hi = w.HScroll + EditGeometry(ide).MaxCurX();
+  for (size_t at = FindInLine(text, needle, 0); at != std::string_view::npos;
+       at = FindInLine(text, needle, at + needle.size())) {
+    const int first = std::max(static_cast<int>(at) + 1, lo);
+    const int last = std::min(static_cast<int>(at + needle.size()), hi);
+    if (first <= last) {
+      ide.Screen.DrawText(first - w.HScroll + 1, row, ide.Settings.SynSearch,
+                          text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1)));
+    }
+  }
+}
+
 // `w` is the window the row belongs to (none for a row of no window).
 void DrawRow(TIde& ide, const TEditWindow* w, int row, std::string_view text, int hscroll) {
   if (ide.Settings.SyntaxHighlight) {
@@ -135,6 +156,7 @@ void DrawRow(TIde& ide, const TEditWindow* w, int row, std::string_view text, in
                         PadRight(shown, static_cast<uint8_t>(shownWidth(ide.Screen)), ' '));
   }
   if (w != nullptr) {
+    DrawSearchMarks(ide, *w, row, text);
     DrawSelection(ide, *w, row, text);
     DrawErrorMark(ide, *w, row, text);
   }

@@ -41,8 +41,9 @@ std::string FileMessageText(std::string_view head, const std::string& name, std:
 // Releases every line of the window: LineCount 0.
 void ClearLines(TEditWindow& w);
 
-// Reads w.FileName into w, with the way its lines end (w.LineEnds), as
-// ReadSourceFile reads it; on anything but kOk w holds no lines and `reason`, when given, says why.
+// Reads w.FileName into w, as ReadSourceFile reads it, with the way its
+// lines end (w.LineEnds); on anything but kOk
+// w holds no lines and `reason`, when given, says why.
 LoadResult LoadFile(TEditWindow& w, uint8_t tab_spaces, std::string* reason = nullptr);
 
 // What the user is told about a file that did not load: the message of a

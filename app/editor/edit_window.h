@@ -42,10 +42,21 @@ struct TEditWindow {
   // on while nothing else moves it.
   TTextPos WheelPlace{0, 0};
   int WheelColumn = 0;
+  // Where Up, Down, PgUp or PgDn last put the cursor, and the place in the
+  // line it wanted: while nothing else moves it, the next of them goes back
+  // to that place on a line long enough.
+  TTextPos VerticalPlace{0, 0};
+  int VerticalColumn = 0;
   TWindowCheck Check;  // what the last check of the text found
   // Where the selection was started; the selection runs from here to the
   // cursor (app/editor/selection.h). None: no selection.
   std::optional<TTextPos> SelAnchor;
+  // Where the left button went down in the text: a drag selects from here.
+  // None while no drag of the text is under way.
+  std::optional<TTextPos> DragFrom;
+  // The text Find found last: its matches on view are drawn in the search
+  // colour until the text changes or ESC is pressed. Empty: none.
+  std::string SearchMarks;
 
   // The cursor's place in its line, 1-based: CurX + HScroll.
   int Pos() const { return CurX + HScroll; }

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "app/editor/display.h"
+#include "app/editor/editor_commands.h"
 #include "app/editor/selection.h"
 #include "app/editor/selection_commands.h"
 #include "app/editor/window_text.h"
+#include "app/editor/words.h"
 
 namespace qide {
 namespace {
@@ -29,6 +31,33 @@ void RedrawRow(TIde& ide, TEditWindow& w) {
 void PlaceAt(TEditWindow& w, const TEditGeometry& g, int pos) {
   w.HScroll = I16(std::max(pos - g.TextWidth(), 0));
   w.CurX = I16(w.HScroll > 0 ? g.TextWidth() : pos);
+}
+
+// The place in the line a vertical move aims at: the one the run of them
+// began from, while the cursor is where the last of them left it.
+int wantedColumn(const TEditWindow& w) {
+  return CursorPlace(w) == w.VerticalPlace ? w.VerticalColumn : w.Pos();
+}
+
+// After a vertical move: the cursor on its new line at `column`, or the end
+// of a shorter line.
+void fitToColumn(TIde& ide, TEditWindow& w, int column, bool redraw) {
+  const TEditGeometry g = EditGeometry(ide);
+  const int pos = std::min(column, Length(w.CurrentLine()) + 1);
+  if (pos > w.Pos()) {
+    if (pos - w.HScroll <= g.MaxCurX()) {
+      w.CurX = I16(pos - w.HScroll);
+    } else {
+      PlaceAt(w, g, pos);
+      redraw = true;
+    }
+  }
+  FitCursor(ide, redraw);
+  // A column past any line's end is how Backspace asks for the end of the
+  // line above: no column a later move should go back to.
+  const bool real_column = column <= static_cast<int>(kMaxLineBuffer);
+  w.VerticalPlace = real_column ? CursorPlace(w) : TTextPos{0, 0};
+  w.VerticalColumn = column;
 }
 
 }  // namespace
@@ -133,13 +162,14 @@ void CursorUp(TIde& ide) {
   if (!w || w->CurLine <= 1) {
     return;
   }
+  const int column = wantedColumn(*w);
   --w->CurLine;
   if (w->CurRow > 1) {
     --w->CurRow;
   } else {
     ScrollUpOne(ide);
   }
-  FitCursor(ide, false);
+  fitToColumn(ide, *w, column, false);
 }
 
 void CursorDown(TIde& ide) {
@@ -147,13 +177,14 @@ void CursorDown(TIde& ide) {
   if (!w || w->CurLine >= w->LineCount) {
     return;
   }
+  const int column = wantedColumn(*w);
   ++w->CurLine;
   if (w->CurRow < EditGeometry(ide).V()) {
     ++w->CurRow;
   } else {
     ScrollDownOne(ide);
   }
-  FitCursor(ide, false);
+  fitToColumn(ide, *w, column, false);
 }
 
 void CursorLeft(TIde& ide) {
@@ -213,6 +244,7 @@ void PageUp(TIde& ide) {
     return;
   }
   const int p = EditGeometry(ide).P();
+  const int column = wantedColumn(*w);
   if (w->CurLine > p) {
     w->TopLine = I16(w->TopLine - p);
     w->CurLine = static_cast<uint16_t>(w->CurLine - p);
@@ -220,16 +252,16 @@ void PageUp(TIde& ide) {
       w->TopLine = 1;
       w->CurRow = I16(w->CurLine);
     }
-    FitCursor(ide, true);
+    fitToColumn(ide, *w, column, true);
   } else if (w->TopLine > 1) {
     w->CurLine = 1;
     w->CurRow = 1;
     w->TopLine = 1;
-    FitCursor(ide, true);
+    fitToColumn(ide, *w, column, true);
   } else {
     w->CurLine = 1;
     w->CurRow = 1;
-    FitCursor(ide, false);
+    fitToColumn(ide, *w, column, false);
   }
 }
 
@@ -239,6 +271,7 @@ void PageDown(TIde& ide) {
     return;
   }
   const int p = EditGeometry(ide).P();
+  const int column = wantedColumn(*w);
   if (w->CurLine + p > w->LineCount) {
     // The last line comes to the cursor's row.
     const int top = w->LineCount - w->CurRow + 1;
@@ -251,7 +284,39 @@ void PageDown(TIde& ide) {
     w->TopLine = I16(w->TopLine + p);
     w->CurLine = static_cast<uint16_t>(w->CurLine + p);
   }
-  FitCursor(ide, true);
+  fitToColumn(ide, *w, column, true);
+}
+
+void MoveCursorTo(TIde& ide, TTextPos place) {
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
+  }
+  const int line = std::clamp(place.Line, 1, static_cast<int>(w->LineCount));
+  place = {line, std::clamp(place.Pos, 1, Length(w->Line(line)) + 1)};
+  ShowCursorAt(ide, place, false);
+}
+
+void WordLeft(TIde& ide) {
+  if (const TEditWindow* w = ide.Current()) {
+    MoveCursorTo(ide, WordLeftOf(*w, CursorPlace(*w)));
+  }
+}
+
+void WordRight(TIde& ide) {
+  if (const TEditWindow* w = ide.Current()) {
+    MoveCursorTo(ide, WordRightOf(*w, CursorPlace(*w)));
+  }
+}
+
+void TextStart(TIde& ide) {
+  MoveCursorTo(ide, {1, 1});
+}
+
+void TextEnd(TIde& ide) {
+  if (const TEditWindow* w = ide.Current()) {
+    MoveCursorTo(ide, {w->LineCount, Length(w->Line(w->LineCount)) + 1});
+  }
 }
 
 namespace {
@@ -310,13 +375,32 @@ bool clearSelection(TIde& ide) {
 }  // namespace
 
 void InsertChar(TIde& ide, uint8_t c) {
+  // A selection goes first; typing then takes its place.
   if (!clearSelection(ide)) {
     return;
   }
-  if (TEditWindow* w = ide.Current()) {
-    const char ch = static_cast<char>(c);
-    insertAtCursor(ide, *w, std::string_view(&ch, 1));
+  TEditWindow* w = ide.Current();
+  if (!w) {
+    return;
   }
+  const char ch = static_cast<char>(c);
+  const size_t index = static_cast<size_t>(std::max(w->Pos() - 1, 0));
+  // Pasted text is put in whatever the mode: it is text, not typing over.
+  if (ide.Overwrite && !ide.Keyboard.KeyPasted && index < w->CurrentLine().size()) {
+    if (change(ide, *w, {at(w->CurLine, index), at(w->CurLine, index + 1)}, std::string_view(&ch, 1))) {
+      advance(ide, *w, 1);
+    }
+    return;
+  }
+  insertAtCursor(ide, *w, std::string_view(&ch, 1));
+}
+
+bool ChangeWindowText(TIde& ide, TEditWindow& w, TTextRange range, std::string_view text) {
+  return change(ide, w, range, text);
+}
+
+void ToggleOverwrite(TIde& ide) {
+  ide.Overwrite = !ide.Overwrite;
 }
 
 void InsertTab(TIde& ide) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "app/ide.h"
 
@@ -47,18 +48,25 @@ void CursorHome(TIde& ide);
 void CursorEnd(TIde& ide);
 void PageUp(TIde& ide);
 void PageDown(TIde& ide);
-// Word moves: to the start of the word before the cursor (from the start of
-// a line, the end of the line above), and to the start of the next word
-// (past the last one, the end of the line; from the end of a line, the
-// start of the next one). Words are runs of identifier and number
-// characters.
-void CursorWordLeft(TIde& ide);
-void CursorWordRight(TIde& ide);
-// The start and the end of the whole text.
-void CursorTextStart(TIde& ide);
-void CursorTextEnd(TIde& ide);
+// Ctrl-Left / Ctrl-Right: a word left or right (app/editor/words.h).
+void WordLeft(TIde& ide);
+void WordRight(TIde& ide);
+// Ctrl-Home / Ctrl-End: the start of the text, the end of its last line.
+void TextStart(TIde& ide);
+void TextEnd(TIde& ide);
+// The cursor on `place` of the current window's text (held to the text),
+// the view scrolled only as far as it must.
+void MoveCursorTo(TIde& ide, TTextPos place);
 
+// In overwrite mode (Insert toggles it) a typed character replaces the one
+// at the cursor; at the end of the line it is added.
 void InsertChar(TIde& ide, uint8_t c);
+void ToggleOverwrite(TIde& ide);
+
+// A change of the window's text through the text-change layer
+// (app/editor/window_text.h); a change the layer refused tells the user why
+// on the status line. True when the text changed.
+bool ChangeWindowText(TIde& ide, TEditWindow& w, TTextRange range, std::string_view text);
 void InsertTab(TIde& ide);
 void DeleteChar(TIde& ide);
 void BackspaceKey(TIde& ide);

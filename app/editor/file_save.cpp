@@ -16,6 +16,7 @@
 #include "app/editor/interrupted_save.h"
 #include "support/files.h"
 #include "support/strings.h"
+#include "support/temp_files.h"
 
 namespace qide {
 namespace {
@@ -24,11 +25,8 @@ constexpr int kMaxLinkHops = 40;
 constexpr size_t kWriteBatch = size_t{64} * 1024;
 constexpr size_t kReadBatch = size_t{64} * 1024;
 constexpr int kMaxRecoveryNumber = 9999;
-// Room for the temporary file's prefix and suffix within a name component.
-constexpr size_t kMaxTempStem = 200;
 // Temporary files are ".<name>.qide-" and six letters or digits.
 constexpr std::string_view kTempMarker = ".qide-";
-constexpr std::string_view kTempPattern = "XXXXXX";
 constexpr std::string_view kRecoverySuffix = ".save";
 
 bool Fail(std::string& reason, int error_number) {
@@ -185,63 +183,12 @@ LinkWalk ResolveForWriting(const std::string& name, std::string& target) {
 
 // --- Temporary files beside a file ---
 
-std::string TempStem(const std::string& path) {
-  return "." + SystemNameOf(path).substr(0, kMaxTempStem) + std::string(kTempMarker);
-}
-
-// A new file beside `path`, named by TempStem, created for this process
-// alone and locked: the lock tells a later save that the file is still
-// being written, and the system drops it when the process ends, however it
-// ends.
 int CreateLockedTemp(const std::string& path, std::string& temp) {
-  temp = SystemDirectoryOf(path) + TempStem(path) + std::string(kTempPattern);
-  const int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd >= 0) {
-    flock(fd, LOCK_EX | LOCK_NB);
-  }
-  return fd;
+  return qide::CreateLockedTemp(path, kTempMarker, temp);
 }
 
-bool IsTempOf(std::string_view entry, const std::string& stem) {
-  if (entry.size() != stem.size() + kTempPattern.size() || entry.substr(0, stem.size()) != stem) {
-    return false;
-  }
-  const std::string_view suffix = entry.substr(stem.size());
-  return std::all_of(suffix.begin(), suffix.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  });
-}
-
-// Removes the temporary files of `path` that a save killed part-way left:
-// the user's own regular files of that name whose lock is gone.
 void RemoveStaleTemps(const std::string& path) {
-  DIR* dir = opendir(DirectoryArgument(SystemDirectoryOf(path)));
-  if (dir == nullptr) {
-    return;
-  }
-  const std::string stem = TempStem(path);
-  const int dir_fd = dirfd(dir);
-  while (const dirent* entry = readdir(dir)) {
-    if (!IsTempOf(entry->d_name, stem)) {
-      continue;
-    }
-    const Fd fd(openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {};
-    struct stat named {};
-    if (fd.get() >= 0 && fstat(fd.get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
-        opened.st_uid == geteuid() && flock(fd.get(), LOCK_EX | LOCK_NB) == 0 &&
-        fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
-        named.st_dev == opened.st_dev) {
-      unlinkat(dir_fd, entry->d_name, 0);
-    }
-  }
-  closedir(dir);
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
+  qide::RemoveStaleTemps(path, kTempMarker);
 }
 
 void SyncDirectory(const std::string& dir) {
@@ -312,7 +259,23 @@ bool ReplaceFile(const std::string& target, const struct stat* old, const std::v
   return true;
 }
 
-int GiveNameIfFree(const std::string& temp, const std::string& name);
+// Gives the whole copy `temp` the name `name`, unless the name is taken
+// (by anything, a link included): 0, or the system's error number.
+int GiveNameIfFree(const std::string& temp, const std::string& name) {
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+    return errno;
+  }
+  // A file system that cannot rename without replacing: a second name,
+  // which is never given over an existing one, then the first one goes.
+  if (link(temp.c_str(), name.c_str()) != 0) {
+    return errno;
+  }
+  unlink(temp.c_str());
+  return 0;
+}
 
 // Writes `text` over the whole file, which is cut to its length; in
 // batches, telling `progress` after each.
@@ -438,24 +401,6 @@ bool RewriteInPlace(const std::string& target, const std::vector<std::string>& l
   return false;
 }
 
-// Gives the whole copy `temp` the name `name`, unless the name is taken
-// (by anything, a link included): 0, or the system's error number.
-int GiveNameIfFree(const std::string& temp, const std::string& name) {
-  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
-    return 0;
-  }
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-    return errno;
-  }
-  // A file system that cannot rename without replacing: a second name,
-  // which is never given over an existing one, then the first one goes.
-  if (link(temp.c_str(), name.c_str()) != 0) {
-    return errno;
-  }
-  unlink(temp.c_str());
-  return 0;
-}
-
 bool IsOwnRegularFile(const struct stat& info) {
   return S_ISREG(info.st_mode) && info.st_uid == geteuid();
 }
@@ -507,7 +452,8 @@ bool SaveTextFile(const std::string& file_name, const std::vector<std::string>& 
     RemoveInterruptedSaves(target, old.st_ino);
   }
   // A recovery copy's temporary file lies beside the name the window had.
-  if (SystemDirectoryOf(file_name) + TempStem(file_name) != SystemDirectoryOf(target) + TempStem(target)) {
+  if (SystemDirectoryOf(file_name) + TempStem(file_name, kTempMarker) !=
+      SystemDirectoryOf(target) + TempStem(target, kTempMarker)) {
     RemoveStaleTemps(file_name);
   }
   LastIoError = kIoOk;

@@ -32,13 +32,13 @@ void (*movementOf(uint8_t key))(TIde&) {
     case kScanShiftPgDn:
       return PageDown;
     case kScanShiftCtrlLeft:
-      return CursorWordLeft;
+      return WordLeft;
     case kScanShiftCtrlRight:
-      return CursorWordRight;
+      return WordRight;
     case kScanShiftCtrlHome:
-      return CursorTextStart;
+      return TextStart;
     case kScanShiftCtrlEnd:
-      return CursorTextEnd;
+      return TextEnd;
     default:
       break;
   }

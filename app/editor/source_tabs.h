@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Tabs in a source file as it is loaded. A tab in a string constant is part
 // of the text the program prints, so it is kept (and drawn by its picture,
@@ -18,8 +19,11 @@ class TSourceTabs {
   void ExpandLine(std::string& line, uint8_t tab_spaces);
 
  private:
-  // Copies the directive at line[i] ("{$") to `out`, taking in a change of syntax.
-  void ReadDirective(const std::string& line, size_t& i, std::string& out, uint8_t tab_spaces);
+  template <typename Piece>
+  void Scan(std::string_view line, Piece&& piece);
+  // Takes in the directive at line[i] ("{$"), a change of syntax included;
+  // where it ends.
+  size_t ReadDirective(std::string_view line, size_t i);
 
   char quote_ = '\'';        // apostrophe in the pascal syntax, double quote in the iplc one
   char comment_opener_ = 0;  // '(' or '/' for the block comment being read, 0 outside one

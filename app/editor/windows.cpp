@@ -67,6 +67,14 @@ TWindowLoad AddFileWindow(TIde& ide, const std::string& name, MissingFile missin
   return load;
 }
 
+void TakeRecoveryText(TEditWindow& w, std::vector<std::string> lines, const std::string& copy) {
+  w.Lines = std::move(lines);
+  w.LineCount = static_cast<uint16_t>(w.Lines.size());
+  w.Modified = true;
+  w.Undo.ForgetSavedPoint();  // undoing back to this text is no way back to the file's
+  w.RecoveryCopy = copy;
+}
+
 // The one place where a window becomes saved under a name.
 void MarkSaved(TEditWindow& w, const std::string& name) {
   w.FileName = name;

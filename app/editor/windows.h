@@ -40,6 +40,11 @@ struct TWindowLoad {
 // when every slot is taken.
 TWindowLoad AddFileWindow(TIde& ide, const std::string& name, MissingFile missing);
 
+// The window shows the text of a recovery copy instead of its file's: it
+// counts as changed, and no undo leads back to the file's text. `copy`,
+// when not empty, is removed once the window has been saved.
+void TakeRecoveryText(TEditWindow& w, std::vector<std::string> lines, const std::string& copy);
+
 // The window's text is on disk under `name`: it is saved, and the recovery
 // copy it was opened from has served its purpose.
 void MarkSaved(TEditWindow& w, const std::string& name);

@@ -23,6 +23,16 @@ bool StartsWith(std::string_view name, std::string_view prefix) {
   return name.size() >= prefix.size() && SameName(name.substr(0, prefix.size()), prefix);
 }
 
+// A USES module's variable is in scope only where the program uses that
+// module: the check then entered it among the program's numbered names.
+bool InScope(const TEditWindow& w, const BuiltinVariable& v) {
+  if (v.Module.empty()) {
+    return true;
+  }
+  return std::any_of(w.Check.Names.begin(), w.Check.Names.end(),
+                     [&v](const auto& entry) { return SameName(entry.second, v.Name); });
+}
+
 }  // namespace
 
 std::vector<TCompletion> CompletionsFor(const TEditWindow& w, std::string_view prefix, TTextPos at,
@@ -49,7 +59,9 @@ std::vector<TCompletion> CompletionsFor(const TEditWindow& w, std::string_view p
       add(r.Name, RoutineSignature(r));
     }
     for (const BuiltinVariable& v : BuiltinVariables()) {
-      add(v.Name, VariableSignature(v));
+      if (InScope(w, v)) {
+        add(v.Name, VariableSignature(v));
+      }
     }
     for (const LanguageKeyword& k : LanguageKeywords()) {
       add(k.Text, std::string(k.Text) + (k.TypeName ? " (type)" : " (keyword)"));

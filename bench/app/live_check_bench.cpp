@@ -5,7 +5,13 @@
 // every key.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/editor/edit_window.h"
@@ -57,6 +63,38 @@ BENCHMARK(BM_CheckWindowOfLargestDocument)
     ->Arg(static_cast<int>(bench::LargeDocument::CodeToTheEnd))
     ->Arg(static_cast<int>(bench::LargeDocument::Declarations))
     ->Unit(benchmark::kMillisecond);
+
+// A window whose program includes a gigabyte file that is nearly all
+// zeros (sparse): the check reads the include only as far as the compile
+// does, as qplc would.
+void BM_CheckWithAHugeInclude(benchmark::State& state) {
+  char pattern[] = "/tmp/qide-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    state.SkipWithError("no scratch directory");
+    return;
+  }
+  const std::string dir = pattern;
+  const std::string huge = dir + "/sparse.qps";
+  {
+    std::ofstream out(huge, std::ios::binary);
+    out << "procedure p; begin end;\n";
+  }
+  std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
+  TEditWindow w;
+  w.FileName = dir + "/prog.qps";
+  w.Lines = {"include sparse.qps", "begin", "  p;", "end."};
+  w.LineCount = static_cast<uint16_t>(w.Lines.size());
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
+    CheckWindowText(w);
+    benchmark::DoNotOptimize(w.Check.Symbols.data());
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+  if (w.Check.Symbols.empty()) {
+    state.SkipWithError("the include's names were not found");
+  }
+}
+BENCHMARK(BM_CheckWithAHugeInclude)->Unit(benchmark::kMillisecond);
 
 // The signature the status line shows for the cursor at the end of a line
 // of 254 bytes full of nested calls.

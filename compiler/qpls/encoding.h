@@ -35,6 +35,9 @@ std::string FileBytes(std::string_view client_text, SourceEncoding encoding);
 // The file's bytes as UTF-8 for the client.
 std::string ClientText(std::string_view bytes, SourceEncoding encoding);
 
+// Appends the UTF-8 form of a code point (up to U+10FFFF).
+void AppendUtf8(std::string& out, uint32_t code);
+
 // How positions count in the file's bytes: one unit a byte in a code page.
 TextEncoding LinesEncoding(SourceEncoding encoding);
 

@@ -24,12 +24,15 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
 }
 
-// The file a file's bytes would be, read no further than a document can be.
+// A file's bytes, read no further than a document can be.
 std::string ReadSource(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::string bytes(kMaxDocumentBytes, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  std::string bytes;
+  char block[65536];
+  while (in && bytes.size() < kMaxDocumentBytes) {
+    in.read(block, static_cast<std::streamsize>(std::min(sizeof block, kMaxDocumentBytes - bytes.size())));
+    bytes.append(block, static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  }
   return bytes;
 }
 

@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/qpls/encoding.h"
+#include "compiler/qpls/uri.h"
+
 namespace qide::qpls {
 
 namespace {
@@ -21,50 +24,19 @@ bool IsJsonBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 std::optional<uint32_t> Hex4(std::string_view raw, size_t at) {
   if (raw.size() - at < 4) {
     return std::nullopt;
   }
   uint32_t value = 0;
   for (size_t i = 0; i < 4; ++i) {
-    const int digit = HexValue(raw[at + i]);
+    const int digit = HexDigitValue(raw[at + i]);
     if (digit < 0) {
       return std::nullopt;
     }
     value = value * 16 + static_cast<uint32_t>(digit);
   }
   return value;
-}
-
-void AppendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // The content of a JSON string (between its quotes, known to hold no

@@ -173,13 +173,26 @@ Json Highlights(const Document& document, Position position) {
   return highlights;
 }
 
+namespace {
+
+// The own name a rename at `position` is of, with its word; none with the
+// refusal said.
+std::optional<size_t> RenamedName(const Catalog& catalog, const Document& document,
+                                  const NameResolver& resolver, Position position, std::optional<Word>& word,
+                                  std::string& refusal) {
+  const std::optional<size_t> own = NameAt(document, resolver, position, word);
+  refusal = RefusalFor(catalog, word ? word->text : std::string_view(), own.has_value());
+  return refusal.empty() ? own : std::nullopt;
+}
+
+}  // namespace
+
 Json PrepareRename(const Catalog& catalog, const Document& document, Position position,
                    std::string& refusal) {
   const NameResolver resolver(document);
   std::optional<Word> word;
-  const std::optional<size_t> own = NameAt(document, resolver, position, word);
-  refusal = RefusalFor(catalog, word ? word->text : std::string_view(), own.has_value());
-  if (!refusal.empty()) {
+  const std::optional<size_t> own = RenamedName(catalog, document, resolver, position, word, refusal);
+  if (!own) {
     return nullptr;
   }
   return Json{{"range", ToJson(RangeOf(document.text, word->begin, word->end))},
@@ -190,9 +203,8 @@ Json Rename(const Catalog& catalog, const DocumentStore& store, const Document& 
             std::string_view new_name, std::string& refusal) {
   const NameResolver resolver(document);
   std::optional<Word> word;
-  const std::optional<size_t> own = NameAt(document, resolver, position, word);
-  refusal = RefusalFor(catalog, word ? word->text : std::string_view(), own.has_value());
-  if (!refusal.empty()) {
+  const std::optional<size_t> own = RenamedName(catalog, document, resolver, position, word, refusal);
+  if (!own) {
     return nullptr;
   }
   if (!IsName(new_name)) {

@@ -10,19 +10,6 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 constexpr int kNoDigit = -1;
 constexpr int kHexBase = 16;
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return kNoDigit;
-}
-
 bool IsUnreserved(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
          c == '_' || c == '~';
@@ -47,6 +34,19 @@ bool HasFileScheme(std::string_view uri) {
 
 }  // namespace
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return kNoDigit;
+}
+
 std::optional<std::string> PathOfUri(std::string_view uri) {
   if (!HasFileScheme(uri)) {
     return std::nullopt;
@@ -67,9 +67,9 @@ std::optional<std::string> PathOfUri(std::string_view uri) {
   path.reserve(rest.size());
   for (size_t i = 0; i < rest.size(); ++i) {
     char c = rest[i];
-    if (c == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) != kNoDigit &&
-        HexValue(rest[i + 2]) != kNoDigit) {
-      c = static_cast<char>(HexValue(rest[i + 1]) * kHexBase + HexValue(rest[i + 2]));
+    if (c == '%' && i + 2 < rest.size() && HexDigitValue(rest[i + 1]) != kNoDigit &&
+        HexDigitValue(rest[i + 2]) != kNoDigit) {
+      c = static_cast<char>(HexDigitValue(rest[i + 1]) * kHexBase + HexDigitValue(rest[i + 2]));
       i += 2;
     }
     if (c == '\0') {

@@ -14,6 +14,9 @@ namespace qide::qpls {
 // for a path that would hold a NUL byte.
 std::optional<std::string> PathOfUri(std::string_view uri);
 
+// The value of a hexadecimal digit in either case; -1 for another byte.
+int HexDigitValue(char c);
+
 // The file URI of an absolute path: every byte but the unreserved characters
 // and '/' percent-encoded.
 std::string UriOfPath(std::string_view path);

@@ -75,6 +75,18 @@ constexpr KeyChoice kKeys[] = {
     {"\0331", 3},
     {"\0332", 2},
     {"\x1bOS", 1},
+    // Word moves, the ends of the text, word deletion, moving and
+    // duplicating lines, overwrite mode.
+    {"\x1b[1;5C", 10},
+    {"\x1b[1;5D", 10},
+    {"\x1b[1;5H", 2},
+    {"\x1b[1;5F", 2},
+    {"\x17", 6},
+    {"\x1b[3;5~", 5},
+    {"\x1b[1;3A", 5},
+    {"\x1b[1;3B", 5},
+    {"\x04", 4},
+    {"\x1b[2~", 3},
     // Selection and the clipboard: Shift with the arrows and End, Shift-Tab,
     // Ctrl-A, Ctrl-C, Ctrl-X, Ctrl-V.
     {"\x1b[1;2C", 15},
@@ -88,18 +100,42 @@ constexpr KeyChoice kKeys[] = {
     {"\x18", 5},
     {"\x16", 6},
 };
+// Mouse reports (press, drag, release, and twice a press for a double
+// click) at any cell of the largest screen and beyond it.
+constexpr int kMouseWeight = 40;
+constexpr int kMouseCols = 170;
+constexpr int kMouseRows = 65;
 constexpr int kTypedWeight = 400;  // printable characters, spread over kTyped
 constexpr const char* kTyped = "abcxyzABC 0123456789:=+-*/;,.()'#$_ \xB3\xC4\xDB\xE9";
 
 const char* const kEscape = "\x1b";
 
+std::string RandomMouseReport(Random& random) {
+  const std::string cell =
+      ";" + std::to_string(1 + random.Below(kMouseCols)) + ";" + std::to_string(1 + random.Below(kMouseRows));
+  switch (random.Below(4)) {
+    case 0:
+      return "\x1b[<0" + cell + "M";
+    case 1:
+      return "\x1b[<32" + cell + "M";
+    case 2:
+      return "\x1b[<0" + cell + "m";
+    default:
+      return "\x1b[<0" + cell + "M\x1b[<0" + cell + "m\x1b[<0" + cell + "M";
+  }
+}
+
 // The next key of the sequence.
 std::string RandomKey(Random& random) {
-  int total = kTypedWeight;
+  int total = kTypedWeight + kMouseWeight;
   for (const KeyChoice& k : kKeys) {
     total += k.weight;
   }
   int pick = random.Below(total);
+  if (pick < kMouseWeight) {
+    return RandomMouseReport(random);
+  }
+  pick -= kMouseWeight;
   if (pick < kTypedWeight) {
     const std::string typed = kTyped;
     return std::string(1, typed[static_cast<size_t>(random.Below(static_cast<int>(typed.size())))]);

@@ -172,26 +172,29 @@ int64_t BytesRead() {
 }
 
 // A huge include is read no further than the compile reads it, whether or
-// not the program's names are recorded.
+// not the program's names are recorded or every error is looked for.
 TEST_F(IncludesTest, AHugeIncludeIsReadOnlyAsFarAsTheCompileGoes) {
   const std::string sparse = Write("sparse.qps", "procedure p; begin end;\n");
   fs::resize_file(sparse, 1LL << 30);  // a gigabyte of zeros, taking no room
   const std::string main = "include sparse.qps\nbegin\n  p;\nend.\n";
   for (const bool symbols : {false, true}) {
-    SCOPED_TRACE(symbols ? "names recorded" : "no names");
-    CompileRequest request = CheckText(dir.File("main.qps"), main, nullptr);
-    request.WantSymbols = symbols;
-    const int64_t before = BytesRead();
-    ASSERT_GE(before, 0);
-    const CompileResult result = Compile(request);
-    const int64_t read = BytesRead() - before;
-    EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.Error.At.File, sparse);
-    EXPECT_LT(read, 1 << 20) << "bytes read";
-    if (symbols) {
-      ASSERT_FALSE(result.Symbols.empty());
-      EXPECT_EQ(result.Symbols[0].Name, "p");
-      EXPECT_EQ(result.Symbols[0].Declared.Line, 1);
+    for (const bool recover : {false, true}) {
+      SCOPED_TRACE(std::string(symbols ? "names recorded" : "no names") + (recover ? ", every error" : ""));
+      CompileRequest request = CheckText(dir.File("main.qps"), main, nullptr);
+      request.WantSymbols = symbols;
+      request.Recover = recover;
+      const int64_t before = BytesRead();
+      ASSERT_GE(before, 0);
+      const CompileResult result = Compile(request);
+      const int64_t read = BytesRead() - before;
+      EXPECT_FALSE(result.Ok);
+      EXPECT_EQ(result.Error.At.File, sparse);
+      EXPECT_LT(read, 1 << 20) << "bytes read";
+      if (symbols) {
+        ASSERT_FALSE(result.Symbols.empty());
+        EXPECT_EQ(result.Symbols[0].Name, "p");
+        EXPECT_EQ(result.Symbols[0].Declared.Line, 1);
+      }
     }
   }
 }

@@ -295,6 +295,26 @@ TEST(Recovery, EveryErrorCarriesTheSpanOfItsToken) {
   EXPECT_EQ(result.Errors[2].SpanStart.File, "prog.qps");
 }
 
+TEST(Recovery, GoesOnAfterAnErrorInAnIncludeFileAtItsEnd) {
+  ScratchDir dir;
+  dir.Write("part.qps", "var a: integer;\nprocedure p;\nbegin\n  a := 'x';\nend;\nvar b: intger;\n");
+  const std::string main = dir.Write("main.qps", "include part.qps\nbegin\n  p;\n  c := 1;\nend.\n");
+  CompileRequest request;
+  request.FileName = main;
+  request.Output = CompileOutput::CheckOnly;
+  request.Recover = true;
+  const CompileResult result = Compile(request);
+  ASSERT_EQ(result.Errors.size(), 3U) << Describe(result.Errors);
+  EXPECT_EQ(result.Errors[0].At.File, dir.File("part.qps"));
+  EXPECT_EQ(result.Errors[0].At.Line, 4);
+  ASSERT_EQ(result.Errors[0].IncludedFrom.size(), 1U);
+  EXPECT_EQ(result.Errors[1].At.File, dir.File("part.qps"));
+  EXPECT_EQ(result.Errors[1].Message, "Unknown identifier: intger");
+  EXPECT_EQ(result.Errors[2].At.File, main);
+  EXPECT_EQ(result.Errors[2].At.Line, 4);
+  EXPECT_TRUE(result.Errors[2].IncludedFrom.empty());
+}
+
 TEST(Recovery, StopsAtTheLimit) {
   std::string source = "begin\n";
   for (int i = 0; i < 30; ++i) {

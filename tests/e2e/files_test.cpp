@@ -4,7 +4,9 @@
 // another user (the last three as an ordinary user, through setpriv), and a
 // full disk under a hang-up.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,6 +203,55 @@ TEST_F(FilesTest, AHangUpOnAFullDiskLeavesNoTruncatedCopy) {
   TmuxSession own;
   ASSERT_TRUE(own.Start(SessionOptions().Before("cd " + session.Dir()).Args({"./disk/../disk/big.qps"})));
   TakeTheCopyAndQuit(own, "big.qps", "xaaaa");
+}
+
+// A file with a second name is saved in place; kill -9 as soon as the file
+// starts changing (the first write shows as an inotify event). Wherever the
+// kill lands, the file is never left mixed without a word: the next start
+// on either name says the save was interrupted and offers the text being
+// saved, which then saves whole, and nothing is left beside the file.
+TEST_F(FilesTest, AKilledSaveInPlaceIsToldAndOfferedAtTheNextStart) {
+  std::string old_text;
+  for (int i = 0; i < 9000; ++i) {
+    old_text += std::string(250, static_cast<char>('a' + i % 26)) + "\n";
+  }
+  session.WriteFile("big.qps", old_text);
+  ASSERT_EQ(link(session.Path("big.qps").c_str(), session.Path("big2.qps").c_str()), 0);
+  ASSERT_TRUE(session.Start(SessionOptions().Args({"big.qps"})));
+  ASSERT_TRUE(session.WaitForText("big.qps [1]")) << session.Capture();
+  session.SendText("A");
+  ASSERT_TRUE(session.WaitForText("Aaaaa"));
+  const pid_t qide = session.QidePid();
+  ASSERT_GT(qide, 0);
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, session.Path("big.qps").c_str(), IN_MODIFY), 0);
+  session.SendKeys({"F2"});
+  pollfd changed{watch, POLLIN, 0};
+  const bool seen = poll(&changed, 1, 20000) == 1;
+  kill(qide, SIGKILL);
+  close(watch);
+  ASSERT_TRUE(seen) << "the file never changed";
+  EXPECT_EQ(session.WaitForExit(), 128 + SIGKILL);
+
+  const std::string new_text = "A" + old_text;
+  const std::string left = session.ReadFile("big.qps");
+  const bool copies_left = ScratchDir::Names(session.Dir()).size() > 2 + 4;  // the names, the run files
+  if (!copies_left) {
+    EXPECT_EQ(left, new_text);  // killed after the save had completed
+    return;
+  }
+  TmuxSession next;
+  ASSERT_TRUE(next.Start(SessionOptions().Before("cd " + session.Dir()).Args({"big2.qps"})));
+  ASSERT_TRUE(next.WaitForText("A save of big2.qps was interrupted.  Open the text being saved?"))
+      << next.Capture();
+  next.Key("y", "Aaaaa");
+  next.SendKeys({"F2"});
+  ASSERT_TRUE(session.WaitForFile("big.qps", new_text)) << next.Capture();
+  next.Quit();
+  for (const std::string& name : ScratchDir::Names(session.Dir())) {
+    EXPECT_EQ(name.find(".qide-"), std::string::npos) << name;
+  }
 }
 
 // ---- as an ordinary user ----

@@ -200,8 +200,9 @@ TEST_F(ResizeInTmux, ADialogIsCentredAgainAndGoesOnWhereItWas) {
   ASSERT_TRUE(s.WaitFor([](const std::vector<std::string>& l) {
     return !Contains(l, "Text to find:") && From(l, 6, 19).find(Position(4, 1)) == 0;
   })) << s.Capture();
+  // Find selected the match: typing replaces it.
   std::string want = Text();
-  want.insert(want.find("line 4"), "Z");
+  want.replace(want.find("line 4"), 6, "Z");
   EXPECT_EQ(s.TypeZAndSave("a.qps"), want);
   s.Quit();
 }

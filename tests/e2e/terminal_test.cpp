@@ -114,14 +114,15 @@ TEST_F(TerminalTest, SplitArrowsNeverStartACommand) {
 TEST_F(TerminalTest, MouseReportsTypeNothing) {
   TmuxSession s;
   StartOnTwoLines(s);
-  EXPECT_EQ(s.Format("#{mouse_standard_flag}"), "1");  // asked for at start
-  s.SendKeys(Hex("1b 5b 4d 60 21 21"));                // wheel up
-  s.SendKeys(Hex("1b 5b 4d 61 41 42"));                // wheel down, coordinates 'A' 'B'
-  s.SendKeys(Hex("1b 5b 4d 20 7a 7a"));                // a click
-  s.SendKeys(Hex("1b 5b 3c 36 34 3b 35 3b 35 4d"));    // ESC [ < 64 ; 5 ; 5 M
+  // Asked for at start: button and drag reports, in the SGR form.
+  EXPECT_EQ(s.Format("#{mouse_button_flag}#{mouse_sgr_flag}"), "11");
+  s.SendKeys(Hex("1b 5b 4d 60 21 21"));              // wheel up
+  s.SendKeys(Hex("1b 5b 4d 61 41 42"));              // wheel down, coordinates 'A' 'B'
+  s.SendKeys(Hex("1b 5b 4d 20 7a 7a"));              // a click
+  s.SendKeys(Hex("1b 5b 3c 36 34 3b 35 3b 35 4d"));  // ESC [ < 64 ; 5 ; 5 M
   EXPECT_EQ(s.TypeZAndSave("a.qps"), "Zone\ntwo\n") << s.Capture();
   s.Quit();
-  EXPECT_EQ(s.Format("#{mouse_standard_flag}"), "0");  // given back
+  EXPECT_EQ(s.Format("#{mouse_button_flag}#{mouse_sgr_flag}"), "00");  // given back
 }
 
 // ---- bracketed paste ----

@@ -90,6 +90,9 @@ TEST_F(UndoFindTest, FindThroughTheKeysAndTheMenu) {
   session.SendKeys({"C-l"});  // round from the top
   ASSERT_TRUE(WaitForPosition("3:3")) << session.Capture();
 
+  // The first ESC ends the selection of the match and the marks of the
+  // others; the menu is the next.
+  session.SendKeys({"Escape"});
   session.Menu("e");
   session.SendKeys({"f"});
   ASSERT_TRUE(session.WaitForText("Text to find:")) << session.Capture();

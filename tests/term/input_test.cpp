@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 
 #include <chrono>
 #include <string>
@@ -138,8 +139,9 @@ TEST(Decoder, FunctionKeys) {
 TEST(Decoder, ScoFunctionKeys) {
   std::vector<DecodeCase> cases;
   const std::string letters = "NOPQRSTWXYZabcdefghijklmnopqrstuv";
-  const int codes[] = {60, 61, 62,  63,  64, 65, 66, 133, 134, 84, 85,  86,  87,  88,  89,  90, 91,
-                       92, 93, 135, 136, 94, 95, 96, 97,  98,  99, 100, 101, 102, 103, 137, 138};
+  // Z, the SCO Shift-F2, is Shift-Tab.
+  const int codes[] = {60, 61, 62,  63,  64, 65, 66, 133, 134, 84, kScanShiftTab, 86,  87,  88,  89,  90, 91,
+                       92, 93, 135, 136, 94, 95, 96, 97,  98,  99, 100,           101, 102, 103, 137, 138};
   for (size_t i = 0; i < letters.size(); ++i) {
     cases.push_back({std::string("\x1b[") + letters[i], {0, codes[i]}});
   }
@@ -193,26 +195,21 @@ TEST(Decoder, SequencesThatYieldNoKey) {
 }
 
 // Keys with Shift, Alt or Ctrl come as parameter lists. The whole sequence is
-// consumed, so nothing of it is typed into the text.
+// consumed, so nothing of it is typed into the text; the movement and
+// editing keys have codes of their own with each modifier (the decoder's
+// own tests have them all), the function keys are as pressed alone.
 TEST(Decoder, ModifiedKeysAreConsumedWhole) {
   ExpectDecodes({
-      {"\x1b[1;5A", {0, 72}},        // Ctrl-Up: Up
-      {"\x1b[1;2B", {0, 80}},        // Shift-Down: Down
-      {"\x1b[1;5D", {0, 115}},       // Ctrl-Left: word left
-      {"\x1b[1;5C", {0, 116}},       // Ctrl-Right: word right
-      {"\x1b[1;3D", {0, 75}},        // Alt-Left: Left
-      {"\x1b[1;6C", {0, 116}},       // Ctrl-Shift-Right
-      {"\x1b[1;2H", {0, 71}},        // Shift-Home
-      {"\x1b[1;5F", {0, 79}},        // Ctrl-End
-      {"\x1b[1;2P", {0, 59}},        // Shift-F1
-      {"\x1b[3;5~", {0, 83}},        // Ctrl-Delete: Delete, and no '~'
-      {"\x1b[2;2~", {0, 82}},        // Shift-Insert
-      {"\x1b[5;5~", {0, 73}},        // Ctrl-PgUp
-      {"\x1b[6;2~", {0, 81}},        // Shift-PgDn
-      {"\x1b[15;2~", {0, 63}},       // Shift-F5
-      {"\x1b[17;5~", {0, 64}},       // Ctrl-F6
-      {"\x1b[24;2~", {0, 134}},      // Shift-F12
-      {"\x1b[1;5Ax", {0, 72, 'x'}},  // what follows is ordinary input
+      {"\x1b[1;5A", {0, kScanCtrlUp}},
+      {"\x1b[1;2B", {0, kScanShiftDown}},
+      {"\x1b[1;5D", {0, kScanCtrlLeft}},
+      {"\x1b[1;6C", {0, kScanShiftCtrlRight}},
+      {"\x1b[1;3A", {0, kScanAltUp}},
+      {"\x1b[3;5~", {0, kScanCtrlDelete}},
+      {"\x1b[1;2P", {0, 59}},                 // Shift-F1
+      {"\x1b[15;2~", {0, 63}},                // Shift-F5
+      {"\x1b[24;2~", {0, 134}},               // Shift-F12
+      {"\x1b[1;5Ax", {0, kScanCtrlUp, 'x'}},  // what follows is ordinary input
       // Too many parameters for a key report: dropped, up to its final byte.
       {"\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1Zx", {'x'}},
   });
@@ -231,11 +228,13 @@ TEST(Decoder, MouseWheelReports) {
       {"\x1b[M` !", {0, kScanWheelUp}},    // button 96: wheel up
       {"\x1b[Ma !", {0, kScanWheelDown}},  // 97: wheel down
       {"\x1b[Mp !", {0, kScanWheelUp}},    // wheel up with Ctrl (modifier bits masked off)
-      {"\x1b[M  !", {}},                   // a click: no key
+      {"\x1b[M !!", {0, kScanMouse}},      // a click
+      {"\x1b[M  !", {}},                   // ... at a column before the first
       {"\x1b[M` !x", {0, kScanWheelUp, 'x'}},
       {"\x1b[Ma\x1b[x", {0, kScanWheelDown, 'x'}},  // coordinates are never keys
       {"\x1b[<64;3;4M", {0, kScanWheelUp}},
-      {"\x1b[<0;3;4Mx", {'x'}},
+      {"\x1b[<0;3;4Mx", {0, kScanMouse, 'x'}},
+      {"\x1b[<35;3;4Mx", {'x'}},  // a move with no button
   });
 }
 
@@ -442,14 +441,14 @@ TEST(TerminalSize, WhatTheTerminalReportsNow) {
   EXPECT_EQ(ReportedTerminalSize(pipe.WriteFd()), (TTerminalSize{0, 0}));
 }
 
-// Bracketed paste and the mouse's normal reports (for the wheel), as
-// terminals know them.
+// Bracketed paste and the mouse's button and drag reports in the SGR form,
+// as terminals know them; off in the reverse order.
 TEST(KeyboardModes, SequencesOnAndOff) {
   testing::OutputPipe pipe;
   SetKeyboardModes(pipe.WriteFd(), true);
-  EXPECT_EQ(pipe.Take(), "\x1b[?1000h\x1b[?2004h");
+  EXPECT_EQ(pipe.Take(), "\x1b[?1002h\x1b[?1006h\x1b[?2004h");
   SetKeyboardModes(pipe.WriteFd(), false);
-  EXPECT_EQ(pipe.Take(), "\x1b[?2004l\x1b[?1000l");
+  EXPECT_EQ(pipe.Take(), "\x1b[?2004l\x1b[?1006l\x1b[?1002l");
 }
 
 TEST(DelIsBackspace, FollowsWhetherATerminalReportsASize) {
@@ -459,6 +458,76 @@ TEST(DelIsBackspace, FollowsWhetherATerminalReportsASize) {
   EXPECT_FALSE(TerminalReportsSize(unsized.Fd()));
   testing::OutputPipe pipe;
   EXPECT_FALSE(TerminalReportsSize(pipe.WriteFd()));
+}
+
+// ---- mouse events ----
+
+// Each kScanMouse key comes with its own event, however many are queued
+// before the first is read.
+TEST(MouseEvents, EachKeyCarriesItsEvent) {
+  KeyboardPipe kb;
+  kb.Write("\x1b[<0;3;4M\x1b[<32;5;4Mx\x1b[<0;6;4m");
+  EXPECT_EQ(kb.Next(2), (Keys{0, kScanMouse}));
+  EXPECT_EQ(kb.Keyboard().Mouse, (TMouseEvent{TMouseEvent::Kind::kPress, TMouseEvent::kLeft, 3, 4}));
+  EXPECT_EQ(kb.Next(2), (Keys{0, kScanMouse}));
+  EXPECT_EQ(kb.Keyboard().Mouse, (TMouseEvent{TMouseEvent::Kind::kDrag, TMouseEvent::kLeft, 5, 4}));
+  EXPECT_EQ(kb.Next(1), (Keys{'x'}));
+  EXPECT_EQ(kb.Keyboard().Mouse.Type, TMouseEvent::Kind::kDrag);  // a key leaves the event alone
+  EXPECT_EQ(kb.Next(2), (Keys{0, kScanMouse}));
+  EXPECT_EQ(kb.Keyboard().Mouse, (TMouseEvent{TMouseEvent::Kind::kRelease, TMouseEvent::kLeft, 6, 4}));
+}
+
+// The second press of the left button on the same cell within the double
+// click time is a double click, and a third is a press again; on another
+// cell, with another button or with the time set to 0 it is a press.
+TEST(MouseEvents, DoubleClicks) {
+  using Kind = TMouseEvent::Kind;
+  const std::string press = "\x1b[<0;3;4M";
+  const std::string release = "\x1b[<0;3;4m";
+  const struct {
+    std::string bytes;
+    int double_click_ms;
+    std::vector<Kind> kinds;
+  } cases[] = {
+      {press + release + press + release + press,
+       60000,
+       {Kind::kPress, Kind::kRelease, Kind::kDoubleClick, Kind::kRelease, Kind::kPress}},
+      {press + release + press, 0, {Kind::kPress, Kind::kRelease, Kind::kPress}},
+      {press + "\x1b[<0;4;4M", 60000, {Kind::kPress, Kind::kPress}},
+      {press + "\x1b[<2;3;4M", 60000, {Kind::kPress, Kind::kPress}},
+  };
+  for (const auto& c : cases) {
+    KeyboardPipe kb;
+    kb.Keyboard().DoubleClickMs = c.double_click_ms;
+    kb.Write(c.bytes);
+    std::vector<Kind> kinds;
+    for (size_t i = 0; i < c.kinds.size(); ++i) {
+      EXPECT_EQ(kb.Next(2), (Keys{0, kScanMouse}));
+      kinds.push_back(kb.Keyboard().Mouse.Type);
+    }
+    EXPECT_EQ(kinds, c.kinds) << c.bytes.size();
+  }
+}
+
+// Ctrl-H is Ctrl-Backspace where Backspace sends 127, as the terminal's
+// erase character says; a pasted 8 is no key, and a pipe knows no erase
+// character.
+TEST(CtrlBackspace, FollowsTheTerminalsEraseCharacter) {
+  testing::PseudoTerminal pty(80, 25);
+  termios t{};
+  ASSERT_EQ(tcgetattr(pty.Fd(), &t), 0);
+  t.c_cc[VERASE] = 127;
+  ASSERT_EQ(tcsetattr(pty.Fd(), TCSANOW, &t), 0);
+  EXPECT_TRUE(TInput(pty.Fd()).CtrlHIsCtrlBackspace);
+  t.c_cc[VERASE] = 8;
+  ASSERT_EQ(tcsetattr(pty.Fd(), TCSANOW, &t), 0);
+  EXPECT_FALSE(TInput(pty.Fd()).CtrlHIsCtrlBackspace);
+
+  KeyboardPipe kb;
+  EXPECT_FALSE(kb.Keyboard().CtrlHIsCtrlBackspace);
+  kb.Keyboard().CtrlHIsCtrlBackspace = true;
+  kb.Write("\x08\x7f");
+  EXPECT_EQ(kb.Next(3), (Keys{0, kScanCtrlBackspace, kKeyBackspace}));
 }
 
 }  // namespace

@@ -181,11 +181,66 @@ struct KeyCase {
   Keys keys;
 };
 const std::vector<KeyCase> kKeys = {
-    {"\x1b[B", {0, kScanDown}},   {"\x1b[C", {0, kScanRight}},
-    {"\x1b[19~", {0, kScanF8}},   {"\x1b[20~", {0, kScanF9}},
-    {"\x1bOP", {0, kScanF1}},     {"\x1b[[A", {0, kScanF1}},
-    {"\x1b[15;2~", {0, kScanF5}}, {"\x1b[1;5C", {0, kScanCtrlRight}},
-    {"\x1bx", {0, kScanAltX}},    {"\x1b[<64;10;5M", {0, kScanWheelUp}},
+    {"\x1b[B", {0, kScanDown}},
+    {"\x1b[C", {0, kScanRight}},
+    {"\x1b[19~", {0, kScanF8}},
+    {"\x1b[20~", {0, kScanF9}},
+    {"\x1bOP", {0, kScanF1}},
+    {"\x1b[[A", {0, kScanF1}},
+    {"\x1b[15;2~", {0, kScanF5}},
+    {"\x1b[1;5C", {0, kScanCtrlRight}},
+    {"\x1bx", {0, kScanAltX}},
+    // The movement and editing keys with Shift, Ctrl and Alt.
+    {"\x1b[1;2A", {0, kScanShiftUp}},
+    {"\x1b[1;2B", {0, kScanShiftDown}},
+    {"\x1b[1;2D", {0, kScanShiftLeft}},
+    {"\x1b[1;2C", {0, kScanShiftRight}},
+    {"\x1b[1;2H", {0, kScanShiftHome}},
+    {"\x1b[1;2F", {0, kScanShiftEnd}},
+    {"\x1b[5;2~", {0, kScanShiftPgUp}},
+    {"\x1b[6;2~", {0, kScanShiftPgDn}},
+    {"\x1b[1;5D", {0, kScanCtrlLeft}},
+    {"\x1b[1;6D", {0, kScanShiftCtrlLeft}},
+    {"\x1b[1;6C", {0, kScanShiftCtrlRight}},
+    {"\x1b[1;5H", {0, kScanCtrlHome}},
+    {"\x1b[1;5F", {0, kScanCtrlEnd}},
+    {"\x1b[1;6H", {0, kScanShiftCtrlHome}},
+    {"\x1b[1;6F", {0, kScanShiftCtrlEnd}},
+    {"\x1b[1;5A", {0, kScanCtrlUp}},
+    {"\x1b[1;5B", {0, kScanCtrlDown}},
+    {"\x1b[1;3A", {0, kScanAltUp}},
+    {"\x1b[1;3B", {0, kScanAltDown}},
+    {"\x1b[1;4A", {0, kScanAltUp}},  // Alt and Shift: Alt has the code
+    {"\x1b[1;7B", {0, kScanAltDown}},
+    {"\x1b[1;3D", {0, kScanAltLeft}},
+    {"\x1b[1;3H", {0, kScanAltHome}},
+    {"\x1b[3;5~", {0, kScanCtrlDelete}},
+    {"\x1b[3;3~", {0, kScanAltDelete}},
+    {"\x1b[3;2~", {0, kScanDelete}},
+    {"\x1b[2;5~", {0, kScanCtrlInsert}},
+    {"\x1b[5;5~", {0, kScanCtrlPgUp}},
+    {"\x1b[6;5~", {0, kScanCtrlPgDn}},
+    {"\x1b[6;3~", {0, kScanAltPgDn}},
+    {"\x1b[1;5~", {0, kScanCtrlHome}},
+    {"\x1b[4;5~", {0, kScanCtrlEnd}},
+    {"\x1b[1;1A", {0, kScanUp}},  // modifier 1: none
+    {"\x1b[Z", {0, kScanShiftTab}},
+    // SS3 forms, with the modifier alone or after a 1.
+    {"\x1bO2A", {0, kScanShiftUp}},
+    {"\x1bO5D", {0, kScanCtrlLeft}},
+    {"\x1bO1;5C", {0, kScanCtrlRight}},
+    {"\x1bO5H", {0, kScanCtrlHome}},
+    // The rxvt family.
+    {"\x1bOd", {0, kScanCtrlLeft}},
+    {"\x1bOa", {0, kScanCtrlUp}},
+    {"\x1b[7~", {0, kScanHome}},
+    {"\x1b[8~", {0, kScanEnd}},
+    {"\x1b[7^", {0, kScanCtrlHome}},
+    {"\x1b[8@", {0, kScanShiftCtrlEnd}},
+    {"\x1b[3^", {0, kScanCtrlDelete}},
+    // Function keys with a modifier are the keys alone.
+    {"\x1b[1;2P", {0, kScanF1}},
+    {"\x1b[17;5~", {0, kScanF6}},
 };
 
 TEST(SplitKey, WithinTheWaitIsTheKey) {
@@ -292,48 +347,172 @@ TEST(Escape, AloneAndWithBytesThatStartNoSequence) {
 
 // ---- mouse reports ----
 
-TEST(Mouse, WheelKeysAndNothingElse) {
-  const struct {
-    std::string bytes;
-    Keys keys;
-  } cases[] = {
-      {"\x1b[M`!!", {0, kScanWheelUp}},
-      {"\x1b[Ma!!", {0, kScanWheelDown}},
-      {"\x1b[Mp!!", {0, kScanWheelUp}},  // with Ctrl
-      {"\x1b[M !!", {}},                 // a click
-      {"\x1b[M#!!", {}},                 // a release
-      // Coordinates that look like keys are coordinates.
-      {"\x1b[M`\x1b[", {0, kScanWheelUp}},
-      {"\x1b[Ma\r\x03x", {0, kScanWheelDown, 'x'}},
-      {std::string("\x1b[Ma\0\0", 6), {0, kScanWheelDown}},
-      {"\x1b[<64;10;5M", {0, kScanWheelUp}},
-      {"\x1b[<65;200;60M", {0, kScanWheelDown}},
-      {"\x1b[<80;1;1M", {0, kScanWheelUp}},
-      {"\x1b[<0;10;5M", {}},
-      {"\x1b[<0;10;5m", {}},
-      {"\x1b[<64;10;5m", {}},
-      {"\x1b[<35;10;5M", {}},  // a move
+// A report's event, as TDecodedKeys carries it beside its kScanMouse key.
+struct MouseCase {
+  std::string bytes;
+  Keys keys;  // what NextKey would deliver
+  TMouseEvent event{};
+};
+using MK = TMouseEvent::Kind;
+constexpr uint8_t kL = TMouseEvent::kLeft;
+
+// Every report that has no wheel key and no event gives nothing at all.
+const std::vector<MouseCase> kMouseCases = {
+    {"\x1b[M`!!", {0, kScanWheelUp}},
+    {"\x1b[Ma!!", {0, kScanWheelDown}},
+    {"\x1b[Mp!!", {0, kScanWheelUp}},  // with Ctrl
+    {"\x1b[M !!", {0, kScanMouse}, {MK::kPress, kL, 1, 1}},
+    {"\x1b[M\"*+", {0, kScanMouse}, {MK::kPress, TMouseEvent::kRight, 10, 11}},
+    {"\x1b[M#!!", {0, kScanMouse}, {MK::kRelease, TMouseEvent::kUnknownButton, 1, 1}},
+    {"\x1b[M@%&", {0, kScanMouse}, {MK::kDrag, kL, 5, 6}},
+    {"\x1b[M   ", {}},  // a cell before the first: no event
+    // Coordinates that look like keys are coordinates.
+    {"\x1b[M`\x1b[", {0, kScanWheelUp}},
+    {"\x1b[Ma\r\x03", {0, kScanWheelDown}},
+    {std::string("\x1b[Ma\0\0", 6), {0, kScanWheelDown}},
+    // SGR reports: whole numbers, and m for a release.
+    {"\x1b[<64;10;5M", {0, kScanWheelUp}},
+    {"\x1b[<65;200;60M", {0, kScanWheelDown}},
+    {"\x1b[<80;1;1M", {0, kScanWheelUp}},  // with Ctrl
+    {"\x1b[<68;1;1M", {}},                 // with Shift: no wheel key
+    {"\x1b[<64;10;5m", {}},
+    {"\x1b[<0;10;5M", {0, kScanMouse}, {MK::kPress, kL, 10, 5}},
+    {"\x1b[<0;10;5m", {0, kScanMouse}, {MK::kRelease, kL, 10, 5}},
+    {"\x1b[<32;300;70M", {0, kScanMouse}, {MK::kDrag, kL, 300, 70}},
+    {"\x1b[<2;1;2M", {0, kScanMouse}, {MK::kPress, TMouseEvent::kRight, 1, 2}},
+    {"\x1b[<1;1;2m", {0, kScanMouse}, {MK::kRelease, TMouseEvent::kMiddle, 1, 2}},
+    {"\x1b[<20;7;8M", {0, kScanMouse}, {MK::kPress, kL, 7, 8, true, false, true}},
+    {"\x1b[<8;7;8M", {0, kScanMouse}, {MK::kPress, kL, 7, 8, false, true, false}},
+    {"\x1b[<35;10;5M", {}},                                            // a move with no button held
+    {"\x1b[<128;10;5M", {}},                                           // button 8
+    {"\x1b[<0;0;5M", {}},                                              // outside the screen
+    {"\x1b[<0;10M", {}},                                               // too few numbers
+    {"\x1b[<0;10;5;1M", {}},                                           // too many
+    {"\x1b[<0;10;5x", {}},                                             // no report's final byte
+    {"\x1b[<0;99999;5M", {0, kScanMouse}, {MK::kPress, kL, 9999, 5}},  // held at the largest number
+};
+
+Decoded DecodeMouse(const std::vector<std::string>& parts, bool wait_runs_out, TMouseEvent& event) {
+  TKeyDecoder decoder;
+  Decoded d;
+  auto take = [&](const TDecodedKeys& out) {
+    for (int i = 0; i < out.Count; ++i) {
+      if (out.Keys[static_cast<size_t>(i)].IsMouse) {
+        event = out.Mouse;
+      }
+    }
+    Append(out, d);
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Decode(c.bytes + "z"), Concat(c.keys, {'z'})) << Shown(c.bytes);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0 && wait_runs_out) {
+      TDecodedKeys out;
+      decoder.Expire(out);
+      take(out);
+    }
+    for (const char c : parts[i]) {
+      TDecodedKeys out;
+      decoder.Feed(static_cast<uint8_t>(c), out);
+      take(out);
+    }
+  }
+  TDecodedKeys out;
+  decoder.Finish(out);
+  take(out);
+  return d;
+}
+
+TEST(Mouse, ReportsGiveTheirKeyAndEventAndNothingElse) {
+  for (const MouseCase& c : kMouseCases) {
+    TMouseEvent event{MK::kDoubleClick, 9, -1, -1};
+    EXPECT_EQ(DecodeMouse({c.bytes + "z"}, false, event).keys, Concat(c.keys, {'z'})) << Shown(c.bytes);
+    if (c.keys == Keys{0, kScanMouse}) {
+      EXPECT_EQ(event, c.event) << Shown(c.bytes);
+    }
   }
 }
 
-TEST(Mouse, AReportWaitsForItsBytesWithoutLimit) {
-  TKeyDecoder decoder;
-  TDecodedKeys out;
-  for (const char c : std::string("\x1b[M`")) {
-    decoder.Feed(static_cast<uint8_t>(c), out);
+// Once the report has begun (ESC [ M, or ESC [ < for SGR) it waits for its
+// bytes however long they take: split anywhere after that, with the wait
+// running out in between, it is still the report and nothing of it is typed.
+TEST(Mouse, ASplitReportIsWholeOnceBegunAndNeverTyped) {
+  for (const MouseCase& c : kMouseCases) {
+    constexpr size_t kBegun = 3;  // ESC [ and M or <
+    for (size_t at = 1; at < c.bytes.size(); ++at) {
+      const std::string head = c.bytes.substr(0, at);
+      const std::string tail = c.bytes.substr(at);
+      const std::string shown = Shown(head) + "| " + Shown(tail);
+      TMouseEvent event;
+      EXPECT_EQ(DecodeMouse({head, tail, "z"}, false, event).keys, Concat(c.keys, {'z'})) << shown;
+      if (at >= kBegun) {
+        EXPECT_EQ(DecodeMouse({head, tail, "z"}, true, event).keys, Concat(c.keys, {'z'}))
+            << shown << " (past the wait)";
+      } else if (at >= 2) {
+        // Cut before it began: lost whole, never typed.
+        EXPECT_EQ(DecodeMouse({head, tail, "z"}, true, event).keys, (Keys{'z'}))
+            << shown << " (past the wait)";
+      }
+    }
   }
-  EXPECT_EQ(decoder.Pending(), TKeyDecoder::Wait::kReport);
-  decoder.Expire(out);  // not asked for; changes nothing
-  decoder.Feed('!', out);
-  decoder.Feed('!', out);
-  ASSERT_EQ(out.Count, 1);
-  EXPECT_EQ(out.Keys[0].Code, kScanWheelUp);
-  EXPECT_TRUE(out.Keys[0].Extended);
+}
+
+TEST(Mouse, InsideAPasteAReportIsNoKey) {
+  EXPECT_EQ(Decode("\x1b[200~a\x1b[<0;1;1Mb\x1b[201~"), (Keys{'a', 'b'}));
+}
+
+TEST(Mouse, AReportWaitsForItsBytesWithoutLimit) {
+  for (const std::string report : {"\x1b[M`", "\x1b[<64;1"}) {
+    TKeyDecoder decoder;
+    TDecodedKeys out;
+    for (const char c : report) {
+      decoder.Feed(static_cast<uint8_t>(c), out);
+    }
+    EXPECT_EQ(decoder.Pending(), TKeyDecoder::Wait::kReport) << Shown(report);
+    decoder.Expire(out);  // not asked for; changes nothing
+    EXPECT_EQ(decoder.Pending(), TKeyDecoder::Wait::kReport) << Shown(report);
+    EXPECT_EQ(out.Count, 0);
+  }
   // Split anywhere, the bytes of the report are taken as the report.
   EXPECT_EQ(DecodeParts({"\x1b[M", "`", "\x1b", "[", "x"}).keys, (Keys{0, kScanWheelUp, 'x'}));
+  // The end of the input ends a report without a key.
+  EXPECT_EQ(Decode("\x1b[<0;1"), Keys{});
+}
+
+// ---- mixed ----
+
+// Any run of keys and reports, cut into parts anywhere within the wait,
+// decodes to their keys in order: a fixed-seed random walk over the key
+// and mouse tables and the typed key.
+TEST(Mixed, RandomRunsOfKeysAndReportsSplitAnywhere) {
+  std::vector<KeyCase> pool = kKeys;
+  for (const MouseCase& c : kMouseCases) {
+    pool.push_back({c.bytes, c.keys});
+  }
+  pool.push_back({"a", {'a'}});
+  pool.push_back({"\r", {kKeyEnter}});
+  uint64_t state = 0x9E3779B97F4A7C15ULL;
+  const auto below = [&state](size_t n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<size_t>((state >> 33) % n);
+  };
+  for (int run = 0; run < 300; ++run) {
+    std::string bytes;
+    Keys expected;
+    for (size_t n = 1 + below(12); n > 0; --n) {
+      const KeyCase& k = pool[below(pool.size())];
+      bytes += k.sequence;
+      expected = Concat(expected, k.keys);
+    }
+    // A typed letter at the end cannot be taken as a sequence's final byte.
+    bytes += "z";
+    expected.push_back('z');
+    std::vector<std::string> parts;
+    for (size_t at = 0; at < bytes.size();) {
+      const size_t len = 1 + below(6);
+      parts.push_back(bytes.substr(at, len));
+      at += len;
+    }
+    EXPECT_EQ(DecodeParts(parts, false).keys, expected) << Shown(bytes);
+  }
 }
 
 // ---- bracketed paste ----

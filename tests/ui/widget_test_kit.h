@@ -24,8 +24,8 @@ inline const std::string kEnd = "\x1b[F";
 inline const std::string kPgUp = "\x1b[5~";
 inline const std::string kPgDn = "\x1b[6~";
 inline const std::string kDel = "\x1b[3~";
-// No terminal sequence decodes to Ctrl-Left and Ctrl-Right; they arrive as
-// the 0 byte and the code.
+// Ctrl-Left and Ctrl-Right as they arrive raw, the 0 byte and the code (a
+// terminal sends ESC [ 1 ; 5 D and ESC [ 1 ; 5 C).
 inline const std::string kCtrlLeft("\0s", 2);
 inline const std::string kCtrlRight("\0t", 2);
 // Escape is told from a sequence by a pause. Followed at once by a byte that

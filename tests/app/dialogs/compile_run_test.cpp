@@ -178,6 +178,20 @@ TEST_F(CompileTest, ErrorShowsPositionAndMessageAndMovesTheCursor) {
   EXPECT_EQ(w.HScroll, 0);
 }
 
+// A missing include is reported at its directive, and the cursor goes there.
+TEST_F(CompileTest, AMissingIncludePutsTheCursorOnItsDirective) {
+  std::vector<std::string> lines = {"begin", "  writeln('a');", "    include nothere.qps", "end."};
+  TEditWindow& w = Program("begin\n  writeln('a');\n    include nothere.qps\nend.\n", lines);
+  t.Type("");
+  EXPECT_FALSE(CompileCurrent(ide));
+  ASSERT_EQ(waits.size(), 1u);
+  const auto& box = waits[0];
+  EXPECT_EQ(TextIn(box, 25, 10, 21), "Error (line 3, col 5)");
+  EXPECT_EQ(TextIn(box, 25, 11, 16), "File not found: ");
+  EXPECT_EQ(w.CurLine, 3);
+  EXPECT_EQ(w.CurX, 5);
+}
+
 TEST_F(CompileTest, ALongMessageStaysInsideTheBox) {
   Program("begin\n  " + std::string(90, 'v') + " := 1;\nend.\n", {"begin", "x", "end."});
   t.Type("");

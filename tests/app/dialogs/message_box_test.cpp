@@ -54,6 +54,19 @@ TEST(ShowMessage, AnyKeyAnswersAnInfoBoxAndAnExtendedKeyIsTakenWhole) {
   EXPECT_EQ(t.keyboard.NextKey(), 'x');
 }
 
+// The release of the click that opened the box, or a drag, leaves it open;
+// a click answers it as a key does.
+TEST(ShowMessage, OfTheMouseOnlyAPressAnswersAnInfoBox) {
+  ScreenAndKeys t;
+  t.Type("\x1b[<0;5;5m\x1b[<32;6;5M\x1b[<0;6;5m" + std::string("x"));
+  EXPECT_TRUE(ShowMessage(t.screen, t.keyboard, MsgInfo, "Saved."));
+  EXPECT_EQ(t.keyboard.NextKey(), 0) << "the x answered the box";
+  ScreenAndKeys c;
+  c.Type("\x1b[<0;5;5Mx");
+  EXPECT_TRUE(ShowMessage(c.screen, c.keyboard, MsgInfo, "Saved."));
+  EXPECT_EQ(c.keyboard.NextKey(), 'x');
+}
+
 TEST(ShowMessage, APasteDoesNotAnswerAnInfoBox) {
   ScreenAndKeys t;
   t.Type(kPasteStart + "ab\n" + kPasteEnd + "xy");
@@ -125,7 +138,14 @@ struct InputCase {
 TEST(InputBox, EnterEscAndTheEndOfInput) {
   const InputCase cases[] = {
       {"Enter takes the default", "name.qps", kEnter, "name.qps"},
-      {"typing adds to the default", "x", "abc" + kEnter, "xabc"},
+      // The case: Find "needle", then typing "foo" looks for "foo".
+      {"typing replaces the default", "needle", "foo" + kEnter, "foo"},
+      {"a paste replaces it too", "needle", kPasteStart + "foo" + kPasteEnd + kEnter, "foo"},
+      {"a movement key first: typing adds to it", "x", kEnd + "abc" + kEnter, "xabc"},
+      {"Home first: typing goes in front", "x", kHome + "ab" + kEnter, "abx"},
+      {"Backspace first edits it", "needle", kBackspace + "s" + kEnter, "needls"},
+      {"only the first key replaces", "x", "ab" + kLeft + "c" + kEnter, "acb"},
+      {"an empty default is typed into", "", "abc" + kEnter, "abc"},
       {"Esc gives nothing even over a default", "name.qps", "abc" + kEsc, ""},
       {"Esc before Enter", "", "abc" + kEsc + kEnter, ""},
       {"the end of input gives nothing", "name.qps", "abc", ""},
@@ -158,7 +178,8 @@ TEST(InputBox, Geometry) {
   EXPECT_NE(rows[0].find(" Save as "), std::string::npos);
   EXPECT_EQ(rows[1], "File name:");
   EXPECT_EQ(rows[2], "abc" + std::string(17, '\xB0'));
-  EXPECT_EQ(attrs, (std::vector<uint8_t>{0x70, 0x1F, 0x17}));
+  // The offered text stands out as the text the first key replaces.
+  EXPECT_EQ(attrs, (std::vector<uint8_t>{0x70, 0x71, 0x17}));
 }
 
 TEST(InputBox, ALabelWiderThanTheFieldWidensTheBox) {

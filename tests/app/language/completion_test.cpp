@@ -102,6 +102,27 @@ TEST(Completion, TheProgramsOwnNamesInScope) {
   EXPECT_EQ(CompletionsFor(w, "whil", {4, 8}, false)[0].Shown, "while (keyword)");
 }
 
+// A USES module's variables complete only in a program that uses it.
+TEST(Completion, ModuleVariablesOnlyWhereTheModuleIsUsed) {
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"no uses", {"var i: integer;", "begin", "  i := cfgchate", "end."}, {}},
+      {"another module", {"uses user;", "var i: integer;", "begin", "  i := cfgchate", "end."}, {}},
+      {"uses cfg", {"uses cfg;", "var i: integer;", "begin", "  i := cfgchate", "end."}, {"cfgchatend"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness h;
+    TEditWindow& w = h.AddWindow(c.lines, "/nonexistent/uses.qps");
+    RunLiveCheck(*h.ide);
+    const int line = static_cast<int>(c.lines.size()) - 1;
+    EXPECT_EQ(Names(CompletionsFor(w, "cfgchate", {line, 16}, false)), c.names);
+  }
+}
+
 TEST(Completion, TheNamesOfTheTextAsItIs) {
   // Ctrl-N checks a changed text first, so a name declared a moment ago
   // completes.

@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "compiler/compile.h"
@@ -179,6 +180,42 @@ void RemoveAll(const std::string& dir, const std::vector<std::string>& files) {
   ::rmdir(dir.c_str());
 }
 
+// Line and column of a byte offset by the compiler's count: lines by line
+// feeds, a column for every byte but tabs and carriage returns.
+std::pair<int32_t, int32_t> PlaceOf(std::string_view text, int32_t offset) {
+  int32_t line = 1;
+  int32_t column = 1;
+  for (int32_t i = 0; i < offset; ++i) {
+    const char c = text[static_cast<size_t>(i)];
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else if (c != '\t' && c != '\r') {
+      ++column;
+    }
+  }
+  return {line, column};
+}
+
+// The span of an error in the main file lies in the text, in order, and its
+// lines and columns are those of its offsets.
+void CheckSpan(const qide::CompileFailure& e, const std::string& main_path, std::string_view text,
+               const qide::CompileStatus& status) {
+  if (e.Code == 0 || e.At.File != main_path) {
+    return;
+  }
+  const int32_t start = e.SpanStart.Offset;
+  const int32_t end = e.SpanEnd.Offset;
+  if (start < 0 || start > end || static_cast<size_t>(end) > text.size()) {
+    std::fprintf(stderr, "compile fuzz: span %d..%d of a text of %zu bytes\n", start, end, text.size());
+    Fail("an error's span outside its text or out of order", status);
+  }
+  if (PlaceOf(text, start) != std::make_pair(e.SpanStart.Line, e.SpanStart.Column) ||
+      PlaceOf(text, end) != std::make_pair(e.SpanEnd.Line, e.SpanEnd.Column)) {
+    Fail("an error's span placed at lines and columns that are not its offsets'", status);
+  }
+}
+
 // The check an editor makes of its text: from memory, no module, names recorded.
 qide::CompileRequest MemoryCheck(const std::string& main_path, std::string_view text) {
   qide::CompileRequest request;
@@ -200,6 +237,7 @@ qide::CompileResult CheckFromMemory(const std::string& main_path, std::string_vi
   if (exists) {
     Fail("a check from memory wrote a module", result.Status);
   }
+  CheckSpan(result.Error, main_path, text, result.Status);
   for (const qide::Symbol& symbol : result.Symbols) {
     const bool in_main = symbol.Declared.File == main_path;
     const size_t limit = in_main ? text.size() : kPartText.size();
@@ -246,6 +284,7 @@ void CheckRecovering(const std::string& main_path, std::string_view text, const 
         e.At.Offset < 0) {
       Fail("the recovering check reports an error without a place or a number", all.Status);
     }
+    CheckSpan(e, main_path, text, all.Status);
   }
   for (const qide::Symbol& symbol : all.Symbols) {
     if (symbol.Declared.File == main_path &&

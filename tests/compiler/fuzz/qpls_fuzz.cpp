@@ -2,7 +2,8 @@
 // client sends, the server answers, and everything it sends is checked
 // against what the protocol promises (valid JSON in UTF-8, one response to
 // each request with its id, diagnostics and results of the right shape,
-// ranges that do not run backwards, a clean shutdown and exit at the end).
+// ranges that do not run backwards, a clean shutdown and exit at the end),
+// for edits by range and for every request qpls serves.
 // Nothing may crash, hang or trip a sanitizer, and no file may be written.
 //
 // An input that starts with "Content-Length" is a raw stream, fed to the
@@ -115,10 +116,67 @@ void CheckSymbols(const Json& symbols, const std::string& text) {
   }
 }
 
+void CheckLocations(const Json& locations, const std::string& text) {
+  if (!locations.is_array()) {
+    Fail("locations that are not a list", text);
+  }
+  for (const Json& location : locations) {
+    if (!location.value("uri", Json()).is_string()) {
+      Fail("a location without a uri", text);
+    }
+    CheckRange(location.value("range", Json()), text);
+  }
+}
+
+// The requests that came with the whole program's features.
+void CheckProgramResult(std::string_view method, const Json& result, const std::string& text) {
+  if (method == "textDocument/references") {
+    CheckLocations(result, text);
+  } else if (method == "textDocument/documentHighlight") {
+    for (const Json& highlight : result) {
+      CheckRange(highlight.value("range", Json()), text);
+    }
+  } else if (method == "textDocument/prepareRename" && !result.is_null()) {
+    CheckRange(result.value("range", Json()), text);
+  } else if (method == "textDocument/rename" && !result.is_null()) {
+    const Json changes = result.value("changes", Json::object());
+    for (const auto& [uri, edits] : changes.items()) {
+      for (const Json& edit : edits) {
+        CheckRange(edit.value("range", Json()), text);
+        if (!edit.value("newText", Json()).is_string()) {
+          Fail("an edit without its text", text);
+        }
+      }
+    }
+  } else if (method == "textDocument/signatureHelp" && !result.is_null()) {
+    if (!result.value("signatures", Json()).is_array() ||
+        !result.value("activeParameter", Json()).is_number()) {
+      Fail("signature help without signatures and an active parameter", text);
+    }
+  } else if (method == "textDocument/semanticTokens/full") {
+    const Json data = result.value("data", Json());
+    if (!data.is_array() || data.size() % 5 != 0 ||
+        !std::all_of(data.begin(), data.end(), [](const Json& n) { return n.is_number_unsigned(); })) {
+      Fail("semantic tokens that are not groups of five unsigned numbers", text);
+    }
+  } else if (method == "textDocument/foldingRange") {
+    for (const Json& fold : result) {
+      if (!fold.value("startLine", Json()).is_number_unsigned() || fold["endLine"] < fold["startLine"]) {
+        Fail("a folding range that ends before it starts", text);
+      }
+    }
+  } else if (method == "workspace/symbol") {
+    for (const Json& symbol : result) {
+      CheckLocations(Json::array({symbol.value("location", Json())}), text);
+    }
+  }
+}
+
 void CheckResult(std::string_view method, const Json& result, const std::string& text) {
   if (method == "textDocument/hover" && !result.is_null()) {
-    if (result["contents"].value("kind", "") != "markdown" || !result["contents"]["value"].is_string()) {
-      Fail("a hover that is not markdown", text);
+    const std::string kind = result["contents"].value("kind", "");
+    if ((kind != "markdown" && kind != "plaintext") || !result["contents"]["value"].is_string()) {
+      Fail("a hover that is neither markdown nor plain text", text);
     }
     CheckRange(result.value("range", Json()), text);
   } else if (method == "textDocument/completion") {
@@ -134,6 +192,8 @@ void CheckResult(std::string_view method, const Json& result, const std::string&
     CheckRange(result.value("range", Json()), text);
   } else if (method == "textDocument/documentSymbol") {
     CheckSymbols(result, text);
+  } else {
+    CheckProgramResult(method, result, text);
   }
 }
 
