@@ -25,10 +25,6 @@ bool IsOperatorChar(uint8_t c) {
 
 }  // namespace
 
-bool IsWordChar(uint8_t c) {
-  return IsLetter(c) || IsDigit(c);
-}
-
 bool IsKeyword(std::string_view word) {
   // No keyword is longer than PROCEDURE; the test runs for every identifier
   // of every drawn row, so it upper-cases into a small buffer and compares

@@ -31,9 +31,6 @@ inline constexpr std::array<std::string_view, 25> KeywordTable = {
 };
 
 bool IsKeyword(std::string_view word);
-// A character of an identifier or a number, as the scan takes them: what
-// the word moves of the editor step over.
-bool IsWordChar(uint8_t c);
 
 // The scanning state of one row.
 class THighlightScan {

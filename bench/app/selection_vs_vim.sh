@@ -11,7 +11,10 @@
 # has been quiet; the keys' instructions are the difference of the two
 # totals (start-up, loading and exit cancel out). qide is measured with
 # osc52 on (its cut sends the text to the terminal's clipboard, which vim's
-# d does not) and off. vim runs as `vim -u NONE -N -n`.
+# d does not) and off, with the check while typing off (vim compiles
+# nothing), and once more with it on, as it is by default: it then
+# compiles the whole text at every pause between the keys. vim runs as
+# `vim -u NONE -N -n`.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -61,19 +64,19 @@ wait_idle() {
   done
 }
 
-# run OSC52 KEY...: one callgrind run; sets instructions and sent (the
+# run OSC52 LIVE_CHECK KEY...: one callgrind run; sets instructions and sent (the
 # bytes the keys made the program send once the file was on the screen).
 instructions=0
 sent=0
 run() {
-  local osc52=$1
-  shift
+  local osc52=$1 live_check=$2
+  shift 2
   rm -f "$work/out"
   runs=$((runs + 1))
   local dir=$work/run$runs
   mkdir "$dir"
   cp "$work/big.qps" "$dir/"
-  printf '[General]\nosc52=%s\n' "$osc52" >"$dir/qide.ini"
+  printf '[General]\nosc52=%s\nlive_check=%s\n' "$osc52" "$live_check" >"$dir/qide.ini"
   tm new-session -d -x 80 -y 25 -c "$dir" \
     "valgrind --tool=callgrind --callgrind-out-file=$dir/cg.out ${cmd[*]} 2>$dir/valgrind.log"
   tm pipe-pane -o -t 0 "cat >> '$work/out'"
@@ -92,13 +95,13 @@ run() {
   instructions=$(awk '/^(summary|totals):/ { print $2; exit }' "$dir/cg.out")
 }
 
-# measure NAME OSC52 KEY...: the row of a program.
+# measure NAME OSC52 LIVE_CHECK KEY...: the row of a program.
 measure() {
-  local name=$1 osc52=$2
-  shift 2
-  run "$osc52"
+  local name=$1 osc52=$2 live_check=$3
+  shift 3
+  run "$osc52" "$live_check"
   local base=$instructions
-  run "$osc52" "$@"
+  run "$osc52" "$live_check" "$@"
   awk -v n="$name" -v b="$base" -v w="$instructions" -v s="$sent" \
     'BEGIN { printf "| %s | %.1f M | %d B |\n", n, (w - b) / 1e6, s }'
 }
@@ -109,8 +112,9 @@ echo "| select all, delete, paste back, undo both | instructions | bytes sent |"
 echo "|---|---|---|"
 cmd=("$build/bin/qide" big.qps)
 quit=(M-x)
-measure "qide: C-a C-x C-v C-z C-z, osc52 on" true C-a C-x C-v C-z C-z
-measure "qide: the same, osc52 off" false C-a C-x C-v C-z C-z
+measure "qide: C-a C-x C-v C-z C-z, osc52 on" true false C-a C-x C-v C-z C-z
+measure "qide: the same, osc52 off" false false C-a C-x C-v C-z C-z
+measure "qide: osc52 on, the check while typing on" true true C-a C-x C-v C-z C-z
 cmd=(vim -u NONE -N -n big.qps)
 quit=(Escape : q ! Enter)
-measure "vim: ggVGd P u u" true g g V G d P u u
+measure "vim: ggVGd P u u" true true g g V G d P u u
