@@ -50,5 +50,5 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # the only file in /etc, kept as a configuration file.
 file(WRITE ${CMAKE_BINARY_DIR}/editors/conffiles "/etc/emacs/site-start.d/50qide.el\n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/editors/conffiles)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "vim | neovim | emacs-nox")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "vim | neovim | emacs-nox, elpa-eglot")
 include(CPack)
