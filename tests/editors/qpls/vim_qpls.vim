@@ -87,6 +87,19 @@ function! s:run() abort
   let item = get(getloclist(0), 0, {})
   call s:check(get(item, 'lnum') == 5 && get(item, 'col') == stridx(getline(5), 'wri') + 1,
         \ 'the error is at wri''s byte column ' . (stridx(getline(5), 'wri') + 1) . ': ' . string(item))
+
+  " A folder whose name the uri must escape: the error still arrives, and gd
+  " stays in the buffer rather than opening a misread name.
+  let dir = tempname() . '/é x%20'
+  call mkdir(dir, 'p')
+  call writefile(readfile($QPL_DIR . '/prog.qps'), dir . '/prog.qps')
+  execute 'hide edit' fnameescape(dir . '/prog.qps')
+  let odd = bufnr()
+  call s:check(s:await('!empty(getloclist(0))'), 'the error of a file in "é x%20" arrives')
+  call cursor(5, 4)
+  normal gd
+  call s:check(bufnr() == odd && line('.') == 2, 'gd there stays in the file: ' . bufname() . ':' . line('.'))
+  call delete(fnamemodify(dir, ':h'), 'rf')
 endfunction
 
 try

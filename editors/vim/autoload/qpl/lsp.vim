@@ -65,9 +65,10 @@ function! s:uri(path) abort
         \ '\=join(map(range(len(submatch(0))), "printf(\"%%%02X\", char2nr(submatch(0)[v:val]))"), "")', 'g')
 endfunction
 
+" %XX is a byte of the name's UTF-8, not a character.
 function! s:path(uri) abort
   let path = substitute(a:uri, '^file://', '', '')
-  return substitute(path, '%\(\x\x\)', '\=nr2char(str2nr(submatch(1), 16))', 'g')
+  return substitute(path, '%\(\x\x\)', '\=eval(''"\x'' . submatch(1) . ''"'')', 'g')
 endfunction
 
 function! s:root_of(file) abort
