@@ -104,8 +104,14 @@ function! s:send(server, message) abort
   endif
 endfunction
 
-function! s:start(root) abort
+" g:qpl_lsp_cmd as a list, or one program's name.
+function! s:command() abort
   let cmd = get(g:, 'qpl_lsp_cmd', ['qpls'])
+  return type(cmd) == v:t_string ? [cmd] : cmd
+endfunction
+
+function! s:start(root) abort
+  let cmd = s:command()
   let server = {'ready': 0, 'pending': []}
   try
     let server.job = job_start(cmd, {
@@ -342,7 +348,7 @@ endfunction
 " Starts qpls for the buffer's project unless it runs already, and attaches
 " the buffer to it. A missing qpls is said once and changes nothing else.
 function! qpl#lsp#attach(bufnr) abort
-  let cmd = get(g:, 'qpl_lsp_cmd', ['qpls'])
+  let cmd = s:command()
   if !executable(cmd[0])
     if !s:warned
       let s:warned = 1
