@@ -1,7 +1,8 @@
 " The qpl client in plain vim, as a user gets it with no set-up: qpls starts
 " for a .qps buffer and not for a .txt one, the program's error arrives as a
-" sign, in the location list and echoed on its line, and C-x C-o after wri
-" offers write and writeln. Each answer is awaited as an event: a loop of
+" sign, in the location list and echoed on its line, C-x C-o after wri
+" offers write and writeln, an edit reaches the server, gd and K answer and
+" a wiped-out buffer is closed. Each answer is awaited as an event: a loop of
 " short sleeps (in which vim reads the server) that ends when the answer is
 " there, or at a generous bound.
 "
@@ -69,6 +70,12 @@ function! s:run() abort
         \ 'C-x C-o offers write and writeln: ' . string(words))
   call s:check(index(words, 'count') < 0, 'and not the program''s count, which does not start with wri')
 
+  " The edit reaches the server when insert mode is left: the fixed program
+  " has no error left, and its sign goes.
+  call feedkeys("6Gccwriteln('hi')\<Esc>", 'xt')
+  call s:check(s:await('empty(getloclist(0))'), 'writeln(''hi'') in place of wri clears the error: ' . string(getloclist(0)))
+  call s:check(empty(sign_getplaced(prog, {'group': 'qpl'})[0].signs), 'and its sign')
+
   " gd on count (line 5) goes to its declaration; K tells of it.
   call cursor(5, 4)
   normal gd
@@ -87,6 +94,16 @@ function! s:run() abort
   let item = get(getloclist(0), 0, {})
   call s:check(get(item, 'lnum') == 5 && get(item, 'col') == stridx(getline(5), 'wri') + 1,
         \ 'the error is at wri''s byte column ' . (stridx(getline(5), 'wri') + 1) . ': ' . string(item))
+
+  " Wiping the buffer out closes the document: the server knows it no more.
+  let uri = 'file://' . expand('%:p')
+  let channel = job_getchannel(s:qpls_jobs()[0])
+  let hover = {'method': 'textDocument/hover', 'params': {'textDocument': {'uri': uri},
+        \ 'position': {'line': 1, 'character': 5}}}
+  call s:check(has_key(ch_evalexpr(channel, hover, {'timeout': 30000}), 'result'), 'qpls has wide.qps open')
+  bwipeout!
+  let reply = ch_evalexpr(channel, hover, {'timeout': 30000})
+  call s:check(has_key(reply, 'error'), 'after :bwipeout qpls has it no more: ' . string(reply))
 
   " A folder whose name the uri must escape: the error still arrives, and gd
   " stays in the buffer rather than opening a misread name.
