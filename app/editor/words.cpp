@@ -1,6 +1,7 @@
 #include "app/editor/words.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,29 @@ TRowWord WordAt(std::string_view row, size_t at) {
     }
   }
   return {at, at};
+}
+
+TRowWord WordOrTextRunAt(std::string_view row, size_t at) {
+  const TRowWord word = WordAt(row, at);
+  if (word.Start != word.End) {
+    return word;
+  }
+  const auto in_run = [&](size_t i) {
+    const auto c = static_cast<unsigned char>(row[i]);
+    return std::isalnum(c) != 0 || c == '_';
+  };
+  if (at >= row.size() || !in_run(at)) {
+    return word;
+  }
+  size_t start = at;
+  while (start > 0 && in_run(start - 1)) {
+    --start;
+  }
+  size_t end = at;
+  while (end < row.size() && in_run(end)) {
+    ++end;
+  }
+  return {start, end};
 }
 
 TTextPos WordLeftOf(const TEditWindow& w, TTextPos from) {

@@ -21,6 +21,11 @@ struct TRowWord {
 // `at` is its end; empty (Start == End == at) when there is none.
 TRowWord WordAt(std::string_view row, size_t at);
 
+// What a double click selects: the word at `at` as WordAt finds it, or,
+// inside a string or a comment, where the highlighter sees no words, the run
+// of letters, digits and underscores there.
+TRowWord WordOrTextRunAt(std::string_view row, size_t at);
+
 // Where Ctrl-Left goes from `from`: the start of the word before it (or the
 // one it is in), the start of the line when no word is before it there, and
 // from the start of a line the end of the line above.
