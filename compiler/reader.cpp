@@ -3,6 +3,7 @@
 // directives, and the include directive.
 
 #include <algorithm>
+#include <cstring>
 
 #include "compiler/chars.h"
 #include "compiler/source_reader.h"
@@ -370,9 +371,25 @@ void SourceReader::SkipBlockComment(char Opener) {
 }
 
 void SourceReader::SkipLineComment() {
-  do {
+  for (;;) {
+    // What the quick read can reach is searched for the line's end at once:
+    // a long note after the code of every line is most of some programs.
+    if (cur_ < stop_) {
+      const auto* lf = static_cast<const uint8_t*>(std::memchr(cur_, 10, static_cast<size_t>(stop_ - cur_)));
+      const uint8_t* limit = lf != nullptr ? lf : stop_;
+      const auto* cr = static_cast<const uint8_t*>(std::memchr(cur_, 13, static_cast<size_t>(limit - cur_)));
+      if (const uint8_t* found = cr != nullptr ? cr : lf; found != nullptr) {
+        Ch = static_cast<char>(*found);
+        cur_ = found + 1;
+        return;
+      }
+      cur_ = stop_;
+    }
     ReadChar();
-  } while (Ch != 10 && Ch != 13 && !(Ch == 0 && Failed()));
+    if (Ch == 10 || Ch == 13 || (Ch == 0 && Failed())) {
+      return;
+    }
+  }
 }
 
 // {$name argument}: the only directive is "syntax pascal" / "syntax iplc".

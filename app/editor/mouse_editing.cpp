@@ -107,7 +107,7 @@ bool MouseInText(TIde& ide, const TMouseEvent& event) {
       }
       w->DragFrom.reset();
       const std::string& line = w->Line(place->Line);
-      const TWordSpan word = WordAt(line, static_cast<size_t>(place->Pos - 1));
+      const TRowWord word = WordOrTextRunAt(line, static_cast<size_t>(place->Pos - 1));
       if (word.Start == word.End) {
         ClearSelection(*w);
         moveTo(ide, *w, *place);

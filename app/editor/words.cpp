@@ -1,6 +1,7 @@
 #include "app/editor/words.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ bool IsWordToken(TokenClass token, std::string_view text) {
   }
 }
 
-std::vector<TWordSpan> RowWords(std::string_view row) {
-  std::vector<TWordSpan> words;
+std::vector<TRowWord> RowWords(std::string_view row) {
+  std::vector<TRowWord> words;
   THighlightScan scan(row);
   for (;;) {
     const size_t start = scan.ScanPos;
@@ -58,8 +59,8 @@ TTextPos At(int line, size_t offset) {
 
 }  // namespace
 
-TWordSpan WordAt(std::string_view row, size_t at) {
-  for (const TWordSpan& word : RowWords(row)) {
+TRowWord WordAt(std::string_view row, size_t at) {
+  for (const TRowWord& word : RowWords(row)) {
     if (at >= word.Start && at < word.End) {
       return word;
     }
@@ -70,13 +71,36 @@ TWordSpan WordAt(std::string_view row, size_t at) {
   return {at, at};
 }
 
+TRowWord WordOrTextRunAt(std::string_view row, size_t at) {
+  const TRowWord word = WordAt(row, at);
+  if (word.Start != word.End) {
+    return word;
+  }
+  const auto in_run = [&](size_t i) {
+    const auto c = static_cast<unsigned char>(row[i]);
+    return std::isalnum(c) != 0 || c == '_';
+  };
+  if (at >= row.size() || !in_run(at)) {
+    return word;
+  }
+  size_t start = at;
+  while (start > 0 && in_run(start - 1)) {
+    --start;
+  }
+  size_t end = at;
+  while (end < row.size() && in_run(end)) {
+    ++end;
+  }
+  return {start, end};
+}
+
 TTextPos WordLeftOf(const TEditWindow& w, TTextPos from) {
   const int line = std::clamp(from.Line, 1, static_cast<int>(w.LineCount));
   const size_t at = OffsetOf(w, {line, from.Pos});
   if (at == 0) {
     return line > 1 ? At(line - 1, RowLength(w, line - 1)) : At(1, 0);
   }
-  const std::vector<TWordSpan> words = RowWords(w.Line(line));
+  const std::vector<TRowWord> words = RowWords(w.Line(line));
   for (auto word = words.rbegin(); word != words.rend(); ++word) {
     if (word->Start < at) {
       return At(line, word->Start);
@@ -93,10 +117,10 @@ TTextPos WordRightOf(const TEditWindow& w, TTextPos from) {
     if (line >= w.LineCount) {
       return At(line, length);
     }
-    const std::vector<TWordSpan> next = RowWords(w.Line(line + 1));
+    const std::vector<TRowWord> next = RowWords(w.Line(line + 1));
     return At(line + 1, next.empty() ? 0 : next.front().Start);
   }
-  for (const TWordSpan& word : RowWords(w.Line(line))) {
+  for (const TRowWord& word : RowWords(w.Line(line))) {
     if (word.Start > at) {
       return At(line, word.Start);
     }

@@ -11,15 +11,20 @@
 namespace qide {
 
 // A word of a row, as 0-based offsets [Start, End).
-struct TWordSpan {
+struct TRowWord {
   size_t Start = 0;
   size_t End = 0;
-  bool operator==(const TWordSpan&) const = default;
+  bool operator==(const TRowWord&) const = default;
 };
 
 // The word under offset `at` of the row, or the one just before it when
 // `at` is its end; empty (Start == End == at) when there is none.
-TWordSpan WordAt(std::string_view row, size_t at);
+TRowWord WordAt(std::string_view row, size_t at);
+
+// What a double click selects: the word at `at` as WordAt finds it, or,
+// inside a string or a comment, where the highlighter sees no words, the run
+// of letters, digits and underscores there.
+TRowWord WordOrTextRunAt(std::string_view row, size_t at);
 
 // Where Ctrl-Left goes from `from`: the start of the word before it (or the
 // one it is in), the start of the line when no word is before it there, and

@@ -124,6 +124,28 @@ TEST(Mouse, ADoubleClickSelectsTheWord) {
   }
 }
 
+// Inside a string or a comment the highlighter sees no words; a double
+// click there still takes the run of letters and digits under it.
+TEST(Mouse, ADoubleClickInAStringOrCommentSelectsItsWord) {
+  const struct {
+    const char* name;
+    int col, row;
+    TTextRange selected;
+  } cases[] = {
+      {"a word in a string", 14, 2, {{1, 12}, {1, 17}}},
+      {"a word in a comment", 24, 2, {{1, 23}, {1, 28}}},
+      {"a blank in a comment", 22, 2, {{1, 21}, {1, 21}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorHarness h;
+    h.keyboard->DoubleClickMs = 60000;  // the two clicks are one double click, however slow the run
+    h.AddWindow({"  name := 'sysop'; // check"});
+    h.Run(Click(c.col, c.row) + Click(c.col, c.row));
+    EXPECT_EQ(SelectionRange(h.W()), c.selected);
+  }
+}
+
 // A drag beyond the text area's last row scrolls the view a line at a time.
 TEST(Mouse, ADragPastTheViewScrollsIt) {
   std::vector<std::string> lines;

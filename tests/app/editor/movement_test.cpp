@@ -110,7 +110,7 @@ TEST(Movement, TheWordUnderAPlace) {
   const std::string row = "if count1 > 10 then x.y";
   const struct {
     size_t at;
-    TWordSpan word;
+    TRowWord word;
   } cases[] = {
       {0, {0, 2}},    {1, {0, 2}},    {2, {0, 2}},  // at a word's end: that word
       {3, {3, 9}},    {8, {3, 9}},    {10, {10, 10}}, {12, {12, 14}}, {20, {20, 21}},
