@@ -60,7 +60,10 @@ class TIde {
   TInput& Keyboard;
   TIdeSettings Settings;
 
-  std::string StartDir;      // current directory at start, with "/" appended
+  std::string StartDir;  // current directory at start, with "/" appended
+  // Where the start directories of recovery copies are noted, so that they
+  // are offered wherever the IDE starts (recovery_copies.h); empty: nowhere.
+  std::string RecoveryIndex;
   std::string FileArgument;  // the first command-line argument
 
   // Slots 1..kMaxWindows; open windows always occupy 1..WindowCount.

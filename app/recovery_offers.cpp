@@ -68,7 +68,7 @@ bool OfferInterruptedSave(TIde& ide, TEditWindow& w) {
 
 // A recovery copy newer than the file holds text that never reached it.
 void OfferRecoveryCopy(TIde& ide, TEditWindow& w) {
-  const std::string copy = NewestRecoveryCopyOf(w.FileName, ide.StartDir);
+  const std::string copy = NewestRecoveryCopyOf(w.FileName, ide.StartDir, ide.RecoveryIndex);
   if (!copy.empty() && Ask(ide, "Recovery copy ", NamePart(copy), " is newer.  Open it instead?")) {
     TakeText(ide, w, copy, copy);
   }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/desktop.h"
+#include "app/editor/recovery_copies.h"
 #include "app/editor/windows.h"
 #include "app/ide.h"
 #include "app/ide_exit.h"
@@ -60,6 +62,7 @@ int RunIde(int argc, char** argv) {
   SetKeyboardModes(STDOUT_FILENO, true);
   TIde ide(*screen, *keyboard);
   ide.StartDir = start_dir;
+  ide.RecoveryIndex = RecoveryIndexDir(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
   ide.ReleaseTerminal = [&keyboard, &screen] {
     SetKeyboardModes(STDOUT_FILENO, false);
     keyboard.reset();

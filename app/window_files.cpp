@@ -125,7 +125,7 @@ void OpenWindow(TIde& ide, const std::string& name) {
 }
 
 void OpenCommandLineFile(TIde& ide, const std::string& name) {
-  const size_t copies = RecoveryCopiesOf(name, ide.StartDir).size();
+  const size_t copies = RecoveryCopiesOf(name, ide.StartDir, ide.RecoveryIndex).size();
   if (copies > 0) {
     tell(ide, FileMessageText("Recovery copies found for ", NamePart(name),
                               ": " + IntToText(static_cast<int64_t>(copies)), messageWidth(ide)));

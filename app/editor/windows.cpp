@@ -129,8 +129,10 @@ void SaveRecoveryCopies(TIde& ide) {
     }
     // Named after the file's full path there, so that it is offered for
     // this file alone (recovery_copies.h).
-    WriteRecoveryCopy(StartDirCopyBase(FullPath(name, ide.StartDir), ide.StartDir), w->Lines, written,
-                      w->LineEnds);
+    const std::string full_path = FullPath(name, ide.StartDir);
+    if (WriteRecoveryCopy(StartDirCopyBase(full_path, ide.StartDir), w->Lines, written, w->LineEnds)) {
+      NoteRecoveryCopyDir(ide.RecoveryIndex, full_path, ide.StartDir);
+    }
   }
 }
 

@@ -243,6 +243,63 @@ TEST_F(WindowsTest, AStartDirectoryCopyIsOfferedForItsFileAlone) {
   EXPECT_TRUE(h.Prompts[1].ends_with("%2Fsub%2Fprog.qps.save is newer.  Open it instead?")) << h.Prompts[1];
 }
 
+// A copy that had to go to the start directory is noted in the user's
+// recovery index, and so is offered when the IDE is started elsewhere.
+TEST_F(WindowsTest, AStartDirectoryCopyIsOfferedWhereverTheIdeStarts) {
+  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_directory(dir.File("start"));
+  std::filesystem::create_directory(dir.File("elsewhere"));
+  const std::string own = dir.Write("sub/prog.qps", "own text\n");
+  Open("sub/prog.qps", "own text\n");
+  h.ide->StartDir = dir.File("start") + "/";
+  h.ide->RecoveryIndex = dir.File("state/qide/recovery") + "/";
+  h.Feed("x");
+  std::filesystem::remove_all(dir.File("sub"));  // its directory cannot take the copy
+  SaveRecoveryCopies(*h.ide);
+  const std::string copy = StartDirCopyBase(FullPath(own, "/"), dir.File("start")) + ".save";
+  ASSERT_EQ(ScratchDir::Read(copy), "xown text\n");
+  EXPECT_EQ(
+      std::filesystem::status(dir.File("state/qide/recovery")).permissions() & std::filesystem::perms::all,
+      std::filesystem::perms::owner_all);
+
+  // The file back as it was, and the IDE started in another directory.
+  std::filesystem::create_directory(dir.File("sub"));
+  dir.Write("sub/prog.qps", "own text\n");
+  SetModifiedTime(own, -100);
+  const struct {
+    const char* name;
+    std::string index;
+    bool offered;
+  } cases[] = {
+      {"with the index", dir.File("state/qide/recovery") + "/", true},
+      {"without it", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(!NewestRecoveryCopyOf(own, dir.File("elsewhere") + "/", c.index).empty(), c.offered);
+    EXPECT_EQ(RecoveryCopiesOf(own, dir.File("elsewhere") + "/", c.index).size(), c.offered ? 1u : 0u);
+  }
+  // Started in the start directory itself the copy is counted once.
+  EXPECT_EQ(RecoveryCopiesOf(own, dir.File("start") + "/", dir.File("state/qide/recovery") + "/").size(), 1u);
+}
+
+TEST(RecoveryIndexDir, FromTheStateHomeElseHome) {
+  const struct {
+    const char* state_home;
+    const char* home;
+    std::string dir;
+  } cases[] = {
+      {"/s", "/h", "/s/qide/recovery/"},
+      {nullptr, "/h/", "/h/.local/state/qide/recovery/"},
+      {"relative", "/h", "/h/.local/state/qide/recovery/"},
+      {nullptr, nullptr, ""},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RecoveryIndexDir(c.state_home, c.home), c.dir);
+  }
+}
+
 TEST_F(WindowsTest, YesToAStartDirectoryCopyAndASaveRemoveIt) {
   std::filesystem::create_directory(dir.File("sub"));
   const std::string own = dir.Write("sub/prog.qps", "own text\n");
