@@ -179,7 +179,9 @@ TEST_F(FilesTest, AHangUpOnAFullDiskLeavesNoTruncatedCopy) {
     text += std::string(99, static_cast<char>('a' + i % 26)) + "\n";
   }
   session.WriteFile("disk/big.qps", text);
-  ASSERT_TRUE(session.Start(SessionOptions().Args({"disk/big.qps"})));
+  // The user's state directory, where the start directory is noted.
+  const std::string state = "export XDG_STATE_HOME=" + session.Path("state");
+  ASSERT_TRUE(session.Start(SessionOptions().Before(state).Args({"disk/big.qps"})));
   ASSERT_TRUE(session.WaitForText("disk/big.qps [1]")) << session.Capture();
   session.SendText("x");
   ASSERT_TRUE(session.WaitForText("xaaaa"));
@@ -203,6 +205,32 @@ TEST_F(FilesTest, AHangUpOnAFullDiskLeavesNoTruncatedCopy) {
   TmuxSession own;
   ASSERT_TRUE(own.Start(SessionOptions().Before("cd " + session.Dir()).Args({"./disk/../disk/big.qps"})));
   TakeTheCopyAndQuit(own, "big.qps", "xaaaa");
+}
+
+// The same copy, found from another directory through the user's recovery
+// index: the copy is offered wherever the IDE is started.
+TEST_F(FilesTest, AStartDirectoryCopyIsOfferedWhereverTheIdeStarts) {
+  std::filesystem::create_directory(session.Path("sub"));
+  session.WriteFile("sub/prog.qps", "old\n");
+  const std::string state = "export XDG_STATE_HOME=" + session.Path("state") + "; ";
+  ASSERT_TRUE(session.Start(SessionOptions().Before(state + "true").Args({"sub/prog.qps"})));
+  ASSERT_TRUE(session.WaitForText("old")) << session.Capture();
+  session.SendText("x");
+  ASSERT_TRUE(session.WaitForText("xold"));
+  // The file's directory cannot take the copy: it is gone.
+  std::filesystem::rename(session.Path("sub"), session.Path("away"));
+  ASSERT_TRUE(session.Signal(SIGHUP));
+  EXPECT_EQ(session.WaitForExit(), 128 + SIGHUP);
+  EXPECT_EQ(session.ReadFile(StartDirCopyName(session.Path("sub/prog.qps"))), "xold\n");
+  std::filesystem::rename(session.Path("away"), session.Path("sub"));
+  SetAge(session.Path("sub/prog.qps"), -100);
+
+  std::filesystem::create_directory(session.Path("elsewhere"));
+  TmuxSession elsewhere;
+  ASSERT_TRUE(elsewhere.Start(SessionOptions()
+                                  .Before(state + "cd " + session.Path("elsewhere"))
+                                  .Args({session.Path("sub/prog.qps")})));
+  TakeTheCopyAndQuit(elsewhere, "prog.qps", "xold");
 }
 
 // A file with a second name is saved in place; kill -9 as soon as the file
