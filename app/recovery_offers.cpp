@@ -14,15 +14,9 @@
 namespace qide {
 namespace {
 
-constexpr int kMessageMargin = 4;  // a message box is as wide as its text plus four columns
-
-int MessageWidth(const TIde& ide) {
-  return ide.Screen.ScreenCols - kMessageMargin;
-}
-
 bool Ask(TIde& ide, std::string_view head, const std::string& name, std::string_view tail) {
   return ShowMessage(ide.Screen, ide.Keyboard, MsgYesNo,
-                     FileMessageText(head, name, tail, MessageWidth(ide)));
+                     FileMessageText(head, name, tail, MessageTextWidth(ide.Screen)));
 }
 
 // Puts the text of `copy` into the window in place of the file's, with the
@@ -35,7 +29,7 @@ bool TakeText(TIde& ide, TEditWindow& w, const std::string& copy, const std::str
   const LoadResult result = ReadSourceFile(copy, ide.Settings.TabSpaces, lines, &reason, &ends);
   if (result != LoadResult::kOk) {
     const int32_t code = LastIoError;
-    const std::string text = LoadFailureText(result, copy, reason, MessageWidth(ide));
+    const std::string text = LoadFailureText(result, copy, reason, MessageTextWidth(ide.Screen));
     if (!text.empty()) {
       ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, text);
     }

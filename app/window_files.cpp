@@ -18,12 +18,6 @@ namespace {
 
 constexpr int kNameFieldWidth = 50;
 constexpr int kMaxNameLength = 255;
-constexpr int kMessageMargin = 4;  // a message box is as wide as its text plus four columns
-
-int messageWidth(const TIde& ide) {
-  return ide.Screen.ScreenCols - kMessageMargin;
-}
-
 void tell(TIde& ide, const std::string& text) {
   ShowMessage(ide.Screen, ide.Keyboard, MsgInfo, text);
 }
@@ -31,7 +25,7 @@ void tell(TIde& ide, const std::string& text) {
 // Tells why a file did not load, when the user is to be told; the error
 // code of the load outlives the box.
 void tellLoadFailure(TIde& ide, LoadResult result, const std::string& name, const std::string& reason) {
-  const std::string text = LoadFailureText(result, name, reason, messageWidth(ide));
+  const std::string text = LoadFailureText(result, name, reason, MessageTextWidth(ide.Screen));
   if (!text.empty()) {
     const int32_t code = LastIoError;
     tell(ide, text);
@@ -95,7 +89,7 @@ SaveOutcome saveSlot(TIde& ide, int slot, bool ask_if_changed, bool ask_name) {
   // The window counts as saved only once the whole text is on disk.
   std::string reason;
   if (!SaveTextFile(name, w.Lines, reason, w.LineEnds)) {
-    tell(ide, SaveFailureText(name, reason, messageWidth(ide)));
+    tell(ide, SaveFailureText(name, reason, MessageTextWidth(ide.Screen)));
     RedrawCurrent(ide);
     return SaveOutcome::kFailed;
   }
@@ -117,7 +111,7 @@ void openFile(TIde& ide, const std::string& name, MissingFile missing) {
 }  // namespace
 
 std::string OpenInWindowText(const TIde& ide, const std::string& name, int slot) {
-  return OpenInWindowText(name, slot, messageWidth(ide));
+  return OpenInWindowText(name, slot, MessageTextWidth(ide.Screen));
 }
 
 void OpenWindow(TIde& ide, const std::string& name) {
@@ -128,7 +122,7 @@ void OpenCommandLineFile(TIde& ide, const std::string& name) {
   const size_t copies = RecoveryCopiesOf(name, ide.StartDir, ide.RecoveryIndex).size();
   if (copies > 0) {
     tell(ide, FileMessageText("Recovery copies found for ", NamePart(name),
-                              ": " + IntToText(static_cast<int64_t>(copies)), messageWidth(ide)));
+                              ": " + IntToText(static_cast<int64_t>(copies)), MessageTextWidth(ide.Screen)));
   }
   openFile(ide, name, MissingFile::kEmptyDocument);
 }
@@ -150,7 +144,7 @@ void OpenCommandLineFiles(TIde& ide, const std::vector<std::string>& names) {
     const size_t left = names.size() - next;
     const std::string more = left > 1 ? " and " + IntToText(static_cast<int64_t>(left - 1)) + " more" : "";
     tell(ide, FileMessageText("Not opened, " + IntToText(kMaxWindows) + " windows are open: ",
-                              NamePart(names[next]), more, messageWidth(ide)));
+                              NamePart(names[next]), more, MessageTextWidth(ide.Screen)));
   }
 }
 

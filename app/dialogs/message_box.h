@@ -25,6 +25,13 @@ inline constexpr MsgKind MsgYesNo = MsgKind::kYesNo;
 // Neither is answered by pasted text: a paste is dropped.
 bool ShowMessage(TOutput& Screen, TInput& Keyboard, MsgKind Kind, const std::string& Text);
 
+// The widest text a message box shows whole on this screen: the box is its
+// text plus four columns wide.
+inline int MessageTextWidth(const TOutput& Screen) {
+  constexpr int kMessageMargin = 4;
+  return Screen.ScreenCols - kMessageMargin;
+}
+
 // The text entered; nothing when the user pressed Esc (even over a default)
 // or the input ended, so that an empty answer can be told from no answer.
 std::optional<std::string> AskForText(TOutput& Screen, TInput& Keyboard, const std::string& Title,

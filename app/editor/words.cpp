@@ -1,11 +1,13 @@
 #include "app/editor/words.h"
 
 #include <algorithm>
-#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/editor/highlighter.h"
+#include "app/language/source_words.h"
+#include "compiler/chars.h"
 
 namespace qide {
 namespace {
@@ -13,11 +15,9 @@ namespace {
 bool IsWordToken(TokenClass token, std::string_view text) {
   switch (token) {
     case TokenNormal:
-    case TokenKeyword: {
+    case TokenKeyword:
       // An identifier; the other normal tokens are single characters.
-      const auto c = static_cast<unsigned char>(text[0]);
-      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    }
+      return IsIdentStart(text[0]);
     case TokenNumber:
       // A dot alone is a number to the highlighter, not to a reader.
       return text.find_first_of("0123456789") != std::string_view::npos;
@@ -76,22 +76,12 @@ TRowWord WordOrTextRunAt(std::string_view row, size_t at) {
   if (word.Start != word.End) {
     return word;
   }
-  const auto in_run = [&](size_t i) {
-    const auto c = static_cast<unsigned char>(row[i]);
-    return std::isalnum(c) != 0 || c == '_';
-  };
-  if (at >= row.size() || !in_run(at)) {
-    return word;
+  // The name characters at the place, as help reads a word (source_words.h,
+  // 1-based places).
+  if (const std::optional<TWordSpan> run = WordAt(row, static_cast<int>(at) + 1)) {
+    return {static_cast<size_t>(run->Start - 1), static_cast<size_t>(run->End() - 1)};
   }
-  size_t start = at;
-  while (start > 0 && in_run(start - 1)) {
-    --start;
-  }
-  size_t end = at;
-  while (end < row.size() && in_run(end)) {
-    ++end;
-  }
-  return {start, end};
+  return word;
 }
 
 TTextPos WordLeftOf(const TEditWindow& w, TTextPos from) {

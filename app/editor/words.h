@@ -23,7 +23,7 @@ TRowWord WordAt(std::string_view row, size_t at);
 
 // What a double click selects: the word at `at` as WordAt finds it, or,
 // inside a string or a comment, where the highlighter sees no words, the run
-// of letters, digits and underscores there.
+// of name characters there (or just before it), as help reads a word.
 TRowWord WordOrTextRunAt(std::string_view row, size_t at);
 
 // Where Ctrl-Left goes from `from`: the start of the word before it (or the

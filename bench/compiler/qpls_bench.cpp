@@ -91,16 +91,9 @@ class InProcess {
   std::vector<std::string> out_;
 };
 
-void BM_DiagnosticsInProcess(benchmark::State& state) {
-  const std::string program = Program(state.range(0) != 0);
-  InProcess qpls;
-  qpls.Feed(InitializeMessage());
-  qpls.Feed(OpenMessage(kUri, program));
-  // Each change is framed beforehand, as it arrives from the client.
-  std::vector<std::string> changes;
-  for (int64_t version = 2; version < 66; ++version) {
-    changes.push_back(ChangeMessage(program, version));
-  }
+// Feeds the framed changes in turn, one per iteration, each of which must
+// be answered with the document's diagnostics.
+void FeedChanges(benchmark::State& state, InProcess& qpls, const std::vector<std::string>& changes) {
   size_t next = 0;
   bool published = true;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
@@ -112,6 +105,19 @@ void BM_DiagnosticsInProcess(benchmark::State& state) {
   if (!published) {
     state.SkipWithError("a change was not answered with diagnostics");
   }
+}
+
+void BM_DiagnosticsInProcess(benchmark::State& state) {
+  const std::string program = Program(state.range(0) != 0);
+  InProcess qpls;
+  qpls.Feed(InitializeMessage());
+  qpls.Feed(OpenMessage(kUri, program));
+  // Each change is framed beforehand, as it arrives from the client.
+  std::vector<std::string> changes;
+  for (int64_t version = 2; version < 66; ++version) {
+    changes.push_back(ChangeMessage(program, version));
+  }
+  FeedChanges(state, qpls, changes);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(program.size()));
   state.counters["document_bytes"] = static_cast<double>(program.size());
 }
@@ -268,17 +274,7 @@ void BM_TypedCharacterInALargeDocument(benchmark::State& state) {
     changes.push_back(EditMessage(0, column, column, "x", version));
     changes.push_back(EditMessage(0, column, column + 1, "", version + 1));
   }
-  size_t next = 0;
-  bool published = true;
-  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
-    qpls.Out().clear();
-    qpls.Feed(changes[next++ % changes.size()]);
-    published = published && !qpls.Out().empty() &&
-                qpls.Out().back().find("textDocument/publishDiagnostics") != std::string::npos;
-  }
-  if (!published) {
-    state.SkipWithError("a change was not answered with diagnostics");
-  }
+  FeedChanges(state, qpls, changes);
   state.counters["document_bytes"] = static_cast<double>(program.size());
 }
 BENCHMARK(BM_TypedCharacterInALargeDocument)->Unit(benchmark::kMillisecond);
