@@ -57,12 +57,7 @@ constexpr std::string_view kProgram =
 // The position of the `nth` (from 0) occurrence of `needle` in `text`,
 // moved on by `skip` bytes.
 Position Find(std::string_view text, std::string_view needle, int nth = 0, size_t skip = 0) {
-  size_t at = text.find(needle);
-  for (int i = 0; i < nth && at != std::string_view::npos; ++i) {
-    at = text.find(needle, at + 1);
-  }
-  EXPECT_NE(at, std::string_view::npos) << needle;
-  return TextLines(std::string(text)).PositionAt(at + skip);
+  return TextLines(std::string(text)).PositionAt(OffsetOf(text, needle, nth, skip));
 }
 
 Json ToJsonPosition(Position position) {

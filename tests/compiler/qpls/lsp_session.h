@@ -108,4 +108,15 @@ class LspSession {
   int64_t next_id_ = 1;
 };
 
+// The byte offset of the `nth` (from 0) `needle` in `text`, moved on by
+// `skip`.
+inline size_t OffsetOf(std::string_view text, std::string_view needle, int nth = 0, size_t skip = 0) {
+  size_t at = text.find(needle);
+  for (int i = 0; i < nth && at != std::string_view::npos; ++i) {
+    at = text.find(needle, at + 1);
+  }
+  EXPECT_NE(at, std::string_view::npos) << needle;
+  return at + skip;
+}
+
 }  // namespace qide::qpls::testing

@@ -56,17 +56,6 @@ constexpr std::string_view kProgram =
     "  total := total + p.y;\n"
     "end.\n";
 
-// The byte offset of the `nth` (from 0) `needle` in `text`, moved on by
-// `skip`.
-size_t OffsetOf(std::string_view text, std::string_view needle, int nth = 0, size_t skip = 0) {
-  size_t at = text.find(needle);
-  for (int i = 0; i < nth && at != std::string_view::npos; ++i) {
-    at = text.find(needle, at + 1);
-  }
-  EXPECT_NE(at, std::string_view::npos) << needle;
-  return at + skip;
-}
-
 class NavigationTest : public ::testing::Test {
  protected:
   NavigationTest() {
