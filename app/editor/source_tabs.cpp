@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "compiler/chars.h"
 #include "support/strings.h"
 
 namespace qide {
@@ -13,10 +14,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return {};
   }
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool IsNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // Where the next character that may open a string, a comment or a
@@ -37,7 +34,7 @@ size_t TSourceTabs::ReadDirective(std::string_view line, size_t i) {
   const size_t inner_end = close == std::string_view::npos ? line.size() : close;
   const std::string_view inner = TrimBlanks(line.substr(i + 2, inner_end - (i + 2)));
   size_t name_end = 0;
-  while (name_end < inner.size() && IsNameChar(inner[name_end])) {
+  while (name_end < inner.size() && IsIdentChar(inner[name_end])) {
     ++name_end;
   }
   if (inner.substr(0, name_end) == "syntax") {
